@@ -1,0 +1,17 @@
+// The application object that a host starts. The backend calls these at the moments named.
+#pragma once
+
+namespace pobbly {
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Once, when the engine has started the application.
+  virtual bool applicationDidFinishLaunching() = 0;
+  // Each time the host application goes to the background.
+  virtual void applicationDidEnterBackground() = 0;
+  // Each time it comes back.
+  virtual void applicationWillEnterForeground() = 0;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,184 @@
+#include "engine/core/director.h"
+
+#include <algorithm>
+
+#include "engine/core/layer.h"
+#include "engine/core/transition.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/font_cache.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/services/audio.h"
+#include "engine/services/clock.h"
+#include "engine/services/host_bridge.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+
+namespace pobbly {
+
+Director::Director(Services services, std::string assetsRoot)
+    : services_(std::move(services)),
+      assetsRoot_(std::move(assetsRoot)),
+      textures_(std::make_unique<TextureCache>(assetsRoot_)),
+      frames_(std::make_unique<SpriteFrameCache>()),
+      fonts_(std::make_unique<FontCache>()) {
+  if (!services_.settings) services_.settings = std::make_unique<MemorySettingsStore>();
+  if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
+  if (!services_.host) services_.host = std::make_unique<RegistryHostBridge>();
+  if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
+  if (!services_.random) services_.random = std::make_unique<StdRandom>();
+  if (!services_.log) services_.log = std::make_unique<StderrLog>();
+}
+
+Director::~Director() {
+  // Scenes go before the caches and services they use.
+  next_.reset();
+  if (running_) {
+    std::shared_ptr<Scene> s = std::move(running_);
+    if (s->isRunning()) s->onExit();
+    s->cleanup();
+  }
+}
+
+std::string Director::assetPath(const std::string& relative) const {
+  if (assetsRoot_.empty()) return relative;
+  return assetsRoot_ + "/" + relative;
+}
+
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+  if (!scene || running_) {
+    replaceScene(std::move(scene));
+    return;
+  }
+  running_ = std::move(scene);
+  running_->onEnter();
+}
+
+void Director::replaceScene(std::shared_ptr<Scene> scene) {
+  if (scene) next_ = std::move(scene);
+}
+
+bool Director::isTransitioning() const { return dynamic_cast<Transition*>(running_.get()) != nullptr; }
+
+Scene* Director::currentScene() const {
+  if (auto* t = dynamic_cast<Transition*>(running_.get())) return t->incoming();
+  return running_.get();
+}
+
+void Director::applyPendingScene() {
+  if (!next_) return;
+  // A change asked for while a transition runs ends that transition first.
+  if (isTransitioning()) finishTransition();
+  std::shared_ptr<Scene> incoming = std::move(next_);
+  std::shared_ptr<Scene> outgoing = std::move(running_);
+  if (auto* t = dynamic_cast<Transition*>(incoming.get())) {
+    // Input is held while the transition runs; a finger already down is cancelled.
+    touches_.cancelled(-1);
+    t->begin(outgoing);
+    running_ = incoming;
+    running_->onEnter();
+    return;
+  }
+  if (outgoing) {
+    touches_.cancelled(-1);
+    if (outgoing->isRunning()) outgoing->onExit();
+    outgoing->cleanup();
+  }
+  running_ = std::move(incoming);
+  running_->onEnter();
+}
+
+void Director::finishTransition() {
+  auto* t = dynamic_cast<Transition*>(running_.get());
+  if (!t) return;
+  std::shared_ptr<Scene> transition = running_;  // alive until this returns
+  std::shared_ptr<Scene> in = t->takeIncoming();
+  std::shared_ptr<Scene> out = t->takeOutgoing();
+  transition->onExit();
+  running_ = in;
+  if (out) {
+    if (out->isRunning()) out->onExit();
+    out->cleanup();
+    out.reset();  // the old scene is destroyed here
+  }
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::end() {
+  if (ended_) return;
+  ended_ = true;
+  next_.reset();
+  if (running_) {
+    std::shared_ptr<Scene> s = std::move(running_);
+    touches_.cancelled(-1);
+    if (s->isRunning()) s->onExit();
+    s->cleanup();
+  }
+  services_.settings->close();
+}
+
+void Director::step() {
+  if (paused_ || ended_) return;
+  ++frame_;
+  applyPendingScene();
+
+  // Input first: touches and the back key queued since the last frame.
+  std::deque<InputEvent> events;
+  events.swap(input_);
+  for (const auto& e : events) dispatch(e);
+
+  scheduler_.tick(frame_);
+  actions_.tick(frame_);
+  if (auto* t = dynamic_cast<Transition*>(running_.get())) {
+    std::shared_ptr<Scene> keep = running_;
+    t->advance();
+  }
+  for (auto& hook : hooks_) hook();
+}
+
+void Director::dispatch(const InputEvent& e) {
+  if (!running_) return;
+  if (isTransitioning()) return;  // input is held during a transition
+  switch (e.kind) {
+    case InputEvent::Down: touches_.began(e.id, e.p); break;
+    case InputEvent::Move: touches_.moved(e.id, e.p); break;
+    case InputEvent::Up: touches_.ended(e.id, e.p); break;
+    case InputEvent::Cancel: touches_.cancelled(e.id); break;
+    case InputEvent::Back: {
+      auto layers = keypadLayers_;
+      for (Layer* l : layers)
+        if (std::find(keypadLayers_.begin(), keypadLayers_.end(), l) != keypadLayers_.end()) {
+          auto keep = l->self();
+          l->onBackKey();
+        }
+      break;
+    }
+  }
+}
+
+void Director::draw(Renderer& renderer) {
+  renderer.beginFrame({0, 0, 0, 255});
+  {
+    DrawContext dc(renderer);
+    if (running_) running_->visit(dc);
+  }
+  renderer.endFrame();
+}
+
+void Director::touchDown(int id, Vec2 p) { input_.push_back({InputEvent::Down, id, p}); }
+void Director::touchMove(int id, Vec2 p) { input_.push_back({InputEvent::Move, id, p}); }
+void Director::touchUp(int id, Vec2 p) { input_.push_back({InputEvent::Up, id, p}); }
+void Director::touchCancel(int id) { input_.push_back({InputEvent::Cancel, id, {}}); }
+void Director::backKey() { input_.push_back({InputEvent::Back, 0, {}}); }
+
+void Director::addKeypadLayer(Layer* layer) {
+  if (std::find(keypadLayers_.begin(), keypadLayers_.end(), layer) == keypadLayers_.end())
+    keypadLayers_.push_back(layer);
+}
+
+void Director::removeKeypadLayer(Layer* layer) { std::erase(keypadLayers_, layer); }
+
+}  // namespace pobbly

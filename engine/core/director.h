@@ -1,0 +1,167 @@
+// The director owns one world: the services, the scene being shown, the scheduler, the action
+// manager, the input dispatchers and the caches. It advances the world in fixed steps of
+// 1/60 s. Nothing in the engine or the game reaches a service except through its director, so
+// a test builds a fresh world by building a fresh director.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/action_manager.h"
+#include "engine/core/geometry.h"
+#include "engine/core/notification_center.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/touch.h"
+#include "engine/core/view.h"
+
+namespace pobbly {
+
+class AudioEngine;
+class Clock;
+class HostBridge;
+class HttpClient;
+class Layer;
+class Log;
+class Random;
+class Renderer;
+class Scene;
+class SettingsStore;
+class SpriteFrameCache;
+class TextureCache;
+class FontCache;
+class Transition;
+
+// One set of services; the director owns them.
+struct Services {
+  std::unique_ptr<SettingsStore> settings;
+  std::unique_ptr<AudioEngine> audio;
+  std::unique_ptr<HostBridge> host;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Random> random;
+  std::unique_ptr<Log> log;
+  std::unique_ptr<HttpClient> http;  // may be empty until a game part needs it
+};
+
+// Something that runs once per frame after actions (the HTTP reply pump, recorders).
+using FrameHook = std::function<void()>;
+
+class Director {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  // assetsRoot: folder that asset paths ("UI/kuang.png") are relative to.
+  Director(Services services, std::string assetsRoot);
+  ~Director();
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  // --- services ---
+  SettingsStore& settings() { return *services_.settings; }
+  AudioEngine& audio() { return *services_.audio; }
+  HostBridge& host() { return *services_.host; }
+  Clock& clock() { return *services_.clock; }
+  Random& random() { return *services_.random; }
+  Log& log() { return *services_.log; }
+  HttpClient* http() { return services_.http.get(); }
+  Services& services() { return services_; }
+
+  Scheduler& scheduler() { return scheduler_; }
+  ActionManager& actionManager() { return actions_; }
+  TouchDispatcher& touchDispatcher() { return touches_; }
+  NotificationCenter& notifications() { return notifications_; }
+  TextureCache& textures() { return *textures_; }
+  SpriteFrameCache& spriteFrames() { return *frames_; }
+  FontCache& fonts() { return *fonts_; }
+  const std::string& assetsRoot() const { return assetsRoot_; }
+  std::string assetPath(const std::string& relative) const;
+
+  // --- the drawing surface and settings of the main loop ---
+  DrawingView& view() { return view_; }
+  void attachView() { viewAttached_ = true; }
+  bool hasView() const { return viewAttached_; }
+  Size designSize() const { return view_.designResolution(); }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool displayStats() const { return displayStats_; }
+  void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+  double animationInterval() const { return animationInterval_; }
+
+  // --- scenes ---
+  void runWithScene(std::shared_ptr<Scene> scene);
+  // Takes effect at the start of the next frame. A transition scene shows the change; the
+  // old scene is destroyed when it ends, and input is held while it runs.
+  void replaceScene(std::shared_ptr<Scene> scene);
+  Scene* runningScene() const { return running_.get(); }
+  // The scene being shown, or the one a running transition brings in.
+  Scene* currentScene() const;
+  bool isTransitioning() const;
+  // Called by a transition when it has ended: the new scene becomes the running one and the
+  // old one is destroyed.
+  void finishTransition();
+
+  // Stops and resumes the whole main loop: no input, timers, actions or drawing while paused.
+  void pause();
+  void resume();
+  bool isPaused() const { return paused_; }
+  // Ends the application: the running scene is taken down and the settings store closed.
+  void end();
+  bool hasEnded() const { return ended_; }
+
+  // --- the frame ---
+  // One step of 1/60 s, in this order: pending scene change, input events, scheduled
+  // callbacks, actions, transitions, frame hooks (HTTP replies). Drawing is separate.
+  void step();
+  void draw(Renderer& renderer);
+  uint64_t frameIndex() const { return frame_; }
+  // Increasing numbers for the order in which nodes join their parents.
+  uint64_t nextArrival() { return ++arrival_; }
+  void addFrameHook(FrameHook hook) { hooks_.push_back(std::move(hook)); }
+
+  // --- input, queued for the next step (design points) ---
+  void touchDown(int id, Vec2 p);
+  void touchMove(int id, Vec2 p);
+  void touchUp(int id, Vec2 p);
+  void touchCancel(int id);
+  void backKey();
+  // The layers that take the back key, registered while in the running scene.
+  void addKeypadLayer(Layer* layer);
+  void removeKeypadLayer(Layer* layer);
+
+ private:
+  struct InputEvent {
+    enum Kind { Down, Move, Up, Cancel, Back } kind;
+    int id;
+    Vec2 p;
+  };
+  void applyPendingScene();
+  void dispatch(const InputEvent& e);
+
+  Services services_;
+  std::string assetsRoot_;
+  Scheduler scheduler_;
+  ActionManager actions_;
+  TouchDispatcher touches_;
+  NotificationCenter notifications_;
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<SpriteFrameCache> frames_;
+  std::unique_ptr<FontCache> fonts_;
+  DrawingView view_;
+  bool viewAttached_ = false;
+  bool displayStats_ = false;
+  double animationInterval_ = kFrameSeconds;
+
+  std::shared_ptr<Scene> running_;
+  std::shared_ptr<Scene> next_;
+  bool paused_ = false;
+  bool ended_ = false;
+  uint64_t frame_ = 0;
+  uint64_t arrival_ = 0;
+  std::deque<InputEvent> input_;
+  std::vector<Layer*> keypadLayers_;
+  std::vector<FrameHook> hooks_;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,51 @@
+// Scenes and layers. A scene is the root of what is on screen; a layer is a full-screen node
+// that can take single touches and the back key while it is in the running scene.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/node.h"
+#include "engine/core/touch.h"
+
+namespace pobbly {
+
+class Scene : public Node {
+ public:
+  explicit Scene(Director& director);
+  static std::shared_ptr<Scene> create(Director& director) { return makeNode<Scene>(director); }
+  const char* className() const override { return "Scene"; }
+};
+
+class Layer : public Node, public TouchHandler {
+ public:
+  explicit Layer(Director& director);
+  ~Layer() override;
+  static std::shared_ptr<Layer> create(Director& director) { return makeNode<Layer>(director); }
+  const char* className() const override { return "Layer"; }
+
+  // Single-touch registration, made while the layer is in the running scene.
+  void setTouchEnabled(bool enabled, int priority = 0, bool swallows = false);
+  bool isTouchEnabled() const { return touchEnabled_; }
+  void setKeypadEnabled(bool enabled);
+  bool isKeypadEnabled() const { return keypadEnabled_; }
+
+  void onEnter() override;
+  void onExit() override;
+
+  bool onTouchBegan(const Touch&) override { return false; }
+  // The device's back key.
+  virtual void onBackKey() {}
+
+ protected:
+  // Registers with the touch dispatcher; layers may override to register differently.
+  virtual void registerWithTouchDispatcher();
+
+ private:
+  bool touchEnabled_ = false;
+  bool keypadEnabled_ = false;
+  int touchPriority_ = 0;
+  bool touchSwallows_ = false;
+  bool registered_ = false;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,95 @@
+#include "engine/core/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+
+namespace pobbly {
+
+int Scheduler::intervalFrames(float seconds) {
+  if (seconds <= 0) return 1;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)));
+}
+
+namespace {
+// The same living node: compares ownership, so a new node at a freed node's address never
+// inherits the freed node's timers.
+bool isTimerOf(const Scheduler::Timer& t, const Node& target) {
+  if (t.owner != &target || t.target.expired()) return false;
+  auto w = target.weak_from_this();
+  return !t.target.owner_before(w) && !w.owner_before(t.target);
+}
+}  // namespace
+
+Scheduler::Timer* Scheduler::find(const Node& target, std::string_view key) const {
+  for (const auto& t : timers_)
+    if (!t->dead && t->key == key && isTimerOf(*t, target)) return t.get();
+  return nullptr;
+}
+
+void Scheduler::schedule(Node& target, std::string_view key, float intervalSeconds,
+                         std::function<void()> fn, uint64_t currentFrame) {
+  int frames = intervalFrames(intervalSeconds);
+  if (Timer* existing = find(target, key)) {
+    // Rescheduling only changes the interval: there is never a second timer for one key.
+    existing->intervalFrames = frames;
+    if (fn) existing->fn = std::move(fn);
+    return;
+  }
+  auto t = std::make_shared<Timer>();
+  t->target = target.weak_from_this();
+  t->owner = &target;
+  t->key = std::string(key);
+  t->intervalFrames = frames;
+  t->addedFrame = currentFrame;
+  t->fn = std::move(fn);
+  timers_.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(const Node& target, std::string_view key) {
+  if (Timer* t = find(target, key)) t->dead = true;
+}
+
+void Scheduler::unscheduleAll(const Node& target) {
+  for (auto& t : timers_)
+    if (isTimerOf(*t, target)) t->dead = true;
+}
+
+bool Scheduler::isScheduled(const Node& target, std::string_view key) const {
+  return find(target, key) != nullptr;
+}
+
+std::vector<std::string> Scheduler::keysOf(const Node& target) const {
+  std::vector<std::string> keys;
+  for (const auto& t : timers_)
+    if (!t->dead && isTimerOf(*t, target)) keys.push_back(t->key);
+  return keys;
+}
+
+void Scheduler::tick(uint64_t frame) {
+  // Timers scheduled while this runs are not in the copy: they first run on a later frame.
+  auto snapshot = timers_;
+  for (auto& t : snapshot) {
+    if (t->dead || t->addedFrame >= frame) continue;
+    std::shared_ptr<Node> target = t->target.lock();
+    if (!target) {
+      t->dead = true;
+      continue;
+    }
+    if (!target->isActive()) continue;
+    if (++t->elapsed < t->intervalFrames) continue;
+    t->elapsed = 0;
+    auto fn = t->fn;  // the callback may unschedule or reschedule its own key
+    if (fn) fn();
+  }
+  sweep();
+}
+
+void Scheduler::sweep() {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [](const std::shared_ptr<Timer>& t) { return t->dead; }),
+                timers_.end());
+}
+
+}  // namespace pobbly

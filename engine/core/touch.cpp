@@ -1,0 +1,90 @@
+#include "engine/core/touch.h"
+
+#include <algorithm>
+
+#include "engine/core/node.h"
+
+namespace pobbly {
+
+void TouchDispatcher::add(TouchHandler* handler, std::weak_ptr<Node> owner, int priority, bool swallows) {
+  if (isRegistered(handler)) return;
+  auto e = std::make_shared<Entry>(Entry{handler, std::move(owner), priority, swallows});
+  // Before the first handler of a higher priority value: equal priorities keep their order.
+  auto pos = std::find_if(entries_.begin(), entries_.end(),
+                          [&](const std::shared_ptr<Entry>& x) { return x->priority > priority; });
+  entries_.insert(pos, std::move(e));
+}
+
+void TouchDispatcher::remove(TouchHandler* handler) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if ((*it)->handler == handler) {
+      (*it)->removed = true;
+      entries_.erase(it);
+      return;
+    }
+  }
+}
+
+bool TouchDispatcher::isRegistered(const TouchHandler* handler) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const std::shared_ptr<Entry>& e) { return e->handler == handler; });
+}
+
+void TouchDispatcher::began(int id, Vec2 location) {
+  if (active_.count(id)) cancelled(id);  // a lost end: never let a finger stay claimed
+  Active a;
+  a.touch = Touch{id, location, location, location};
+  auto snapshot = entries_;
+  for (auto& e : snapshot) {
+    if (e->removed) continue;
+    auto owner = e->owner.lock();
+    if (!owner) continue;
+    if (e->handler->onTouchBegan(a.touch)) {
+      a.claimedBy.push_back(e);
+      if (e->swallows) break;
+    }
+  }
+  if (!a.claimedBy.empty()) active_[id] = std::move(a);
+}
+
+template <class F>
+void TouchDispatcher::deliver(int id, F&& f, bool finish) {
+  auto it = active_.find(id);
+  if (it == active_.end()) return;
+  Active a = it->second;
+  if (finish) active_.erase(it);
+  for (auto& e : a.claimedBy) {
+    if (e->removed) continue;
+    auto owner = e->owner.lock();
+    if (!owner) continue;
+    f(*e->handler, a.touch);
+  }
+}
+
+void TouchDispatcher::moved(int id, Vec2 location) {
+  auto it = active_.find(id);
+  if (it == active_.end()) return;
+  it->second.touch.previous = it->second.touch.location;
+  it->second.touch.location = location;
+  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchMoved(t); }, false);
+}
+
+void TouchDispatcher::ended(int id, Vec2 location) {
+  auto it = active_.find(id);
+  if (it == active_.end()) return;
+  it->second.touch.previous = it->second.touch.location;
+  it->second.touch.location = location;
+  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchEnded(t); }, true);
+}
+
+void TouchDispatcher::cancelled(int id) {
+  if (id == -1) {
+    std::vector<int> ids;
+    for (auto& [k, v] : active_) ids.push_back(k);
+    for (int k : ids) cancelled(k);
+    return;
+  }
+  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchCancelled(t); }, true);
+}
+
+}  // namespace pobbly

@@ -1,0 +1,62 @@
+// The drawing backend: batches of textured, tinted triangles in design points with an optional
+// clip rectangle. SDL_Renderer implements it for the window and for headless screenshots; an
+// OpenGL ES 2 implementation serves Android.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace pobbly {
+
+// RGBA8 pixels, top row first.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+using TextureHandle = uint32_t;  // 0: no texture (untextured triangles are drawn in their colour)
+
+struct Vertex {
+  Vec2 pos;      // design points, origin bottom left
+  float u = 0;   // texture coordinates, 0..1, v = 0 at the image's top row
+  float v = 0;
+  Color4 color;  // tint and opacity, multiplied with the texel
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // Exact fit: the design area fills the output, each axis scaled on its own.
+  virtual void setViewport(Size design, int pixelWidth, int pixelHeight) = 0;
+
+  virtual TextureHandle createTexture(const Image& image) = 0;
+  virtual void destroyTexture(TextureHandle texture) = 0;
+  // A texture that can be drawn into, of the output's pixel size (used by scene transitions).
+  virtual TextureHandle createTargetTexture() = 0;
+  // Draws into that texture from now on, or into the output again with 0.
+  virtual void setTarget(TextureHandle target) = 0;
+
+  virtual void beginFrame(Color4 clear) = 0;
+  // Clears the current target (the output or a target texture).
+  virtual void clear(Color4 color) = 0;
+  // Clip in design points; nullptr turns clipping off.
+  virtual void setClip(const Rect* clip) = 0;
+  // vertices.size() is a multiple of 3.
+  virtual void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
+                             size_t count) = 0;
+  virtual void endFrame() = 0;
+
+  // The last finished frame, at the output's pixel size.
+  virtual bool readPixels(Image& out) = 0;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,88 @@
+// The settings store on disk: one SQLite file in WAL mode. Reads and writes hit the in-memory
+// map; flush() commits the changed keys in one transaction, cheap enough to run on every frame.
+// WAL checkpoints run on a background thread with its own connection, never inside flush().
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/services/settings_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pobbly {
+
+class Log;
+
+struct SqliteSettingsOptions {
+  // Failures and warnings, one line each; always written on the thread that calls the store.
+  Log* log = nullptr;
+  // A checkpoint starts once this many WAL frames were committed since the last one...
+  int checkpointFrames = 128;
+  // ...or once no commit came for this long.
+  std::chrono::milliseconds quietDelay{250};
+};
+
+class SqliteSettingsStore final : public SettingsStore {
+ public:
+  struct Stats {
+    int64_t commits = 0;        // flushes that committed a transaction
+    int64_t failedFlushes = 0;  // flushes that rolled back (their keys stay dirty)
+    int64_t checkpoints = 0;    // checkpoints completed by the background thread
+    int64_t truncations = 0;    // of those, the ones that also emptied the WAL file
+    int walFrames = 0;          // frames in the WAL after the last commit
+  };
+
+  // Opens or creates the store at `file` (and its folder). On failure returns null and sets
+  // *error to what is wrong; a corrupt file or another program's database is left untouched.
+  static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error,
+                                                   Log* log = nullptr);
+  static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error,
+                                                   const SqliteSettingsOptions& options);
+
+  ~SqliteSettingsStore() override;
+  SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+  SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+  void flush() override;
+  // Flushes, stops the checkpoint thread, checkpoints the whole WAL into the file and closes it.
+  void close() override;
+
+  bool isOpen() const { return db_ != nullptr; }
+  const std::string& file() const { return file_; }
+  Stats stats() const;
+
+ private:
+  class Checkpointer;
+
+  SqliteSettingsStore(std::string file, const SqliteSettingsOptions& options);
+  bool openFile(std::string* error);
+  bool loadRows(std::string* error);
+  bool commitDirty();
+  void report(const std::string& line);
+  void reportCheckpointerMessages();
+  void releaseConnection();
+
+  std::string file_;
+  SqliteSettingsOptions options_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  // Held around each commit; the checkpointer takes it only to empty a fully copied WAL.
+  std::mutex commitMutex_;
+  std::unique_ptr<Checkpointer> checkpointer_;
+  Stats stats_;
+  int lastFailure_ = 0;  // SQLite result code of the failing flush run, 0 when flushes succeed
+};
+
+// Opens the SQLite store, or falls back to a memory store with a warning in `log` when the file
+// cannot serve (the game keeps running; nothing is written over the file).
+std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log);
+
+}  // namespace pobbly

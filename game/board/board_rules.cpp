@@ -1,0 +1,54 @@
+#include "game/board/board_rules.h"
+
+namespace pobbly::game {
+
+const ColourCounts& colourCountsFor(int riseCount) {
+  for (const auto& row : kColourCountTable)
+    if (riseCount <= row.upToRise) return row;
+  return kColourCountTable.back();
+}
+
+namespace {
+void fill(const Codes& codes, Marks& marks, int c, int r, std::vector<int>& out) {
+  int here = cellIndex(c, r);
+  marks[here] = 1;
+  out.push_back(here);
+  const int code = codes[here];
+  auto enter = [&](int nc, int nr) {
+    int i = cellIndex(nc, nr);
+    if (codes[i] != kEmpty && marks[i] == 0 && codesMatch(codes[i], code)) fill(codes, marks, nc, nr, out);
+  };
+  if (c >= 1) enter(c - 1, r);
+  if (c <= kColumns - 2) enter(c + 1, r);
+  if (r <= kRows - 2) enter(c, r + 1);
+  if (r >= 1) enter(c, r - 1);
+}
+}  // namespace
+
+std::vector<int> fillGroup(const Codes& codes, Marks& marks, int c, int r) {
+  std::vector<int> out;
+  if (codes[cellIndex(c, r)] == kEmpty) return out;
+  fill(codes, marks, c, r, out);
+  return out;
+}
+
+std::optional<Fall> nextFall(const Codes& codes) {
+  for (int c = 0; c < kColumns; ++c) {
+    int gap = 0;
+    for (int r = 0; r < kRows; ++r) {
+      if (codes[cellIndex(c, r)] == kEmpty)
+        ++gap;
+      else if (gap > 0)
+        return Fall{c, r, r - gap};
+    }
+  }
+  return std::nullopt;
+}
+
+int fullColumns(const Codes& codes) {
+  int n = 0;
+  for (int c = 0; c < kColumns; ++c) n += codes[cellIndex(c, kRows - 1)] != kEmpty;
+  return n;
+}
+
+}  // namespace pobbly::game

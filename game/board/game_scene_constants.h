@@ -1,0 +1,62 @@
+// Tags, z-orders and places of the game scene, named once.
+#pragma once
+
+#include "engine/core/geometry.h"
+
+namespace pobbly::game {
+
+// --- tags of nodes found again ---
+inline constexpr int kTagBoardFrame = 100001;
+inline constexpr int kTagSuperAnimation = 100002;
+inline constexpr int kTagScoreLabel = 100003;  // also the final score on the result panel
+inline constexpr int kTagShopPanel = 100006;
+inline constexpr int kTagControlPanel = 100007;
+inline constexpr int kTagBombHighlight = 100008;
+inline constexpr int kTagBombCount = 100009;
+inline constexpr int kTagAirCount = 100010;
+inline constexpr int kTagIceCount = 100011;
+inline constexpr int kTagCoinBalance = 102;
+inline constexpr int kTagIceFrame = 106;
+inline constexpr int kTagPropMenu = 116;
+inline constexpr int kTagRisingBanner = 119;
+inline constexpr int kTagBurstHolder = 1000;
+inline constexpr int kTagShade = 1001;
+inline constexpr int kTagQuitPrompt = 1002;
+inline constexpr int kTagSaveTick = 1003;
+inline constexpr int kTagPraise = 10000;
+
+// --- z-orders on the game layer ---
+inline constexpr int kZBackdrop = 0;
+inline constexpr int kZBoard = 2;
+inline constexpr int kZBoardGuided = 10001;
+inline constexpr int kZWaitingRow = 2;
+inline constexpr int kZDecoration = 3;
+inline constexpr int kZBoardFrame = 4;
+inline constexpr int kZControlPanel = 5;
+inline constexpr int kZBurst = 10;
+inline constexpr int kZShade = 10;
+inline constexpr int kZCountdown = 11;
+inline constexpr int kZResultShade = 1000;
+inline constexpr int kZGuideOverlay = 10000;
+inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
+inline constexpr int kZResultPanel = 10000;
+
+// --- the board ---
+inline constexpr int kColumns = 8;
+inline constexpr int kRows = 9;
+inline constexpr int kCells = kColumns * kRows;
+inline constexpr float kPitch = 53;
+inline constexpr float kTileScale = 0.9f;
+inline constexpr Vec2 kBoardStart{0, 70};   // the board container during the countdown
+inline constexpr Vec2 kBoardInPlay{0, 812};  // from the start of play
+inline constexpr float kWaitingRowY = 196;
+inline constexpr float kRisingRowY = -608;  // in the board container, one pitch below row 0
+inline constexpr int kTileBatchCapacity = 100;
+inline constexpr const char* kTileSheet = "UI/Expression1.png";
+inline constexpr int kTileCell = 70;
+
+// Centre of cell (c, r) inside the board container.
+constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
+constexpr int cellIndex(int c, int r) { return c * kRows + r; }
+
+}  // namespace pobbly::game

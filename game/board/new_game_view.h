@@ -1,0 +1,172 @@
+// The game scene's layer. Its state is kept in one place, as the board's rules and the screen
+// share it; its behaviour is split by subsystem into the files of game/board, game/props,
+// game/store and game/shop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "game/app/basic_activity.h"
+#include "game/board/game_scene_constants.h"
+
+namespace pobbly {
+
+class Sprite;
+class SpriteBatch;
+
+// gameState values.
+enum GameState : int32_t {
+  Starting = 0,    // screen built, countdown running
+  Playing = 2,
+  QuitPrompt = 3,  // quit prompt open
+  Super = 4,       // super mode
+  Over = 5,        // game ended
+  ShopOpen = 7,    // shop open over the game
+};
+
+class NewGameView : public BasicActivity {
+ public:
+  explicit NewGameView(Director& director) : BasicActivity(director) {}
+  const char* className() const override { return "NewGameView"; }
+
+  static std::shared_ptr<NewGameView> create(Director& director) { return createLayer<NewGameView>(director); }
+  static std::shared_ptr<Scene> scene(Director& director) { return sceneWith<NewGameView>(director); }
+
+  bool init() override;
+  void onEnter() override;
+  void onExit() override;
+
+  // --- board model and generation ---
+  void addImageCache();
+  void StartGame();
+  void ChageStatus();
+  void ResetIsSelect();
+
+  // --- screen and countdown ---
+  void InitView();
+  void OpeningAnimation();
+  void A3toA2(Node* picture);
+  void A2toA1(Node* picture);
+  void A1toStart(Node* picture);
+
+  // --- switches, props, shop and back button of the screen ---
+  void MusicCallback();
+  void EffectsCallback();
+  void BackButtonCallback();
+  void BombCallback();
+  void AirBombCall();
+  void IceCallback();
+  void ShangChengCallback();
+  void GuanBiSHangChengCallcback();
+
+  // --- prop counts and the allowance ---
+  void UpDaoJvCount();
+  void UPdaoJVshiyong();
+  void onBackKey() override { BackButtonCallback(); }
+
+  // --- selection ---
+  bool onTouchBegan(const Touch& touch) override;
+  void onTouchMoved(const Touch& touch) override;
+  void onTouchEnded(const Touch& touch) override;
+  void onTouchCancelled(const Touch& touch) override;
+  void NextStep(const Touch& touch);
+  int FindSelectSame(int column, int row);
+  void Dese(Sprite* sprite);
+  // Puts every marked tile back upright, in a new sprite of its code.
+  void setBackMarked();
+
+  // --- bomb ---
+  void BoomCallback(int column, int row);
+  // The bomb goes off as the touch that marked its block ends.
+  void bombBlast(const Touch& touch);
+
+  // --- elimination and gravity ---
+  void EliminateExpression(const Touch& touch);
+  void Lizixiaoguo(Vec2 point, int kind);
+  // The removal steps of a pop: burst, then remove a plain tile or unbox a boxed one.
+  void removeMarkedTiles();
+  bool FallEliminate1();
+  void XIajiangCallback();
+
+  // --- score, praise and super mode ---
+  void scorePop(int n, const Touch& touch);
+  void ScoreUp(int value, int x, int y, int steps);
+  void ScoreUpCallback(Node* label);
+  void UpdateScore();
+  void UpJinB();
+  void NiceAction(const Touch& touch);
+  void ShuaiQiAction(const Touch& touch);
+  void NiuBAction(const Touch& touch);
+  void TianCAction(const Touch& touch);
+  void NiceCallback();
+  void ShuaiQiCallback();
+  void NiuBCallback();
+  void TianCCallback();
+  void SuperMoshi();
+  void SuperTuUp(Node* sprite);
+  void SuperTuClean();
+
+  // --- rising rows and game over ---
+  void addUpExpression();
+  int GetKuang();
+  void UpMove();
+  void ActionFinshcallback();
+  void gameOver();
+  void PlayAgainCallback();
+  void BackMain();
+  void SendToFriendS();
+  void SendToQuan();
+
+  // --- state, public for the scene's own subsystems and for tests ---
+  using Cell = std::shared_ptr<Sprite>;
+  std::array<Cell, game::kCells> grid{};          // column * 9 + row; empty when null
+  std::array<uint8_t, game::kCells> isSelect{};   // selection marks, same index
+  std::array<std::shared_ptr<Sprite>, game::kColumns> waitingRow{};
+  std::array<std::shared_ptr<Sprite>, game::kColumns> risingRow{};
+  SpriteBatch* boardContainer = nullptr;   // child of this layer
+  SpriteBatch* waitingRowBatch = nullptr;  // child of this layer
+
+  int32_t gameState = Starting;
+  int32_t groupSize = 0;
+  int32_t touchActive = 0;
+  int32_t fallingCount = 0;
+  int32_t riseCount = 0;
+  int32_t seedAccumulator = 0;
+  int32_t finalScore = 0;
+  int32_t bombArmed = 0;
+  int32_t frozen = 0;
+  int32_t superProgress = 0;
+  int32_t superCount = 0;
+  int32_t pendingScore = 0;
+  int32_t pendingCoins = 0;
+  int32_t nameEntryOpen = 0;
+
+  // Cell helpers over the grid.
+  Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
+  // Puts a new tile of the code into the cell at a position inside the board container.
+  void putTile(int c, int r, int code, Vec2 position);
+  // Removes the cell's sprite from the board container with cleanup; the cell becomes empty.
+  void clearCell(int c, int r);
+  // A new tile sprite of the code: its frame, its tag, scale 0.9.
+  std::shared_ptr<Sprite> makeTile(int code);
+  // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
+  void replaceTile(int c, int r, int code);
+  // The codes of the grid, for the board's rules.
+  std::array<int, game::kCells> codes() const;
+  Node* controlPanel() const { return getChildByTag(game::kTagControlPanel); }
+  // Replaces the number label with the tag in the parent by one of the value, keeping its place.
+  void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);
+  std::shared_ptr<Node> makeNumber(int value, float scale);
+
+ private:
+  // Shows one countdown picture; `next` receives it when its sequence ends.
+  void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
+  // The "start" picture has faded: it goes, and play begins.
+  void countdownEnded(Node* picture);
+  void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
+  void buildControls(Node* panel);
+  void startSuperMode();
+};
+
+}  // namespace pobbly

@@ -1,0 +1,189 @@
+// Scoring a pop: super mode, praise, coins, points and sound; the score and coin tickers;
+// flying numbers; praise pictures; super mode's timer and animation.
+#include "game/board/scoring.h"
+
+#include <string>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/render/animation.h"
+#include "engine/render/label_atlas.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+namespace game {
+
+const PraiseRow& praiseFor(int n) {
+  const PraiseRow* found = &kPraiseTable[0];
+  for (const auto& row : kPraiseTable)
+    if (n >= row.minTiles) found = &row;
+  return *found;
+}
+
+int32_t finalScoreFor(int32_t score, int32_t status) {
+  if (status < 1 || status > 4) return score;
+  double bonus = 0.05 * status;
+  return static_cast<int32_t>(score + score * bonus);
+}
+
+}  // namespace game
+
+using namespace game;
+
+namespace {
+constexpr const char* kNumberStrip = "UI/small-yellow-font.png";
+constexpr Vec2 kScoreLabelAt{240, 755};
+constexpr Vec2 kNumbersFlyTo{240, 735};
+constexpr Vec2 kCoinLabelAt{145, 35};
+}  // namespace
+
+std::shared_ptr<Node> NewGameView::makeNumber(int value, float scale) {
+  std::shared_ptr<Node> label = LabelAtlas::create(director_, std::to_string(value), kNumberStrip, 28, 49, '0');
+  if (!label) return nullptr;
+  label->setAnchorPoint({0.5f, 0.5f});
+  label->setScale(scale);
+  return label;
+}
+
+void NewGameView::refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z) {
+  if (!parent) return;
+  Node* old = parent->getChildByTag(tag);
+  if (!old) return;  // a missing label is not recreated
+  parent->removeChild(old, true);
+  if (auto label = makeNumber(value, scale)) {
+    label->setPosition(position);
+    parent->addChild(label, z, tag);
+  }
+}
+
+void NewGameView::scorePop(int n, const Touch& touch) {
+  superProgress += n;
+  if (superProgress > kSuperThreshold) startSuperMode();
+
+  int32_t status = director_.settings().getInt(keys::kZhuangtai, 0);
+  switch (praiseFor(n).praise) {
+    case Praise::None: break;
+    case Praise::Nice: NiceAction(touch); break;
+    case Praise::ShuaiQi: ShuaiQiAction(touch); break;
+    case Praise::NiuB: NiuBAction(touch); break;
+    case Praise::TianC: TianCAction(touch); break;
+  }
+  // Coins and points of an earlier pop that the tickers are still crediting are kept: a new
+  // pop adds to what is pending.
+  pendingCoins += coinsFor(n, status);
+  pendingScore += popPoints(n, gameState == Super);
+
+  schedule("UpJinB", 0, [this] { UpJinB(); });
+  schedule("UpdateScore", 0, [this] { UpdateScore(); });
+  playSoundEffect(frozen == 1 ? "music/bingdongxiaochu.mp3" : "music/xiaochu.mp3");
+  groupSize = 0;
+}
+
+void NewGameView::ScoreUp(int value, int x, int y, int steps) {
+  auto label = makeNumber(value, 0.6f);
+  if (!label) return;
+  Vec2 origin = boardContainer ? boardContainer->position() : Vec2{};
+  label->setPosition(x + origin.x, y + origin.y);
+  addChild(label, kZTop);
+  Node* raw = label.get();
+  float seconds = steps * 0.15f;
+  label->runAction(Sequence::create({Spawn::create({MoveTo::create(seconds, kNumbersFlyTo), ScaleBy::create(seconds, 0.5f)}),
+                                     CallFunc::create([this, raw] { ScoreUpCallback(raw); }, "ScoreUpCallback")}));
+}
+
+void NewGameView::ScoreUpCallback(Node* label) { removeChild(label, true); }
+
+void NewGameView::UpdateScore() {
+  if (pendingScore < 100) {
+    unschedule("UpdateScore");
+    return;
+  }
+  auto& settings = director_.settings();
+  pendingScore -= 100;
+  int32_t score = settings.getInt(keys::kDangqian, 0) + 100;
+  settings.setInt(keys::kDangqian, score);
+  settings.flush();
+  refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, 0.6f, 0);
+}
+
+void NewGameView::UpJinB() {
+  auto& settings = director_.settings();
+  int32_t coins = settings.getInt(keys::kJinb, keys::kJinbDefault);
+  if (pendingCoins < 1) {
+    unschedule("UpJinB");
+    return;
+  }
+  --pendingCoins;
+  settings.setInt(keys::kJinb, coins + 1);
+  settings.flush();
+  refreshNumber(controlPanel(), kTagCoinBalance, coins + 1, kCoinLabelAt, 0.75f, 1);
+}
+
+void NewGameView::showPraise(const char* image, const Touch& touch, void (NewGameView::*done)()) {
+  auto picture = Sprite::create(director_, image);
+  if (!picture) return;
+  Vec2 at = touch.location;
+  picture->setPosition(at.x >= 240 ? at.x - 70 : at.x + 70, at.y + 70);
+  addChild(picture, kZTop, kTagPraise);
+  picture->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, {0, 50}), FadeOut::create(1.0f)}),
+                                       CallFunc::create([this, done] { (this->*done)(); }, "praiseDone")}));
+}
+
+void NewGameView::NiceAction(const Touch& t) { showPraise("UI/Nice.png", t, &NewGameView::NiceCallback); }
+void NewGameView::ShuaiQiAction(const Touch& t) { showPraise("UI/ShuaiQi.png", t, &NewGameView::ShuaiQiCallback); }
+void NewGameView::NiuBAction(const Touch& t) { showPraise("UI/NiuB.png", t, &NewGameView::NiuBCallback); }
+void NewGameView::TianCAction(const Touch& t) { showPraise("UI/TianC.png", t, &NewGameView::TianCCallback); }
+void NewGameView::NiceCallback() { removeChildByTag(kTagPraise, true); }
+void NewGameView::ShuaiQiCallback() { removeChildByTag(kTagPraise, true); }
+void NewGameView::NiuBCallback() { removeChildByTag(kTagPraise, true); }
+void NewGameView::TianCCallback() { removeChildByTag(kTagPraise, true); }
+
+void NewGameView::startSuperMode() {
+  gameState = Super;
+  superProgress -= kSuperThreshold;
+  ++superCount;
+  schedule("SuperMoshi", static_cast<float>(superCount + 5), [this] { SuperMoshi(); });
+  if (Sprite* banner = addSprite("UI/supertu.png", {240, 660}, kZTop)) SuperTuUp(banner);
+  // One animation at a time: a super mode that starts while the last one's animation is up
+  // takes it over instead of leaving a second one behind for good.
+  removeChildByTag(kTagSuperAnimation, true);
+  if (Sprite* anim = addSprite("UI/super.png", {240, 430.5f}, kZControlPanel)) {
+    anim->setTag(kTagSuperAnimation);
+    Animation animation;
+    animation.delayPerFrame = 0.1f;
+    for (const char* f : {"a/3.png", "a/4.png", "a/5.png"}) {
+      if (auto tex = director_.textures().get(f)) {
+        auto frame = std::make_shared<SpriteFrame>();
+        frame->texture = tex;
+        frame->rect = Rect{{0, 0}, {static_cast<float>(tex->width()), static_cast<float>(tex->height())}};
+        frame->name = f;
+        animation.frames.push_back(frame);
+      }
+    }
+    if (!animation.frames.empty()) anim->runAction(RepeatForever::create(Animate::create(animation)));
+  }
+}
+
+void NewGameView::SuperMoshi() {
+  unschedule("SuperMoshi");
+  if (gameState != Over) gameState = Playing;
+  removeChildByTag(kTagSuperAnimation, true);
+}
+
+void NewGameView::SuperTuUp(Node* sprite) {
+  if (!sprite) return;
+  sprite->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, {0, 50}), FadeOut::create(1.0f)}),
+                                      CallFunc::create([this] { SuperTuClean(); }, "SuperTuClean")}));
+  sprite->setTag(kTagRisingBanner);
+}
+
+void NewGameView::SuperTuClean() { removeChildByTag(kTagRisingBanner, true); }
+
+}  // namespace pobbly

@@ -1,0 +1,61 @@
+// Prop counts on the game screen and the per-game allowance of paid prop uses.
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+#include "game/props/blinking_cells.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+using namespace game;
+
+namespace {
+struct CountLabel {
+  const char* key;
+  int tag;
+  Vec2 at;
+};
+// In the order the refresh goes: ice, bomb, air strike.
+constexpr CountLabel kCountLabels[] = {
+    {keys::kFreezeCount, kTagIceCount, {430, 110}},
+    {keys::kBombCount, kTagBombCount, {145, 110}},
+    {keys::kAirCount, kTagAirCount, {290, 110}},
+};
+
+struct DisabledPicture {
+  Vec2 at;
+  Vec2 cells[2];
+};
+constexpr DisabledPicture kDisabledPictures[] = {
+    {{60, 110}, {{0, 0}, {100, 0}}},
+    {{205, 110}, {{0, 100}, {100, 100}}},
+    {{345, 110}, {{0, 200}, {100, 200}}},
+};
+}  // namespace
+
+void NewGameView::UpDaoJvCount() {
+  unschedule("UpDaoJvCount");
+  for (const CountLabel& l : kCountLabels)
+    refreshNumber(controlPanel(), l.tag, director_.settings().getInt(l.key, keys::kPropCountDefault), l.at, 0.75f, 0);
+}
+
+void NewGameView::UPdaoJVshiyong() {
+  int32_t allowance = director_.settings().getInt(keys::kDaojv, keys::kDaojvDefault);
+  if (allowance == 1) {
+    if (Sprite* notice = addSprite("UI/1ci.png", {240, 200}, kZTop)) SuperTuUp(notice);
+  } else if (allowance < 1) {
+    if (Node* panel = controlPanel()) {
+      panel->removeChildByTag(kTagPropMenu, true);
+      for (const DisabledPicture& p : kDisabledPictures) {
+        if (auto s = blinkingCells(director_, "button/noDo.png", p.cells[0], p.cells[0], p.cells[1])) {
+          s->setPosition(p.at);
+          panel->addChild(s);
+        }
+      }
+    }
+  }
+  unschedule("UPdaoJVshiyong");
+}
+
+}  // namespace pobbly

@@ -1,0 +1,92 @@
+#include "host/desktop/command_line.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace pobbly {
+
+namespace {
+bool parseInt(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+bool parseSeconds(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && out > 0;
+}
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--verbose") {
+      cl.verbose = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, cl.frames) || cl.frames < 0) {
+        error = "--frames needs a whole number of frames, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--screenshot") {
+      if (!value(cl.screenshot)) return std::nullopt;
+    } else if (a == "--screenshot-every") {
+      if (!value(v)) return std::nullopt;
+      if (!parseSeconds(v, cl.screenshotEvery)) {
+        error = "--screenshot-every needs a positive number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--data-dir") {
+      if (!value(cl.dataDir)) return std::nullopt;
+    } else if (a == "--assets") {
+      if (!value(cl.assetsDir)) return std::nullopt;
+    } else {
+      error = "unknown argument '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (cl.screenshotEvery > 0 && cl.screenshot.empty()) {
+    error = "--screenshot-every needs --screenshot PATH";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+std::string usageText() {
+  return "usage: pobbly [options]\n"
+         "  --headless                 run without a window, as fast as possible\n"
+         "  --frames N                 headless: run N frames of 1/60 s (default 240)\n"
+         "  --screenshot PATH          write the last frame as a PNG\n"
+         "  --screenshot-every SECONDS also write one picture every SECONDS of game time\n"
+         "                             (PATH-0001.png, PATH-0002.png, ...)\n"
+         "  --data-dir DIR             keep settings and host files in DIR\n"
+         "                             (default: $XDG_DATA_HOME/pobbly or ~/.local/share/pobbly)\n"
+         "  --assets DIR               read the asset pack from DIR\n"
+         "  --verbose                  debugging log on standard error\n"
+         "  --help                     this text\n";
+}
+
+std::string seriesPath(const std::string& path, int index) {
+  char num[16];
+  std::snprintf(num, sizeof num, "-%04d", index);
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + num + ".png";
+  return path.substr(0, dot) + num + path.substr(dot);
+}
+
+}  // namespace pobbly

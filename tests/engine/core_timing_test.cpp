@@ -1,0 +1,261 @@
+// Timing and order of scheduled callbacks and actions at the fixed 1/60 s step.
+#include <gtest/gtest.h>
+
+#include "engine/core/action.h"
+#include "tests/support/test_world.h"
+
+namespace pobbly {
+namespace {
+
+using test::TestWorld;
+
+TEST(Scheduler, IntervalTimerFiresOnItsFrameNotOneEarlyOrLate) {
+  struct Case { float seconds; int frames; };
+  for (Case c : {Case{4.0f, 240}, Case{3.5f, 210}, Case{3.0f, 180}, Case{0.1f, 6}, Case{0.0f, 1}}) {
+    TestWorld w;
+    auto layer = w.runLayer();
+    std::vector<uint64_t> fired;
+    layer->schedule("UpMove", c.seconds, [&] { fired.push_back(w.d().frameIndex()); });
+    uint64_t start = w.d().frameIndex();
+    w.frames(c.frames * 3);
+    ASSERT_EQ(fired.size(), 3u) << c.seconds;
+    EXPECT_EQ(fired[0], start + c.frames) << c.seconds;
+    EXPECT_EQ(fired[1], start + 2 * c.frames) << c.seconds;
+  }
+}
+
+TEST(Scheduler, CallbackScheduledDuringAFrameFirstRunsOnTheNextFrame) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  std::vector<uint64_t> fired;
+  layer->schedule("outer", 0, [&] {
+    layer->unschedule("outer");
+    layer->schedule("inner", 0, [&] { fired.push_back(w.d().frameIndex()); });
+  });
+  w.frames(1);
+  uint64_t scheduledAt = w.d().frameIndex();
+  EXPECT_TRUE(fired.empty());
+  w.frames(2);
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_EQ(fired[0], scheduledAt + 1);
+}
+
+TEST(Scheduler, ReschedulingAKeyChangesItsIntervalAndNeverMakesASecondTimer) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  int runs = 0;
+  layer->schedule("tick", 0, [&] { ++runs; });
+  layer->schedule("tick", 0, [&] { ++runs; });
+  w.frames(10);
+  EXPECT_EQ(runs, 10);
+  layer->schedule("tick", 0.5f, [&] { ++runs; });
+  w.frames(60);
+  EXPECT_EQ(runs, 12);
+}
+
+TEST(Scheduler, SelfUnscheduleAndRescheduleRestartsTheInterval) {
+  // The row-rise timer's pattern: unschedule itself, then schedule again at a new interval.
+  TestWorld w;
+  auto layer = w.runLayer();
+  std::vector<uint64_t> fired;
+  std::function<void()> upMove = [&] {
+    fired.push_back(w.d().frameIndex());
+    layer->unschedule("UpMove");
+    layer->schedule("UpMove", 3.5f, upMove);
+  };
+  layer->schedule("UpMove", 0, upMove);  // on the next frame
+  w.frames(1 + 210 * 2);
+  ASSERT_EQ(fired.size(), 3u);
+  EXPECT_EQ(fired[1] - fired[0], 210u);
+  EXPECT_EQ(fired[2] - fired[1], 210u);
+}
+
+TEST(Scheduler, PausedNodeKeepsItsProgressAndResumesWhereItStopped) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  int runs = 0;
+  layer->schedule("t", 1.0f, [&] { ++runs; });
+  w.frames(50);
+  layer->pauseSchedulerAndActions();
+  w.frames(500);
+  EXPECT_EQ(runs, 0);
+  layer->resumeSchedulerAndActions();
+  w.frames(9);
+  EXPECT_EQ(runs, 0);
+  w.frames(1);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(Scheduler, NodeOutsideTheRunningSceneDoesNotRunUntilAdded) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto loose = Node::create(w.d());
+  int runs = 0;
+  loose->schedule("t", 0, [&] { ++runs; });
+  w.frames(5);
+  EXPECT_EQ(runs, 0);
+  layer->addChild(loose);
+  w.frames(5);
+  EXPECT_EQ(runs, 5);
+}
+
+TEST(Scheduler, NodeRemovedInsideItsOwnCallbackIsSafeAndStops) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto child = Node::create(w.d());
+  std::weak_ptr<Node> weak = child;
+  layer->addChild(child);
+  int runs = 0;
+  child->schedule("t", 0, [&] {
+    ++runs;
+    weak.lock()->removeFromParent(true);
+  });
+  child.reset();
+  w.frames(5);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(Scheduler, CallbackHoldingAWeakHandleSeesTheNodeGone) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto tile = Node::create(w.d());
+  layer->addChild(tile);
+  std::weak_ptr<Node> handle = tile;
+  tile.reset();
+  bool sawNull = false;
+  layer->schedule("later", 0.1f, [&] { sawNull = handle.expired(); });
+  layer->removeAllChildren(true);  // the tile goes; the layer's own timer stays
+  w.frames(6);
+  EXPECT_TRUE(sawNull);
+}
+
+TEST(Actions, MoveByLandsExactlyOnItsTargetOnItsLastFrame) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto board = Node::create(w.d());
+  board->setPosition(0, 70);
+  layer->addChild(board);
+  int done = 0;
+  board->runAction(Sequence::create({MoveBy::create(0.5f, {0, 742}), CallFunc::create([&] { ++done; })}));
+  w.frames(29);
+  EXPECT_EQ(done, 0);
+  EXPECT_LT(board->position().y, 812.0f);
+  w.frames(1);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(board->position(), Vec2(0, 812));
+  w.frames(30);
+  EXPECT_EQ(done, 1) << "a completion must never run twice";
+  EXPECT_EQ(board->numberOfRunningActions(), 0);
+}
+
+TEST(Actions, SequenceOfTimedStepsAddsUpInWholeFrames) {
+  // Fade in 0.2 s, hold 0.3 s, fade out 0.2 s, then the next step: 42 frames each, four in a
+  // row take exactly 168 frames (2.8 s).
+  TestWorld w;
+  auto layer = w.runLayer();
+  std::vector<uint64_t> ends;
+  std::function<void(int)> picture = [&](int left) {
+    auto p = Node::create(w.d());
+    layer->addChild(p);
+    std::weak_ptr<Node> wp = p;
+    p->runAction(Sequence::create({FadeIn::create(0.2f), ScaleTo::create(0.3f, 1.0f), FadeOut::create(0.2f),
+                                   CallFunc::create([&, wp, left] {
+                                     ends.push_back(w.d().frameIndex());
+                                     if (auto n = wp.lock()) n->removeFromParent(true);
+                                     if (left > 1) picture(left - 1);
+                                   })}));
+  };
+  uint64_t start = w.d().frameIndex();
+  picture(4);
+  w.frames(200);
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends[0], start + 42);
+  EXPECT_EQ(ends[3], start + 168);
+}
+
+TEST(Actions, WobbleRepeatsForeverAndReturnsUpright) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto tile = Node::create(w.d());
+  layer->addChild(tile);
+  tile->runAction(RepeatForever::create(
+      Sequence::create({RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -20)})));
+  w.frames(6);
+  EXPECT_FLOAT_EQ(tile->rotation(), 20);
+  w.frames(6);
+  EXPECT_FLOAT_EQ(tile->rotation(), 0);
+  w.frames(120);
+  EXPECT_FLOAT_EQ(tile->rotation(), 0);
+  EXPECT_EQ(tile->numberOfRunningActions(), 1);
+}
+
+TEST(Actions, JumpByHopsAndEndsOnTheCell) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto tile = Node::create(w.d());
+  tile->setPosition(55, -449);
+  layer->addChild(tile);
+  tile->runAction(JumpBy::create(0.15f, {0, -106}, 70, 1));
+  float highest = -1e9f;
+  for (int i = 0; i < 9; ++i) {
+    w.frames(1);
+    highest = std::max(highest, tile->position().y);
+  }
+  EXPECT_EQ(tile->position(), Vec2(55, -555));
+  EXPECT_GT(highest, -449.0f) << "the hop rises above its start";
+}
+
+TEST(Actions, SpawnEndsWithItsLongestActionAndScaleByMultiplies) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto n = Node::create(w.d());
+  n->setScale(0.6f);
+  layer->addChild(n);
+  int done = 0;
+  n->runAction(Sequence::create({Spawn::create({MoveTo::create(0.3f, {240, 735}), ScaleBy::create(0.45f, 0.5f)}),
+                                 CallFunc::create([&] { ++done; })}));
+  w.frames(18);
+  EXPECT_EQ(n->position(), Vec2(240, 735));
+  EXPECT_EQ(done, 0);
+  w.frames(9);
+  EXPECT_EQ(done, 1);
+  EXPECT_FLOAT_EQ(n->scale(), 0.3f);
+}
+
+TEST(Actions, RemovalWithCleanupStopsActionsButPlainRemovalDoesNot) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto a = Node::create(w.d());
+  auto b = Node::create(w.d());
+  layer->addChild(a);
+  layer->addChild(b);
+  a->runAction(MoveBy::create(1.0f, {100, 0}));
+  b->runAction(MoveBy::create(1.0f, {100, 0}));
+  layer->removeChild(a.get(), true);
+  layer->removeChild(b.get(), false);
+  EXPECT_EQ(a->numberOfRunningActions(), 0);
+  EXPECT_EQ(b->numberOfRunningActions(), 1);
+  layer->addChild(b);
+  w.frames(60);
+  EXPECT_EQ(b->position(), Vec2(100, 0));
+}
+
+TEST(Actions, PausedNodeActionsStandStill) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto n = Node::create(w.d());
+  layer->addChild(n);
+  n->runAction(MoveBy::create(0.5f, {0, 53}));
+  w.frames(15);
+  n->pauseSchedulerAndActions();
+  Vec2 held = n->position();
+  w.frames(100);
+  EXPECT_EQ(n->position(), held);
+  n->resumeSchedulerAndActions();
+  w.frames(15);
+  EXPECT_EQ(n->position(), Vec2(0, 53));
+}
+
+}  // namespace
+}  // namespace pobbly
