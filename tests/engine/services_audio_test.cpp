@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "engine/services/log.h"
+#include "engine/services/sdl_audio.h"
+
+namespace pobbly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A folder of assets with one short silent WAV effect and one WAV used as music.
+class SdlAudioTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pobbly-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root / "music");
+    writeSilentWav(root / "music" / "click.wav");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static void writeSilentWav(const fs::path& path) {
+    const uint32_t samples = 4410, rate = 44100;
+    const uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + dataBytes), out.write("WAVE", 4);
+    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out.write("data", 4), u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) u16(0);
+  }
+
+  int linesContaining(const std::string& what) const {
+    int n = 0;
+    for (const auto& l : log.lines) n += l.find(what) != std::string::npos;
+    return n;
+  }
+
+  fs::path root;
+  RecordingLog log;
+};
+
+TEST_F(SdlAudioTest, OpensOnTheDummyDriverAndPlaysAnEffectAndMusic) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudio::open(root.string(), log);
+  ASSERT_TRUE(audio);
+  auto* sdl = dynamic_cast<SdlAudio*>(audio.get());
+  ASSERT_NE(sdl, nullptr);
+  EXPECT_TRUE(sdl->hasDevice());
+
+  audio->playEffect("music/click.wav");
+  audio->playEffect("music/click.wav");
+  audio->pauseAllEffects();
+  audio->resumeAllEffects();
+  audio->stopAllEffects();
+  audio->playBackgroundMusic("music/click.wav", true);
+  audio->pauseBackgroundMusic();
+  audio->resumeBackgroundMusic();
+  audio->playBackgroundMusic("music/click.wav", false);  // replaces the first track
+  audio->stopBackgroundMusic();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(SdlAudioTest, MissingFilesPlayNothingAndAreReportedOnce) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudio::open(root.string(), log);
+  ASSERT_TRUE(dynamic_cast<SdlAudio&>(*audio).hasDevice());
+
+  for (int i = 0; i < 3; ++i) audio->playEffect("music/none.mp3");
+  EXPECT_EQ(linesContaining("music/none.mp3"), 1);
+
+  audio->playBackgroundMusic("music/click.wav", true);
+  audio->playBackgroundMusic("music/no-music.mp3", true);
+  EXPECT_EQ(linesContaining("music/no-music.mp3"), 1);
+  // The missing track still stopped the one before it, and the controls stay harmless.
+  audio->pauseBackgroundMusic();
+  audio->resumeBackgroundMusic();
+  audio->stopBackgroundMusic();
+  audio->playEffect("music/click.wav");
+  EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST_F(SdlAudioTest, WithoutADeviceEveryCallIsSilent) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  auto audio = SdlAudio::open(root.string(), log);
+  ASSERT_TRUE(audio);
+  EXPECT_FALSE(dynamic_cast<SdlAudio&>(*audio).hasDevice());
+  EXPECT_EQ(linesContaining("staying silent"), 1);
+
+  audio->playEffect("music/click.wav");
+  audio->playEffect("music/none.mp3");
+  audio->pauseAllEffects();
+  audio->resumeAllEffects();
+  audio->stopAllEffects();
+  audio->playBackgroundMusic("music/click.wav", true);
+  audio->pauseBackgroundMusic();
+  audio->resumeBackgroundMusic();
+  audio->stopBackgroundMusic();
+  EXPECT_EQ(log.lines.size(), 1u) << "a silent engine does not try to load files";
+}
+
+TEST_F(SdlAudioTest, CanBeOpenedAgainAfterClosing) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  for (int i = 0; i < 2; ++i) {
+    auto audio = SdlAudio::open(root.string(), log);
+    EXPECT_TRUE(dynamic_cast<SdlAudio&>(*audio).hasDevice()) << "opening " << i;
+    audio->playEffect("music/click.wav");
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+}  // namespace
+}  // namespace pobbly
