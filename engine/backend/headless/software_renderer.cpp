@@ -1,0 +1,30 @@
+#include "engine/backend/headless/software_renderer.h"
+
+#include "engine/backend/sdl/png_writer.h"
+
+namespace pobbly {
+
+SoftwareRenderTarget::SoftwareRenderTarget(int width, int height)
+    : width_(width > 0 ? width : kDefaultWidth), height_(height > 0 ? height : kDefaultHeight) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface_) return;
+  sdl_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!sdl_) return;
+  // The surface keeps the frame, but a copy at the end of each frame also makes readPixels
+  // answer with the last finished frame while the next one is being drawn.
+  renderer_ = std::make_unique<SdlRenderer>(sdl_, /*keepFrames=*/true);
+  renderer_->setViewport({float(kDefaultWidth), float(kDefaultHeight)}, width_, height_);
+}
+
+SoftwareRenderTarget::~SoftwareRenderTarget() {
+  renderer_.reset();  // its textures go before the SDL renderer that made them
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool SoftwareRenderTarget::savePng(const std::string& path) {
+  Image frame;
+  return renderer_ && renderer_->readPixels(frame) && savePngImage(frame, path);
+}
+
+}  // namespace pobbly

@@ -1,0 +1,304 @@
+#include "engine/backend/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/backend/sdl/png_writer.h"
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+
+namespace pobbly {
+
+namespace {
+
+constexpr int kDesignW = 480;
+constexpr int kDesignH = 854;
+constexpr double kDisplayShare = 0.9;
+
+std::string padded(uint64_t n, int width) {
+  std::string s = std::to_string(n);
+  if (int(s.size()) < width) s.insert(0, size_t(width) - s.size(), '0');
+  return s;
+}
+
+}  // namespace
+
+std::string screenshotPath(const std::string& pattern, uint64_t index) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    size_t j = i + 1;
+    while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j]))) ++j;
+    if (j < pattern.size() && pattern[j] == 'd') {
+      int width = j > i + 1 ? std::atoi(pattern.substr(i + 1, j - i - 1).c_str()) : 0;
+      return pattern.substr(0, i) + padded(index, width) + pattern.substr(j + 1);
+    }
+  }
+  size_t slash = pattern.find_last_of('/');
+  size_t dot = pattern.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pattern.size();
+  return pattern.substr(0, dot) + "_" + padded(index, 6) + pattern.substr(dot);
+}
+
+SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
+    : director_(director), options_(std::move(options)) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = SDL_GetError();
+    return;
+  }
+  videoInit_ = true;
+  // Touches reach the game as touches and clicks as the mouse finger, never both for one press.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+  int w = options_.width, h = options_.height;
+  if (w <= 0 || h <= 0) {
+    SDL_Rect usable{0, 0, kDesignW, kDesignH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, kDesignW, kDesignH};
+    h = std::max(1, int(usable.h * kDisplayShare));
+    w = std::max(1, int(std::lround(double(h) * kDesignW / kDesignH)));
+    if (w > usable.w && usable.w > 0) {  // a display narrower than the proportion
+      w = usable.w;
+      h = std::max(1, int(std::lround(double(w) * kDesignH / kDesignW)));
+    }
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (!options_.softwareRenderer)
+    sdl_ = SDL_CreateRenderer(window_, -1,
+                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  renderer_ = std::make_unique<SdlRenderer>(sdl_);
+  updateFrameSize();
+}
+
+SdlBackend::~SdlBackend() {
+  renderer_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::screenshotEvery(double seconds, std::string pathPattern) {
+  long steps = std::lround(seconds / Director::kFrameSeconds);
+  shotEverySteps_ = steps > 0 ? uint64_t(steps) : 1;
+  shotPattern_ = std::move(pathPattern);
+  nextShotAt_ = steps_ + shotEverySteps_;
+}
+
+void SdlBackend::screenshotAtEnd(std::string path) { endShotPath_ = std::move(path); }
+
+void SdlBackend::updateFrameSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  director_.view().setFrameSize(w, h);
+  renderer_->setViewport(director_.designSize(), w, h);
+  redraw_ = true;
+}
+
+Vec2 SdlBackend::windowToDesign(float x, float y) const {
+  // Mouse positions come in window points; on a high-density display the frame has more pixels.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const DrawingView& view = director_.view();
+  float px = ww > 0 ? x * view.frameWidth() / ww : x;
+  float py = wh > 0 ? y * view.frameHeight() / wh : y;
+  return view.toDesign(px, py);
+}
+
+int SdlBackend::fingerId(SDL_FingerID finger, bool create) {
+  auto it = fingers_.find(finger);
+  if (it != fingers_.end()) return it->second;
+  if (!create) return -1;
+  int id = nextFinger_++;
+  fingers_[finger] = id;
+  return id;
+}
+
+void SdlBackend::cancelTouches() {
+  if (mouseDown_) director_.touchCancel(kMouseTouchId);
+  mouseDown_ = false;
+  for (auto& [finger, id] : fingers_) director_.touchCancel(id);
+  fingers_.clear();
+}
+
+void SdlBackend::enterBackground(Application& application) {
+  if (background_) return;
+  background_ = true;
+  cancelTouches();  // the lifts of these presses may never arrive
+  application.applicationDidEnterBackground();
+}
+
+void SdlBackend::enterForeground(Application& application) {
+  if (!background_) return;
+  background_ = false;
+  redraw_ = true;
+  application.applicationWillEnterForeground();
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
+  switch (e.type) {
+    case SDL_QUIT:
+      running_ = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      director_.touchDown(kMouseTouchId, windowToDesign(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      director_.touchMove(kMouseTouchId, windowToDesign(float(e.motion.x), float(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+        break;
+      mouseDown_ = false;
+      director_.touchUp(kMouseTouchId, windowToDesign(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger positions are 0..1 of the window.
+      const DrawingView& view = director_.view();
+      Vec2 p = view.toDesign(e.tfinger.x * view.frameWidth(), e.tfinger.y * view.frameHeight());
+      if (e.type == SDL_FINGERDOWN) {
+        director_.touchDown(fingerId(e.tfinger.fingerId, true), p);
+      } else if (int id = fingerId(e.tfinger.fingerId, false); id >= 0) {
+        if (e.type == SDL_FINGERMOTION) {
+          director_.touchMove(id, p);
+        } else {
+          director_.touchUp(id, p);
+          fingers_.erase(e.tfinger.fingerId);
+        }
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+          e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
+          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        director_.backKey();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      enterBackground(application);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      enterForeground(application);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          running_ = false;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          updateFrameSize();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          redraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          enterBackground(application);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          enterBackground(application);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          minimized_ = false;
+          enterForeground(application);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          enterForeground(application);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::drawFrame() {
+  // The design size may have been set by the application since the last frame.
+  renderer_->setViewport(director_.designSize(), director_.view().frameWidth(),
+                         director_.view().frameHeight());
+  director_.draw(*renderer_);
+  // Pictures are read before present, while the back buffer still holds the frame.
+  if (shotEverySteps_ && steps_ >= nextShotAt_) {
+    Image frame;
+    if (renderer_->readPixels(frame) && savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
+      ++shotsWritten_;
+    while (nextShotAt_ <= steps_) nextShotAt_ += shotEverySteps_;
+  }
+  renderer_->present();
+  redraw_ = false;
+}
+
+int SdlBackend::run(Application& application) {
+  if (!ok()) return 1;
+  if (!endShotPath_.empty()) renderer_->setKeepFrames(true);
+  updateFrameSize();
+  if (!application.applicationDidFinishLaunching()) return 1;
+
+  const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  double accumulator = 0;
+  running_ = true;
+  bool drawn = false;
+  while (running_ && !director_.hasEnded()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e, application);
+    if (!running_) break;
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    accumulator += double(now - last) / ticksPerSecond;
+    last = now;
+    int stepped = 0;
+    while (accumulator >= Director::kFrameSeconds && stepped < kMaxCatchUpSteps) {
+      director_.step();
+      accumulator -= Director::kFrameSeconds;
+      ++stepped;
+      ++steps_;
+      if (director_.hasEnded() || (stopAfter_ && steps_ >= stopAfter_)) break;
+    }
+    // Behind by more than the catch-up allows (a stall, a breakpoint): drop the backlog rather
+    // than run the game fast for a while.
+    if (accumulator >= Director::kFrameSeconds) accumulator = std::fmod(accumulator, Director::kFrameSeconds);
+    if (director_.hasEnded()) break;
+
+    if (!minimized_ && (stepped > 0 || redraw_)) {
+      drawFrame();
+      drawn = true;
+    }
+    if (stopAfter_ && steps_ >= stopAfter_) break;
+
+    // Sleep until the next step is due, so the loop never spins (vsync alone may not block,
+    // e.g. on a minimised window or a virtual display).
+    double elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+    double wait = Director::kFrameSeconds - accumulator - elapsed;
+    if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
+  }
+
+  if (!endShotPath_.empty() && drawn) {
+    Image frame;
+    if (renderer_->readPixels(frame) && savePngImage(frame, endShotPath_)) ++shotsWritten_;
+  }
+  // Closing the window ends the application, which closes the settings store.
+  if (!director_.hasEnded()) director_.end();
+  return 0;
+}
+
+}  // namespace pobbly

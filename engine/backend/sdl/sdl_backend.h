@@ -1,0 +1,99 @@
+// The desktop window: an SDL window in the design proportion, its renderer, and the main loop
+// that turns SDL events into director input and real time into fixed steps of 1/60 s.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/backend/sdl/sdl_renderer.h"
+
+namespace pobbly {
+
+class Application;
+class Director;
+
+struct SdlBackendOptions {
+  std::string title = "Pobbly";
+  // The window's size in screen points; 0 fits it to the display (90% of the usable height,
+  // in the 480:854 proportion).
+  int width = 0;
+  int height = 0;
+  bool vsync = true;
+  bool softwareRenderer = false;  // skip the accelerated renderer
+};
+
+// The path of the index-th periodic screenshot: a "%d" or "%0Nd" in the pattern takes the
+// number; without one, "_NNNNNN" is put before the extension.
+std::string screenshotPath(const std::string& pattern, uint64_t index);
+
+class SdlBackend {
+ public:
+  static constexpr int kMaxCatchUpSteps = 4;
+  static constexpr int kMouseTouchId = 0;  // fingers get ids from 1
+
+  explicit SdlBackend(Director& director, SdlBackendOptions options = {});
+  ~SdlBackend();
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // False when SDL could not open the window or a renderer; error() tells why.
+  bool ok() const { return renderer_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  // Launches the application and runs the main loop until the window is closed or the
+  // director has ended. Returns 0, or 1 when the window or the launch failed.
+  int run(Application& application);
+
+  // Writes a PNG of the drawn frame every `seconds` of game time (a whole number of steps).
+  void screenshotEvery(double seconds, std::string pathPattern);
+  // Writes a PNG of the last drawn frame when the loop leaves.
+  void screenshotAtEnd(std::string path);
+  // Ends the director and leaves the loop after this many steps (0: never).
+  void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
+
+  SDL_Window* window() const { return window_; }
+  SdlRenderer& renderer() { return *renderer_; }
+  uint64_t stepsRun() const { return steps_; }
+  int shotsWritten() const { return shotsWritten_; }
+
+ private:
+  void updateFrameSize();
+  void handleEvent(const SDL_Event& e, Application& application);
+  void enterBackground(Application& application);
+  void enterForeground(Application& application);
+  void cancelTouches();
+  Vec2 windowToDesign(float x, float y) const;  // window points
+  int fingerId(SDL_FingerID finger, bool create);
+  void drawFrame();
+
+  Director& director_;
+  SdlBackendOptions options_;
+  std::string error_;
+  bool videoInit_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+
+  bool running_ = false;
+  bool background_ = false;
+  bool minimized_ = false;
+  bool redraw_ = true;
+  bool mouseDown_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  int nextFinger_ = 1;
+  uint64_t steps_ = 0;
+  uint64_t stopAfter_ = 0;
+
+  uint64_t shotEverySteps_ = 0;
+  std::string shotPattern_;
+  uint64_t nextShotAt_ = 0;
+  uint64_t shotIndex_ = 0;
+  std::string endShotPath_;
+  int shotsWritten_ = 0;
+};
+
+}  // namespace pobbly

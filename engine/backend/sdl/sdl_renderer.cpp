@@ -1,0 +1,206 @@
+#include "engine/backend/sdl/sdl_renderer.h"
+
+#include <cmath>
+
+namespace pobbly {
+
+namespace {
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+  return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames)
+    : renderer_(renderer), keepFrames_(keepFrames) {
+  int w = 0, h = 0;
+  if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+    pixelW_ = w;
+    pixelH_ = h;
+  }
+}
+
+SdlRenderer::~SdlRenderer() {
+  if (renderer_) SDL_SetRenderTarget(renderer_, nullptr);
+  for (auto& [handle, entry] : textures_) SDL_DestroyTexture(entry.texture);
+}
+
+void SdlRenderer::setViewport(Size design, int pixelWidth, int pixelHeight) {
+  if (design.width > 0 && design.height > 0) design_ = design;
+  if (pixelWidth > 0 && pixelHeight > 0) {
+    pixelW_ = pixelWidth;
+    pixelH_ = pixelHeight;
+  }
+  applyClip();
+}
+
+TextureHandle SdlRenderer::createTexture(const Image& image) {
+  if (image.empty() || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!tex) return 0;
+  SDL_UpdateTexture(tex, nullptr, image.rgba.data(), image.width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  // Sprites are stretched by exact fit and scaled by actions: filter, do not pixelate.
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  TextureHandle handle = nextHandle_++;
+  textures_[handle] = {tex, image.width, image.height};
+  return handle;
+}
+
+void SdlRenderer::destroyTexture(TextureHandle texture) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end()) return;
+  if (target_ == texture) setTarget(0);
+  SDL_DestroyTexture(it->second.texture);
+  textures_.erase(it);
+}
+
+TextureHandle SdlRenderer::createTargetTexture() {
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, pixelW_, pixelH_);
+  if (!tex) return 0;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  TextureHandle handle = nextHandle_++;
+  textures_[handle] = {tex, pixelW_, pixelH_};
+  return handle;
+}
+
+void SdlRenderer::setTarget(TextureHandle target) {
+  auto it = target ? textures_.find(target) : textures_.end();
+  SDL_Texture* tex = it != textures_.end() ? it->second.texture : nullptr;
+  if (target && !tex) target = 0;  // unknown handle: draw into the output
+  if (SDL_SetRenderTarget(renderer_, tex) != 0) target = 0;
+  target_ = target;
+  // SDL resets the clip when the target changes; keep ours across the switch.
+  applyClip();
+}
+
+void SdlRenderer::beginFrame(Color4 clearColor) {
+  frameFinished_ = false;
+  setTarget(0);
+  setClip(nullptr);
+  clear(clearColor);
+}
+
+void SdlRenderer::clear(Color4 color) {
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::setClip(const Rect* clip) {
+  clipOn_ = clip != nullptr;
+  if (clip) clip_ = *clip;
+  applyClip();
+}
+
+void SdlRenderer::targetSize(int& w, int& h) const {
+  auto it = target_ ? textures_.find(target_) : textures_.end();
+  if (it != textures_.end()) {
+    w = it->second.width;
+    h = it->second.height;
+  } else {
+    w = pixelW_;
+    h = pixelH_;
+  }
+}
+
+void SdlRenderer::applyClip() {
+  clipEmpty_ = false;
+  if (!clipOn_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  int w, h;
+  targetSize(w, h);
+  // Each edge is rounded on its own, so clips that touch in design points touch in pixels.
+  long x0 = std::lround(clip_.minX() * w / design_.width);
+  long x1 = std::lround(clip_.maxX() * w / design_.width);
+  long top = std::lround((design_.height - clip_.maxY()) * h / design_.height);
+  long bottom = std::lround((design_.height - clip_.minY()) * h / design_.height);
+  if (x1 <= x0 || bottom <= top) {
+    // SDL takes an empty rectangle as "no clip"; an empty clip must hide everything instead.
+    clipEmpty_ = true;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  SDL_Rect r{int(x0), int(top), int(x1 - x0), int(bottom - top)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
+                                size_t count) {
+  count -= count % 3;
+  if (count == 0 || clipEmpty_) return;
+  SDL_Texture* tex = nullptr;
+  if (texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;  // destroyed: nothing to draw with
+    tex = it->second.texture;
+    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+  }
+  int w, h;
+  targetSize(w, h);
+  const float sx = w / design_.width;
+  const float sy = h / design_.height;
+  scratch_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Vertex& v = vertices[i];
+    SDL_Vertex& s = scratch_[i];
+    s.position = {v.pos.x * sx, (design_.height - v.pos.y) * sy};
+    s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+    s.tex_coord = {v.u, v.v};
+  }
+  SDL_RenderGeometry(renderer_, tex, scratch_.data(), int(count), nullptr, 0);
+}
+
+void SdlRenderer::endFrame() {
+  setTarget(0);
+  setClip(nullptr);
+  frameFinished_ = true;
+  if (keepFrames_) {
+    Image copy;
+    if (readOutput(copy)) lastFrame_ = std::move(copy);
+  }
+}
+
+bool SdlRenderer::readOutput(Image& out) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  TextureHandle saved = target_;
+  if (saved) setTarget(0);
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * h * 4);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
+                                 w * 4) == 0;
+  if (saved) setTarget(saved);
+  if (ok) out = std::move(img);
+  return ok;
+}
+
+bool SdlRenderer::readPixels(Image& out) {
+  if (keepFrames_) {
+    if (lastFrame_.empty()) return false;
+    out = lastFrame_;
+    return true;
+  }
+  return frameFinished_ && readOutput(out);
+}
+
+void SdlRenderer::present() {
+  SDL_RenderPresent(renderer_);
+  // After a present the back buffer's content is undefined.
+  if (!keepFrames_) frameFinished_ = false;
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(TextureHandle texture) const {
+  auto it = textures_.find(texture);
+  return it == textures_.end() ? nullptr : it->second.texture;
+}
+
+}  // namespace pobbly

@@ -1,0 +1,79 @@
+// The Renderer over an SDL_Renderer: the window's accelerated renderer on the desktop, or a
+// software renderer on a surface for headless screenshots. Design points map to the pixels of
+// the current target by exact fit, with y flipped (design origin bottom left, SDL's top left).
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/render/renderer.h"
+
+namespace pobbly {
+
+class SdlRenderer : public Renderer {
+ public:
+  // The SDL_Renderer stays owned by the caller and must outlive this object. keepFrames: copy
+  // each finished frame at endFrame so readPixels serves it at any later time (cheap on a
+  // software surface). Without it, readPixels reads the output as it stands, which holds the
+  // finished frame only between endFrame and present.
+  explicit SdlRenderer(SDL_Renderer* renderer, bool keepFrames = false);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void setViewport(Size design, int pixelWidth, int pixelHeight) override;
+  TextureHandle createTexture(const Image& image) override;
+  void destroyTexture(TextureHandle texture) override;
+  TextureHandle createTargetTexture() override;
+  void setTarget(TextureHandle target) override;
+  void beginFrame(Color4 clear) override;
+  void clear(Color4 color) override;
+  void setClip(const Rect* clip) override;
+  void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
+                     size_t count) override;
+  void endFrame() override;
+  bool readPixels(Image& out) override;
+
+  // Shows the finished frame (SDL_RenderPresent).
+  void present();
+  void setKeepFrames(bool keep) { keepFrames_ = keep; }
+  bool keepsFrames() const { return keepFrames_; }
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  Size design() const { return design_; }
+  int pixelWidth() const { return pixelW_; }
+  int pixelHeight() const { return pixelH_; }
+  // The SDL texture behind a handle, or nullptr.
+  SDL_Texture* sdlTexture(TextureHandle texture) const;
+  size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  // The pixel size that design points map onto: the target texture's or the output's.
+  void targetSize(int& w, int& h) const;
+  void applyClip();
+  bool readOutput(Image& out);
+
+  SDL_Renderer* renderer_;
+  bool keepFrames_;
+  Size design_{480, 854};
+  int pixelW_ = 480;
+  int pixelH_ = 854;
+  std::unordered_map<TextureHandle, Entry> textures_;
+  TextureHandle nextHandle_ = 1;
+  TextureHandle target_ = 0;
+  bool clipOn_ = false;
+  bool clipEmpty_ = false;  // a clip of no pixels: draw nothing
+  Rect clip_;
+  std::vector<SDL_Vertex> scratch_;
+  Image lastFrame_;
+  bool frameFinished_ = false;
+};
+
+}  // namespace pobbly

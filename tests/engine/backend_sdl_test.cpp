@@ -1,0 +1,265 @@
+// The window backend on SDL's dummy video driver: events pushed into SDL's queue come out as
+// director input and lifecycle calls, the loop's ways out, and its pictures.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/application.h"
+#include "tests/support/test_world.h"
+
+namespace pobbly {
+namespace {
+
+using test::TestWorld;
+
+TEST(ScreenshotPath, NumbersThePatternOrTheNameBeforeItsExtension) {
+  struct Case {
+    const char* pattern;
+    uint64_t index;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"shot-%d.png", 7, "shot-7.png"},
+      {"out/shot-%04d.png", 12, "out/shot-0012.png"},
+      {"shot-%02d.png", 12345, "shot-12345.png"},
+      {"100%-%d.png", 3, "100%-3.png"},  // a lone % is kept
+      {"board.png", 3, "board_000003.png"},
+      {"a.b/board", 3, "a.b/board_000003"},  // a dot in a folder is not an extension
+      {"board", 42, "board_000042"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenshotPath(c.pattern, c.index), c.want) << c.pattern;
+}
+
+struct CountingApplication : Application {
+  bool applicationDidFinishLaunching() override {
+    ++launched;
+    return true;
+  }
+  void applicationDidEnterBackground() override { ++backgrounds; }
+  void applicationWillEnterForeground() override { ++foregrounds; }
+  int launched = 0, backgrounds = 0, foregrounds = 0;
+};
+
+struct Seen {
+  char kind;  // B began, M moved, E ended, C cancelled, K back key
+  int id;
+  Vec2 at;
+};
+
+class RecordingLayer : public Layer {
+ public:
+  explicit RecordingLayer(Director& d) : Layer(d) {}
+  bool onTouchBegan(const Touch& t) override { return log(t, 'B'), true; }
+  void onTouchMoved(const Touch& t) override { log(t, 'M'); }
+  void onTouchEnded(const Touch& t) override { log(t, 'E'); }
+  void onTouchCancelled(const Touch& t) override { log(t, 'C'); }
+  void onBackKey() override { seen.push_back({'K', 0, {}}); }
+  std::vector<Seen> seen;
+
+ private:
+  void log(const Touch& t, char kind) { seen.push_back({kind, t.id, t.location}); }
+};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    auto scene = Scene::create(w.d());
+    layer = makeNode<RecordingLayer>(w.d());
+    layer->setTouchEnabled(true);
+    layer->setKeypadEnabled(true);
+    scene->addChild(layer);
+    w.d().runWithScene(scene);
+    SdlBackendOptions options;
+    options.width = 100;  // window points; the dummy driver's frame has as many pixels
+    options.height = 200;
+    options.vsync = false;
+    backend = std::make_unique<SdlBackend>(w.d(), options);
+    ASSERT_TRUE(backend->ok()) << backend->error();
+    window = SDL_GetWindowID(backend->window());
+  }
+
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion = {type, 0, window, which, SDL_BUTTON_LMASK, x, y, 0, 0};
+    } else {
+      e.button.type = type;
+      e.button.windowID = window;
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    push(e);
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.windowID = window;
+    push(e);
+  }
+  void key(SDL_Scancode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.windowID = window;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = code;
+    push(e);
+  }
+  void windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = what;
+    push(e);
+  }
+  // SDL's own window events from creating the window are not part of the test.
+  void drainQueue() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  TestWorld w;
+  std::shared_ptr<RecordingLayer> layer;
+  std::unique_ptr<SdlBackend> backend;
+  CountingApplication app;
+  Uint32 window = 0;
+};
+
+TEST_F(SdlBackendTest, EventsBecomeDesignPointTouchesBackKeysAndLifecycleCalls) {
+  EXPECT_EQ(w.d().view().frameWidth(), 100);
+  EXPECT_EQ(w.d().view().frameHeight(), 200);
+  drainQueue();
+  mouse(SDL_MOUSEBUTTONDOWN, 50, 50);
+  mouse(SDL_MOUSEMOTION, 60, 100);
+  mouse(SDL_MOUSEBUTTONUP, 60, 100);
+  mouse(SDL_MOUSEMOTION, 70, 100);                        // no button down: no touch
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);  // made by SDL from a touch
+  mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_TOUCH_MOUSEID);
+  finger(SDL_FINGERDOWN, 77, 0.25f, 0.75f);
+  finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);
+  finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
+  finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);  // a finger never put down
+  key(SDL_SCANCODE_ESCAPE);
+  key(SDL_SCANCODE_ESCAPE, true);  // key repeat
+  key(SDL_SCANCODE_A);
+  key(SDL_SCANCODE_BACKSPACE);
+  key(SDL_SCANCODE_AC_BACK);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);  // already in the background
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // already in the foreground
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+
+  backend->stopAfterSteps(3);
+  EXPECT_EQ(backend->run(app), 0);
+  EXPECT_EQ(app.launched, 1);
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_EQ(app.foregrounds, 1);
+  EXPECT_EQ(backend->stepsRun(), 3u);
+  EXPECT_TRUE(w.d().hasEnded());
+
+  // 100 x 200 pixels onto 480 x 854 points: x * 4.8, 854 - y * 4.27.
+  struct Want {
+    char kind;
+    int id;
+    float x, y;
+  };
+  const std::vector<Want> want = {
+      {'B', 0, 240, 640.5f}, {'M', 0, 288, 427}, {'E', 0, 288, 427},
+      {'B', 1, 120, 213.5f}, {'M', 1, 240, 427}, {'E', 1, 240, 427},
+      {'K', 0, 0, 0},        {'K', 0, 0, 0},     {'K', 0, 0, 0},
+  };
+  ASSERT_EQ(layer->seen.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layer->seen[i].kind, want[i].kind);
+    EXPECT_EQ(layer->seen[i].id, want[i].id);
+    if (want[i].kind == 'K') continue;
+    EXPECT_NEAR(layer->seen[i].at.x, want[i].x, 0.01);
+    EXPECT_NEAR(layer->seen[i].at.y, want[i].y, 0.01);
+  }
+}
+
+TEST_F(SdlBackendTest, GoingToTheBackgroundCancelsPressesInProgress) {
+  drainQueue();
+  mouse(SDL_MOUSEBUTTONDOWN, 50, 50);
+  finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  mouse(SDL_MOUSEBUTTONUP, 50, 50);  // the press was cancelled: this lift is not a touch
+  finger(SDL_FINGERUP, 5, 0.5f, 0.5f);
+  backend->stopAfterSteps(2);
+  backend->run(app);
+  EXPECT_EQ(app.backgrounds, 1);
+  std::string kinds;
+  for (const Seen& s : layer->seen) kinds += s.kind;
+  EXPECT_EQ(kinds, "BBCC");
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheDirector) {
+  for (bool viaWindowEvent : {false, true}) {
+    SCOPED_TRACE(viaWindowEvent);
+    TestWorld world;
+    SdlBackendOptions options;
+    options.width = 60;
+    options.height = 100;
+    SdlBackend b(world.d(), options);
+    ASSERT_TRUE(b.ok());
+    if (viaWindowEvent) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = SDL_GetWindowID(b.window());
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      SDL_PushEvent(&e);
+    } else {
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    }
+    CountingApplication a;
+    EXPECT_EQ(b.run(a), 0);
+    EXPECT_TRUE(world.d().hasEnded());
+    EXPECT_EQ(b.stepsRun(), 0u);
+  }
+}
+
+TEST_F(SdlBackendTest, WritesPeriodicAndFinalPicturesAtTheWindowsPixelSize) {
+  auto dir = std::filesystem::temp_directory_path() / ("pobbly_sdl_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  backend->screenshotEvery(2.0 / 60, (dir / "shot-%02d.png").string());
+  backend->screenshotAtEnd((dir / "end.png").string());
+  backend->stopAfterSteps(6);
+  ASSERT_EQ(backend->run(app), 0);
+  EXPECT_GE(backend->shotsWritten(), 2);  // at least one periodic one and the final one
+  for (const char* name : {"shot-01.png", "end.png"}) {
+    SDL_Surface* s = IMG_Load((dir / name).string().c_str());
+    ASSERT_NE(s, nullptr) << name << ": " << IMG_GetError();
+    EXPECT_EQ(s->w, 100);
+    EXPECT_EQ(s->h, 200);
+    SDL_FreeSurface(s);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pobbly
