@@ -1,0 +1,126 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+
+#include "engine/render/image_io.h"
+
+namespace pobbly {
+
+void TextureSurfaceState::use(Renderer& r) {
+  if (renderer == &r) return;
+  newGeneration();
+  renderer = &r;
+}
+
+void TextureSurfaceState::newGeneration() {
+  ++generation;
+  renderer = nullptr;
+  released.clear();
+}
+
+void TextureSurfaceState::releaseFor(Renderer& renderer) {
+  if (released.empty()) return;
+  auto mine = [&](const std::pair<Renderer*, TextureHandle>& r) { return r.first == &renderer; };
+  for (const auto& r : released)
+    if (mine(r)) renderer.destroyTexture(r.second);
+  std::erase_if(released, mine);
+}
+
+Texture::Texture(std::string path, std::string file, Image image,
+                 std::shared_ptr<TextureSurfaceState> surface)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      image_(std::move(image)),
+      width_(image_.width),
+      height_(image_.height),
+      surface_(std::move(surface)) {}
+
+Texture::~Texture() {
+  // The renderer may already be gone, so the handle is not destroyed here: the next draw with
+  // that renderer releases it, unless the surface has been lost since.
+  if (handle_ && surface_ && generation_ == surface_->generation)
+    surface_->released.emplace_back(renderer_, handle_);
+}
+
+TextureHandle Texture::handle(Renderer& renderer) {
+  if (surface_) surface_->use(renderer);
+  uint64_t generation = surface_ ? surface_->generation : 0;
+  if (handle_ && (renderer_ != &renderer || generation_ != generation)) {
+    // Uploaded to a surface that is no longer drawn: that handle means nothing here.
+    handle_ = 0;
+  }
+  if (handle_) return handle_;
+  if (surface_) surface_->releaseFor(renderer);
+  if (image_.empty()) {
+    if (file_.empty() || !loadImage(file_, image_)) return 0;
+    width_ = image_.width;
+    height_ = image_.height;
+  }
+  handle_ = renderer.createTexture(image_);
+  renderer_ = &renderer;
+  generation_ = generation;
+  // A file can be decoded again; keep only the pixels that exist nowhere else.
+  if (handle_ && !file_.empty()) image_ = Image{};
+  return handle_;
+}
+
+void Texture::forgetHandle() {
+  handle_ = 0;
+  renderer_ = nullptr;
+}
+
+TextureCache::TextureCache(std::string assetsRoot)
+    : root_(std::move(assetsRoot)), surface_(std::make_shared<TextureSurfaceState>()) {}
+
+TextureCache::~TextureCache() = default;
+
+std::string TextureCache::fileFor(const std::string& assetPath) const {
+  if (root_.empty() || (!assetPath.empty() && assetPath.front() == '/')) return assetPath;
+  return root_ + "/" + assetPath;
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& assetPath) {
+  if (assetPath.empty()) return nullptr;
+  if (auto it = files_.find(assetPath); it != files_.end()) return it->second;
+  std::string file = fileFor(assetPath);
+  Image image;
+  if (!loadImage(file, image)) return nullptr;
+  auto tex = std::make_shared<Texture>(assetPath, file, std::move(image), surface_);
+  files_.emplace(assetPath, tex);
+  return tex;
+}
+
+std::shared_ptr<Texture> TextureCache::fromImage(const std::string& key, Image image) {
+  if (image.empty()) return nullptr;
+  auto tex = std::make_shared<Texture>(key, std::string(), std::move(image), surface_);
+  // Entries of textures that died are dropped as new ones come, so the map stays small.
+  std::erase_if(generated_, [](const auto& e) { return e.second.expired(); });
+  generated_[key] = tex;
+  return tex;
+}
+
+std::shared_ptr<Texture> TextureCache::find(const std::string& pathOrKey) const {
+  if (auto it = files_.find(pathOrKey); it != files_.end()) return it->second;
+  if (auto it = generated_.find(pathOrKey); it != generated_.end()) return it->second.lock();
+  return nullptr;
+}
+
+void TextureCache::forgetHandles() {
+  // A new generation makes every older handle stale, including those of textures the cache no
+  // longer lists but nodes still hold.
+  surface_->newGeneration();
+  for (auto& [path, tex] : files_) tex->forgetHandle();
+  for (auto& [key, weak] : generated_)
+    if (auto tex = weak.lock()) tex->forgetHandle();
+}
+
+void TextureCache::clear() {
+  files_.clear();
+  generated_.clear();
+}
+
+void TextureCache::removeUnused() {
+  std::erase_if(files_, [](const auto& e) { return e.second.use_count() == 1; });
+}
+
+}  // namespace pobbly

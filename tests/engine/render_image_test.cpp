@@ -1,0 +1,143 @@
+// Decoding pictures and the texture cache: what is decoded, cached, uploaded, dropped and
+// uploaded again after the drawing surface is lost.
+#include <algorithm>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/image_io.h"
+#include "engine/render/texture.h"
+#include "tests/engine/render_test_support.h"
+
+namespace pobbly {
+namespace {
+
+using test::makeImage;
+using test::pixelAt;
+using test::RecordingRenderer;
+using test::TempDir;
+
+// A 3 x 2 picture with a different colour and alpha in every pixel.
+Color4 probe(int x, int y) {
+  return {static_cast<uint8_t>(40 * x + 10), static_cast<uint8_t>(100 * y + 20),
+          static_cast<uint8_t>(7 * x + 3 * y), static_cast<uint8_t>(255 - 50 * x - 20 * y)};
+}
+
+TEST(ImageIo, PngRoundTripKeepsSizeAndEveryPixelTopRowFirst) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(makeImage(3, 2, probe), dir.file("p.png")));
+  Image img;
+  std::string error;
+  ASSERT_TRUE(loadImage(dir.file("p.png"), img, &error)) << error;
+  EXPECT_EQ(img.width, 3);
+  EXPECT_EQ(img.height, 2);
+  ASSERT_EQ(img.rgba.size(), 3u * 2 * 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(pixelAt(img, x, y), probe(x, y)) << x << "," << y;
+}
+
+TEST(ImageIo, MissingAndUndecodableFilesFailWithAReasonAndAnEmptyImage) {
+  TempDir dir;
+  std::ofstream(dir.file("text.png")) << "not a picture";
+  for (const char* name : {"absent.png", "text.png"}) {
+    Image img = makeImage(1, 1, probe);
+    std::string error;
+    EXPECT_FALSE(loadImage(dir.file(name), img, &error)) << name;
+    EXPECT_TRUE(img.empty()) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+  EXPECT_FALSE(savePng(Image{}, dir.file("empty.png")));
+}
+
+TEST(TextureCache, OneTexturePerPathAndNothingForMissingOrBrokenFiles) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(makeImage(3, 2, probe), dir.file("p.png")));
+  std::ofstream(dir.file("broken.png")) << "garbage";
+  TextureCache cache(dir.str());
+  auto a = cache.get("p.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cache.get("p.png"), a);
+  EXPECT_EQ(a->path(), "p.png");
+  EXPECT_EQ(a->width(), 3);
+  EXPECT_EQ(a->height(), 2);
+  EXPECT_EQ(cache.get("missing.png"), nullptr);
+  EXPECT_EQ(cache.get("broken.png"), nullptr);
+  EXPECT_EQ(cache.size(), 1u);
+  // Absolute paths bypass the root.
+  EXPECT_NE(TextureCache("/nowhere").get(dir.file("p.png")), nullptr);
+  // A file that appears after a miss is found.
+  ASSERT_TRUE(savePng(makeImage(1, 1, probe), dir.file("late.png")));
+  EXPECT_NE(cache.get("late.png"), nullptr);
+}
+
+TEST(TextureCache, FilePixelsAreDroppedAfterUploadAndDecodedAgainWhenTheSurfaceIsLost) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(makeImage(3, 2, probe), dir.file("p.png")));
+  TextureCache cache(dir.str());
+  RecordingRenderer r;
+  auto tex = cache.get("p.png");
+  ASSERT_NE(tex->pixels(), nullptr) << "kept until uploaded";
+  TextureHandle h = tex->handle(r);
+  EXPECT_NE(h, 0u);
+  EXPECT_EQ(tex->handle(r), h) << "uploaded once";
+  EXPECT_EQ(r.uploads.size(), 1u);
+  EXPECT_EQ(tex->pixels(), nullptr) << "the file can give them again";
+
+  cache.forgetHandles();
+  EXPECT_FALSE(tex->hasHandle());
+  TextureHandle again = tex->handle(r);
+  EXPECT_NE(again, h);
+  ASSERT_EQ(r.uploads.size(), 2u);
+  EXPECT_EQ(pixelAt(r.uploads[1], 2, 1), probe(2, 1)) << "decoded from the file again";
+  EXPECT_TRUE(r.destroyed.empty()) << "handles of a lost surface are not destroyed";
+}
+
+TEST(TextureCache, GeneratedPicturesKeepTheirPixelsAndLiveOnlyWhileHeld) {
+  TextureCache cache("");
+  RecordingRenderer r;
+  auto tex = cache.fromImage("text:hello", makeImage(3, 2, probe));
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(cache.find("text:hello"), tex);
+  tex->handle(r);
+  ASSERT_NE(tex->pixels(), nullptr) << "no file to decode again";
+  cache.forgetHandles();
+  tex->handle(r);
+  ASSERT_EQ(r.uploads.size(), 2u);
+  EXPECT_EQ(pixelAt(r.uploads[1], 1, 1), probe(1, 1));
+  tex.reset();
+  EXPECT_EQ(cache.find("text:hello"), nullptr);
+  EXPECT_EQ(cache.fromImage("empty", Image{}), nullptr);
+}
+
+TEST(TextureCache, DeadTexturesReleaseTheirHandlesOnTheNextUploadToTheirRenderer) {
+  TextureCache cache("");
+  RecordingRenderer r;
+  auto a = cache.fromImage("a", makeImage(1, 1, probe));
+  TextureHandle ha = a->handle(r);
+  a.reset();
+  EXPECT_TRUE(r.destroyed.empty()) << "the renderer might be gone: nothing is destroyed at once";
+  auto b = cache.fromImage("b", makeImage(1, 1, probe));
+  b->handle(r);
+  EXPECT_EQ(r.destroyed, std::vector<TextureHandle>{ha});
+
+  // After the surface is lost the dead handle means nothing and is not destroyed.
+  TextureHandle hb = b->handle(r);
+  b.reset();
+  cache.forgetHandles();
+  auto c = cache.fromImage("c", makeImage(1, 1, probe));
+  c->handle(r);
+  EXPECT_EQ(std::count(r.destroyed.begin(), r.destroyed.end(), hb), 0);
+}
+
+TEST(TextureCache, DrawingWithAnotherRendererUploadsAgain) {
+  TextureCache cache("");
+  RecordingRenderer first, second;
+  auto tex = cache.fromImage("t", makeImage(2, 2, probe));
+  tex->handle(first);
+  tex->handle(second);
+  EXPECT_EQ(first.uploads.size(), 1u);
+  EXPECT_EQ(second.uploads.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pobbly
