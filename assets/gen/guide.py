@@ -1,0 +1,76 @@
+"""The first-play guide: hint bubbles with their instruction, and the animated pointing hands."""
+
+import math
+
+from PIL import Image
+
+from . import core as C
+from . import icons as I
+from . import widgets as W
+from .registry import asset
+
+HINTS = {
+    # path: (width, height, text, font size)
+    "UI/dianjinewgame.png": (130, 190, "点这里\n开始\n新游戏", 30),
+    "UI/dianjixiaochu.png": (196, 104, "点击相连的\n同色方块\n消除它们", 22),
+    "UI/dianjiBomb.png": (220, 74, "点击炸弹道具", 26),
+    "UI/Bombwenzi.png": (400, 84, "再点任意一个方块\n炸掉它周围3×3的方块", 24),
+    "UI/Airwenzi.png": (400, 84, "点击空袭\n清除最高的8个方块", 25),
+    "UI/Icewenzi.png": (360, 84, "点击冰冻\n方块6秒内停止上升", 25),
+    "UI/backwenzi.png": (340, 74, "点击返回,回到主菜单", 25),
+    "UI/daojvcishu.png": (400, 110, "每局游戏最多使用6次道具\n教学中的道具免费使用", 24),
+    "UI/shezhiwenzi.png": (400, 84, "点击设置\n可以开关音乐和音效", 25),
+}
+
+
+def _register_hints():
+    for path, (w, h, text, size) in HINTS.items():
+        asset(path, w=w, h=h, text=text, size=size)(hint)
+
+
+def hint(w, h, text, size):
+    return W.bubble(w, h, text, size=size)
+
+
+_register_hints()
+
+# Pointer sets, named after where the hand points, as a turn of the upward hand (degrees, counter-clockwise).
+POINTERS = {"rightdown": 225, "leftdown": 135, "down": 180, "leftup": 45}
+TAP = [0, 3, 6, 8, 5, 2]          # how far the hand has moved towards its target, frames 1 to 6
+SS = 4
+
+
+def _hand_image():
+    cv = C.Canvas(100, 100, SS)
+    I.hand(cv, 52, 52, 1.18)
+    return C.supersampled_image(cv)
+
+
+def pointer(turn, frame):
+    """Frame 1..6 of a pointing hand (100 x 100): it taps towards its target and a ripple rings out."""
+    big = _hand_image().rotate(turn, resample=Image.BICUBIC, center=(50 * SS, 50 * SS))
+    a = math.radians(turn)
+    # the upward direction (0, -1) turned counter-clockwise on screen
+    dx, dy = -math.sin(a), -math.cos(a)
+    t = TAP[frame - 1]
+    canvas = C.Canvas(100, 100, SS)
+    tip = (50 + dx * 40, 50 + dy * 40)
+    if frame >= 4:
+        r = 6 + (frame - 4) * 5
+        ring = C.ring(C.circle(tip[0], tip[1], r), 2.2)
+        canvas.fill(ring, "#fff6a0", (0, 0, 100, 100), opacity=1.0 - (frame - 4) * 0.3)
+    layer = Image.new("RGBA", big.size)
+    layer.alpha_composite(big, (int(round(dx * t * SS)), int(round(dy * t * SS))))
+    small = layer.reduce(SS)
+    base = canvas.image()
+    base.alpha_composite(small)
+    return base
+
+
+def _register_pointers():
+    for name, turn in POINTERS.items():
+        for frame in range(1, 7):
+            asset("%s/%d.png" % (name, frame), turn=turn, frame=frame)(pointer)
+
+
+_register_pointers()
