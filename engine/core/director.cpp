@@ -136,6 +136,7 @@ void Director::step() {
     std::shared_ptr<Scene> keep = running_;
     t->advance();
   }
+  if (services_.http) services_.http->pump();
   for (auto& hook : hooks_) hook();
 }
 

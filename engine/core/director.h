@@ -17,13 +17,13 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/touch.h"
 #include "engine/core/view.h"
+#include "engine/services/http_client.h"
 
 namespace pobbly {
 
 class AudioEngine;
 class Clock;
 class HostBridge;
-class HttpClient;
 class Layer;
 class Log;
 class Random;

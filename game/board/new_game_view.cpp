@@ -63,6 +63,20 @@ void NewGameView::clearCell(int c, int r) {
   cell.reset();
 }
 
+void NewGameView::replaceTile(int c, int r, int code) {
+  auto& cell = grid[cellIndex(c, r)];
+  if (!cell) return;
+  Vec2 p = cell->position();
+  clearCell(c, r);
+  putTile(c, r, code, {static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y))});
+}
+
+std::array<int, kCells> NewGameView::codes() const {
+  std::array<int, kCells> out;
+  for (int i = 0; i < kCells; ++i) out[i] = grid[i] ? grid[i]->tag() : -1;
+  return out;
+}
+
 void NewGameView::ResetIsSelect() { isSelect.fill(0); }
 
 }  // namespace pobbly

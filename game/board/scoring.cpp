@@ -9,6 +9,7 @@
 #include "engine/render/animation.h"
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_batch.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 #include "engine/services/log.h"

@@ -72,21 +72,12 @@ std::string usageText() {
          "  --frames N                 headless: run N frames of 1/60 s (default 240)\n"
          "  --screenshot PATH          write the last frame as a PNG\n"
          "  --screenshot-every SECONDS also write one picture every SECONDS of game time\n"
-         "                             (PATH-0001.png, PATH-0002.png, ...)\n"
+         "                             (a %d in PATH takes the picture number, else _000001 ...)\n"
          "  --data-dir DIR             keep settings and host files in DIR\n"
          "                             (default: $XDG_DATA_HOME/pobbly or ~/.local/share/pobbly)\n"
          "  --assets DIR               read the asset pack from DIR\n"
          "  --verbose                  debugging log on standard error\n"
          "  --help                     this text\n";
-}
-
-std::string seriesPath(const std::string& path, int index) {
-  char num[16];
-  std::snprintf(num, sizeof num, "-%04d", index);
-  auto slash = path.find_last_of('/');
-  auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + num + ".png";
-  return path.substr(0, dot) + num + path.substr(dot);
 }
 
 }  // namespace pobbly

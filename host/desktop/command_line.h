@@ -1,6 +1,7 @@
 // The desktop program's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,6 @@ struct CommandLine {
 // Parses argv; on a bad argument returns nullopt and sets error to a one-line message.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string usageText();
-// The file of the n-th picture of a series: "shots/board.png" gives "shots/board-0003.png".
-std::string seriesPath(const std::string& path, int index);
 
 inline constexpr int kDefaultHeadlessFrames = 240;
 

@@ -45,10 +45,10 @@ TEST(Lifecycle, BackgroundFreezesTheSceneAndForegroundResumesIt) {
   g.advance(10);
   EXPECT_EQ(g.director().frameIndex(), frame) << "no frame runs in the background";
   g.entry->application()->applicationWillEnterForeground();
-  g.advance(2.0);
-  EXPECT_EQ(g.game()->gameState, Starting) << "the countdown continues where it stopped";
-  g.advance(0.5);
-  EXPECT_NE(g.findByTag(game::kTagShade), nullptr);
+  g.advance(1.8 - 1.0 / 60);
+  EXPECT_NE(g.findByTag(game::kTagShade), nullptr) << "the countdown continues where it stopped";
+  g.frames(1);
+  EXPECT_EQ(g.findByTag(game::kTagShade), nullptr) << "and ends 2.8 s of running time after the start";
 }
 
 TEST(Lifecycle, ForegroundHonoursTheSwitches) {
@@ -96,8 +96,8 @@ TEST(BaseLayer, SoundAndMusicFollowTheSwitchesAtEveryCall) {
   g.settings().setBool(keys::kMusicisOpen, false);
   layer->playBackgroundMusic("music/bg.mp3", true);
   using C = RecordingAudio::Call;
-  EXPECT_EQ(g.audio().calls, (std::vector<C>{{"playEffect", "music/click.mp3"}, {"stopAllEffects", ""},
-                                             {"stopBackgroundMusic", ""}}));
+  std::vector<C> expected{{"playEffect", "music/click.mp3"}, {"stopAllEffects", ""}, {"stopBackgroundMusic", ""}};
+  EXPECT_EQ(g.audio().calls, expected);
 }
 
 TEST(BaseLayer, GameSceneStartsItsMusicOnlyWithTheMusicSwitchOn) {
@@ -107,8 +107,8 @@ TEST(BaseLayer, GameSceneStartsItsMusicOnlyWithTheMusicSwitchOn) {
     using C = RecordingAudio::Call;
     ASSERT_GE(g.audio().calls.size(), 2u);
     EXPECT_EQ(g.audio().calls[0], (C{"stopBackgroundMusic", ""}));
-    EXPECT_EQ(g.audio().calls[1], music ? C{"playBackgroundMusic", "music/musicbg.mp3", true}
-                                        : C{"stopBackgroundMusic", ""});
+    C expected = music ? C{"playBackgroundMusic", "music/musicbg.mp3", true} : C{"stopBackgroundMusic", ""};
+    EXPECT_EQ(g.audio().calls[1], expected);
   }
 }
 

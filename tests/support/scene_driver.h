@@ -12,7 +12,10 @@
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "game/app/surface_entry.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_batch.h"
 #include "game/board/new_game_view.h"
+#include "game/store/keys.h"
 #include "tests/support/test_world.h"
 
 namespace pobbly::test {
@@ -48,6 +51,50 @@ class SceneDriver {
   void tap(Vec2 p) { fingerDown(p); fingerUp(p); }
   void backKey() { world.d().backKey(); frames(1); }
 
+  // --- game setup ---
+  // Boots into an ordinary game (the guide complete) and waits for the countdown and the
+  // opening move to end: the game is in play.
+  void startPlaying() {
+    if (!settings().values().count(keys::kJiaocheng)) settings().setInt(keys::kJiaocheng, 20);
+    boot();
+    advance(3.3);
+  }
+  // Replaces every tile of the board. Rows are given top row first, one character a cell:
+  // '.' empty, '0'-'9' codes 0 to 9, 'a'-'j' codes 10 to 19. Rows not given stay empty.
+  void setBoard(std::initializer_list<const char*> rowsTopFirst) {
+    NewGameView& v = *game();
+    for (int c = 0; c < game::kColumns; ++c)
+      for (int r = 0; r < game::kRows; ++r) v.clearCell(c, r);
+    int r = static_cast<int>(rowsTopFirst.size()) - 1;
+    for (const char* row : rowsTopFirst) {
+      for (int c = 0; c < game::kColumns && row[c]; ++c) {
+        char ch = row[c];
+        int code = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'j' ? 10 + ch - 'a' : -1;
+        if (code >= 0) v.putTile(c, r, code, game::cellPosition(c, r));
+      }
+      --r;
+    }
+  }
+  // The tile codes of the board in the same text form, top row first, without empty top rows.
+  std::vector<std::string> boardText() const {
+    NewGameView& v = *game();
+    std::vector<std::string> rows;
+    for (int r = game::kRows - 1; r >= 0; --r) {
+      std::string row;
+      for (int c = 0; c < game::kColumns; ++c) {
+        Sprite* t = v.tileAt(c, r);
+        row += !t ? '.' : t->tag() < 10 ? char('0' + t->tag()) : char('a' + t->tag() - 10);
+      }
+      if (rows.empty() && row == "........") continue;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Where the cell's centre is on screen while the board is in place.
+  static Vec2 cell(int c, int r) { return {55.0f + 53 * c, 257.0f + 53 * r}; }
+  // Stops the row-rise timer, for tests of the board alone.
+  void holdRows() { game()->unschedule("UpMove"); }
+
   // --- reading the scene ---
   Scene* scene() const { return world.director->runningScene(); }
   // The scene's one layer, when it is of type T.
@@ -60,6 +107,7 @@ class SceneDriver {
     return nullptr;
   }
   NewGameView* game() const { return layer<NewGameView>(); }
+  int32_t stored(const char* key, int32_t def = 0) const { return world.settings->getInt(key, def); }
   // The first node with the tag anywhere in the running scene, depth first.
   Node* findByTag(int tag) const {
     Scene* s = world.director->currentScene();
