@@ -1,0 +1,347 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include <pugixml.hpp>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/texture.h"
+#include "engine/services/log.h"
+
+namespace pobbly {
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kGlOne = 1;
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr const char* kDotKey = "particle:dot";
+constexpr int kDotSize = 32;
+
+struct PlistValue {
+  double number = 0;
+  std::string text;
+};
+
+using PlistDict = std::map<std::string, PlistValue, std::less<>>;
+
+// The top-level dictionary of a property list: <key> elements each followed by its value.
+bool readDict(const pugi::xml_node& dict, PlistDict& out) {
+  for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
+    pugi::xml_node value = key.next_sibling();
+    if (!value) break;
+    PlistValue v;
+    std::string_view kind = value.name();
+    if (kind == "real" || kind == "integer") {
+      v.number = value.text().as_double();
+    } else if (kind == "true" || kind == "false") {
+      v.number = kind == "true" ? 1 : 0;
+    } else if (kind == "string") {
+      v.text = value.text().as_string();
+    } else {
+      continue;  // nested dictionaries, arrays and data are not part of a particle description
+    }
+    out[key.text().as_string()] = std::move(v);
+  }
+  return true;
+}
+
+float num(const PlistDict& d, std::string_view key, float fallback = 0) {
+  auto it = d.find(key);
+  return it == d.end() ? fallback : static_cast<float>(it->second.number);
+}
+
+bool hasKey(const PlistDict& d, std::string_view key) { return d.find(key) != d.end(); }
+
+void readColor(const PlistDict& d, const std::string& prefix, float out[4], const float fallback[4]) {
+  static const char* kParts[4] = {"Red", "Green", "Blue", "Alpha"};
+  for (int i = 0; i < 4; ++i) out[i] = num(d, prefix + kParts[i], fallback[i]);
+}
+
+// FNV-1a: a seed from the list's path that is the same on every platform and run.
+uint32_t seedFor(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h ? h : 1;
+}
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A white dot that fades out towards its rim, for lists whose picture is missing.
+Image softDot() {
+  Image img;
+  img.width = img.height = kDotSize;
+  img.rgba.resize(kDotSize * kDotSize * 4);
+  float c = (kDotSize - 1) / 2.0f;
+  for (int y = 0; y < kDotSize; ++y)
+    for (int x = 0; x < kDotSize; ++x) {
+      float r = std::hypot(x - c, y - c) / (kDotSize / 2.0f);
+      float a = std::clamp(1 - r, 0.0f, 1.0f);
+      uint8_t* p = &img.rgba[(static_cast<size_t>(y) * kDotSize + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(255 * a * a));
+    }
+  return img;
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+}  // namespace
+
+bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::string* error) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+  if (!parsed) {
+    if (error) *error = file + ": " + parsed.description();
+    return false;
+  }
+  pugi::xml_node dict = doc.child("plist").child("dict");
+  if (!dict) dict = doc.child("dict");
+  if (!dict) {
+    if (error) *error = file + ": no property list dictionary";
+    return false;
+  }
+  PlistDict d;
+  readDict(dict, d);
+
+  ParticleConfig c;
+  c.mode = static_cast<int>(num(d, "emitterType")) == 1 ? ParticleConfig::Mode::Radius
+                                                         : ParticleConfig::Mode::Gravity;
+  c.duration = num(d, "duration", -1);
+  c.maxParticles = static_cast<int>(num(d, "maxParticles"));
+  c.life = num(d, "particleLifespan");
+  c.lifeVar = num(d, "particleLifespanVariance");
+  c.angle = num(d, "angle");
+  c.angleVar = num(d, "angleVariance");
+  c.sourcePosition = {num(d, "sourcePositionx"), num(d, "sourcePositiony")};
+  c.positionVar = {num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey")};
+  const float zero[4] = {0, 0, 0, 0};
+  const float startFallback[4] = {1, 1, 1, 1};
+  const float endFallback[4] = {1, 1, 1, 0};
+  readColor(d, "startColor", c.startColor, startFallback);
+  readColor(d, "startColorVariance", c.startColorVar, zero);
+  readColor(d, "finishColor", c.endColor, endFallback);
+  readColor(d, "finishColorVariance", c.endColorVar, zero);
+  c.startSize = num(d, "startParticleSize");
+  c.startSizeVar = num(d, "startParticleSizeVariance");
+  c.endSize = num(d, "finishParticleSize", -1);
+  c.endSizeVar = num(d, "finishParticleSizeVariance");
+  c.startSpin = num(d, "rotationStart");
+  c.startSpinVar = num(d, "rotationStartVariance");
+  c.endSpin = num(d, "rotationEnd");
+  c.endSpinVar = num(d, "rotationEndVariance");
+  c.gravity = {num(d, "gravityx"), num(d, "gravityy")};
+  c.speed = num(d, "speed");
+  c.speedVar = num(d, "speedVariance");
+  c.radialAccel = num(d, "radialAcceleration");
+  c.radialAccelVar = num(d, "radialAccelVariance");
+  c.tangentialAccel = num(d, "tangentialAcceleration");
+  c.tangentialAccelVar = num(d, "tangentialAccelVariance");
+  c.maxRadius = num(d, "maxRadius");
+  c.maxRadiusVar = num(d, "maxRadiusVariance");
+  c.minRadius = num(d, "minRadius");
+  c.minRadiusVar = num(d, "minRadiusVariance");
+  c.rotatePerSecond = num(d, "rotatePerSecond");
+  c.rotatePerSecondVar = num(d, "rotatePerSecondVariance");
+  c.blendSource = static_cast<int>(num(d, "blendFuncSource", 770));
+  c.blendDestination = static_cast<int>(num(d, "blendFuncDestination", 771));
+  if (auto it = d.find("textureFileName"); it != d.end()) c.textureFileName = it->second.text;
+
+  if (c.maxParticles <= 0) {
+    if (error) *error = file + ": maxParticles is not positive";
+    return false;
+  }
+  if (hasKey(d, "emissionRate") && num(d, "emissionRate") > 0)
+    c.emissionRate = num(d, "emissionRate");
+  else if (c.life > 0)
+    c.emissionRate = static_cast<float>(c.maxParticles) / c.life;
+  out = std::move(c);
+  return true;
+}
+
+ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::string plistPath)
+    : Node(director), config_(std::move(config)), plistPath_(std::move(plistPath)),
+      rng_(seedFor(plistPath_)) {
+  additive_ = config_.blendDestination == kGlOne;
+  particles_.reserve(static_cast<size_t>(config_.maxParticles));
+  setPosition(config_.sourcePosition);
+}
+
+ParticleSystem::~ParticleSystem() = default;
+
+std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director,
+                                                       const std::string& plistPath) {
+  ParticleConfig config;
+  std::string error;
+  if (!loadParticleConfig(director.assetPath(plistPath), config, &error)) {
+    director.log().write("particle system: " + error);
+    return nullptr;
+  }
+  TextureCache& textures = director.textures();
+  std::shared_ptr<Texture> texture;
+  if (!config.textureFileName.empty()) {
+    texture = textures.get(folderOf(plistPath) + config.textureFileName);
+    if (!texture) texture = textures.get(config.textureFileName);
+  }
+  if (!texture) texture = textures.find(kDotKey);
+  if (!texture) texture = textures.fromImage(kDotKey, softDot());
+  auto system = makeNode<ParticleSystem>(director, std::move(config), plistPath);
+  system->texture_ = std::move(texture);
+  return system;
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  // Scheduled here rather than at creation, so a system removed with cleanup and added again
+  // runs again; scheduling an existing key changes nothing.
+  schedule("update", 0, [this] { update(); });
+}
+
+void ParticleSystem::resetSystem() {
+  particles_.clear();
+  active_ = true;
+  finishedNotified_ = false;
+  elapsedFrames_ = 0;
+  emitCounter_ = 0;
+}
+
+float ParticleSystem::random11() {
+  // xorshift32
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 23) - 1.0f;
+}
+
+void ParticleSystem::addParticle() {
+  const ParticleConfig& c = config_;
+  Particle p;
+  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * random11());
+  p.pos = {c.positionVar.x * random11(), c.positionVar.y * random11()};
+
+  float start[4], end[4];
+  for (int i = 0; i < 4; ++i) start[i] = std::clamp(c.startColor[i] + c.startColorVar[i] * random11(), 0.0f, 1.0f);
+  for (int i = 0; i < 4; ++i) end[i] = std::clamp(c.endColor[i] + c.endColorVar[i] * random11(), 0.0f, 1.0f);
+  const float ttl = p.timeToLive > 0 ? p.timeToLive : kStep;
+  for (int i = 0; i < 4; ++i) {
+    p.color[i] = start[i];
+    p.deltaColor[i] = (end[i] - start[i]) / ttl;
+  }
+
+  p.size = std::max(0.0f, c.startSize + c.startSizeVar * random11());
+  if (c.endSize >= 0) {
+    float endSize = std::max(0.0f, c.endSize + c.endSizeVar * random11());
+    p.deltaSize = (endSize - p.size) / ttl;
+  }
+  float startSpin = c.startSpin + c.startSpinVar * random11();
+  float endSpin = c.endSpin + c.endSpinVar * random11();
+  p.rotation = startSpin;
+  p.deltaRotation = (endSpin - startSpin) / ttl;
+
+  float a = (c.angle + c.angleVar * random11()) * kDegToRad;
+  if (c.mode == ParticleConfig::Mode::Gravity) {
+    float v = c.speed + c.speedVar * random11();
+    p.dir = {std::cos(a) * v, std::sin(a) * v};
+    p.radialAccel = c.radialAccel + c.radialAccelVar * random11();
+    p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * random11();
+  } else {
+    float startRadius = c.maxRadius + c.maxRadiusVar * random11();
+    float endRadius = c.minRadius + c.minRadiusVar * random11();
+    p.radius = startRadius;
+    p.deltaRadius = (endRadius - startRadius) / ttl;
+    p.angle = a;
+    p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVar * random11()) * kDegToRad;
+    p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+  }
+  particles_.push_back(p);
+}
+
+void ParticleSystem::update() {
+  const ParticleConfig& c = config_;
+  const size_t max = static_cast<size_t>(c.maxParticles);
+  if (active_) {
+    if (c.emissionRate > 0) {
+      float rate = 1.0f / c.emissionRate;
+      if (particles_.size() < max) emitCounter_ += kStep;
+      while (particles_.size() < max && emitCounter_ > rate) {
+        addParticle();
+        emitCounter_ -= rate;
+      }
+    }
+    ++elapsedFrames_;
+    // Emission time is counted in whole frames, like every duration of the world.
+    if (c.duration >= 0 && elapsedFrames_ >= std::max(1, framesFor(c.duration))) active_ = false;
+  }
+
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.timeToLive -= kStep;
+    if (p.timeToLive <= 0) {
+      // Order does not matter between particles of one system: fill the gap with the last.
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    if (c.mode == ParticleConfig::Mode::Gravity) {
+      Vec2 radial;
+      float len = std::hypot(p.pos.x, p.pos.y);
+      if (len > 0) radial = {p.pos.x / len, p.pos.y / len};
+      Vec2 tangential{-radial.y, radial.x};
+      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+      p.dir = p.dir + accel * kStep;
+      p.pos = p.pos + p.dir * kStep;
+    } else {
+      p.angle += p.degreesPerSecond * kStep;
+      p.radius += p.deltaRadius * kStep;
+      p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+    }
+    for (int k = 0; k < 4; ++k) p.color[k] += p.deltaColor[k] * kStep;
+    p.size = std::max(0.0f, p.size + p.deltaSize * kStep);
+    p.rotation += p.deltaRotation * kStep;
+    ++i;
+  }
+
+  if (isFinished() && !finishedNotified_) {
+    finishedNotified_ = true;
+    // The callback may remove this system (and whatever holds it): keep it alive until done.
+    auto keep = shared_from_this();
+    auto fn = onFinished_;
+    if (fn) fn();
+    if (autoRemove_) removeFromParent(true);
+  }
+}
+
+void ParticleSystem::draw(DrawContext& dc) {
+  if (particles_.empty()) return;
+  uint8_t opacity = displayedOpacity();
+  if (opacity == 0) return;
+  scratch_.clear();
+  scratch_.reserve(particles_.size() * 6);
+  for (const Particle& p : particles_) {
+    float h = p.size / 2;
+    if (h <= 0) continue;
+    Color4 col{toByte(p.color[0]), toByte(p.color[1]), toByte(p.color[2]),
+               static_cast<uint8_t>(toByte(p.color[3]) * opacity / 255)};
+    // Clockwise spin in a y-up frame.
+    float rad = -p.rotation * kDegToRad;
+    float cs = std::cos(rad) * h, sn = std::sin(rad) * h;
+    auto corner = [&](float x, float y) { return Vec2{p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs}; };
+    Vertex bl{corner(-1, -1), 0, 1, col};
+    Vertex br{corner(1, -1), 1, 1, col};
+    Vertex tr{corner(1, 1), 1, 0, col};
+    Vertex tl{corner(-1, 1), 0, 0, col};
+    scratch_.insert(scratch_.end(), {bl, br, tr, bl, tr, tl});
+  }
+  dc.drawTriangles(texture_.get(), additive_ ? BlendMode::Additive : BlendMode::Alpha,
+                   scratch_.data(), scratch_.size());
+}
+
+}  // namespace pobbly
