@@ -14,6 +14,7 @@
 #include "game/app/surface_entry.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
+#include "engine/ui/menu.h"
 #include "game/board/new_game_view.h"
 #include "game/store/keys.h"
 #include "tests/support/test_world.h"
@@ -50,6 +51,14 @@ class SceneDriver {
   void cancelTouch(int id = 1) { world.d().touchCancel(id); frames(1); }
   void tap(Vec2 p) { fingerDown(p); fingerUp(p); }
   void backKey() { world.d().backKey(); frames(1); }
+  // Taps the visible, enabled menu item that shows the image; false when there is none.
+  bool pressMenuItem(const std::string& imagePath) {
+    Scene* s = world.director->currentScene();
+    MenuItem* item = s ? findVisibleItemShowing(*s, imagePath) : nullptr;
+    if (!item) return false;
+    tap(worldCentreOf(*item));
+    return true;
+  }
 
   // --- game setup ---
   // Boots into an ordinary game (the guide complete) and waits for the countdown and the
