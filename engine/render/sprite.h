@@ -42,8 +42,8 @@ class Sprite : public Node {
 
   void draw(DrawContext& dc) override;
   const char* className() const override { return "Sprite"; }
-  // The image path for a whole picture, "frame:<name>" for a named frame, "path#x,y,w,h" for a
-  // rectangle of a picture.
+  // "frame:<name>" for a named frame, the image path for a whole picture, "path#x,y,w,h" for
+  // any other rectangle of a picture.
   std::string shows() const override;
 
  private:

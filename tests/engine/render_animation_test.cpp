@@ -57,12 +57,21 @@ TEST(Animate, FramesChangeOnWholeFramesAndRepeat) {
       int now = shownIndex(*sprite, anim);
       if (now != last) changes.push_back(step);
       last = now;
-      if (step == c.stepsPerFrame - 1) EXPECT_EQ(now, 0) << "still the first frame";
-      if (step == c.stepsPerFrame) EXPECT_EQ(now, 1) << "the second frame after one delay";
-      if (step == cycle) EXPECT_EQ(now, c.frames - 1) << "the last frame at the end";
-      if (step == cycle + 1) EXPECT_EQ(now, 0) << "the repeat starts over";
+      if (step == c.stepsPerFrame - 1) {
+        EXPECT_EQ(now, 0) << "still the first frame";
+      }
+      if (step == c.stepsPerFrame) {
+        EXPECT_EQ(now, 1) << "the second frame after one delay";
+      }
+      if (step == cycle) {
+        EXPECT_EQ(now, c.frames - 1) << "the last frame at the end";
+      }
+      if (step == cycle + 1) {
+        EXPECT_EQ(now, 0) << "the repeat starts over";
+      }
     }
     // One change per delay through the first run, then the wrap to frame 0.
+    ASSERT_GE(changes.size(), size_t(c.frames));
     std::vector<int> firstRun(changes.begin(), changes.begin() + c.frames);
     std::vector<int> want;
     for (int i = 1; i < c.frames; ++i) want.push_back(i * c.stepsPerFrame);

@@ -134,8 +134,12 @@ TEST(ParticleSystem, FinishesByDurationPlusLongestLifeAndCallsBackOnce) {
   for (int frame = 1; frame <= lastDeath + 30; ++frame) {
     w.frames(1);
     most = std::max(most, ps->particleCount());
-    if (frame == emission - 1) EXPECT_TRUE(ps->isActive()) << "still emitting";
-    if (frame == emission) EXPECT_FALSE(ps->isActive()) << "emission ends with the duration";
+    if (frame == emission - 1) {
+      EXPECT_TRUE(ps->isActive()) << "still emitting";
+    }
+    if (frame == emission) {
+      EXPECT_FALSE(ps->isActive()) << "emission ends with the duration";
+    }
     if (finishedAt < 0 && ps->isFinished()) finishedAt = frame;
   }
   EXPECT_GT(most, 10) << "it emitted a burst";

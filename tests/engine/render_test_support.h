@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/image_io.h"
@@ -44,12 +46,14 @@ class RecordingRenderer : public Renderer {
   bool readPixels(Image&) override { return false; }
 };
 
-// A folder under the system's temporary directory, removed with the object.
+// A folder under the system's temporary directory, removed with the object; named after the
+// test and the process, so test runs side by side do not meet.
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
-    std::string name = "pobbly-render-" +
-                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "pobbly-render-" + std::string(info->test_suite_name()) + "-" + info->name() +
+                       "-" + std::to_string(::getpid());
     path = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
