@@ -15,7 +15,7 @@ def strip(cell_w, cell_h, draw_h, size, fill, outline, stroke):
         cy = draw_h / 2.0
         paint = C.vertical(fill[0], fill[1], cy - size * 0.42, cy + size * 0.42)
         cell.text(str(d), cell_w / 2.0, cy, size, fill=paint, outline=outline, stroke=stroke, shadow=0.5,
-                  shadow_dx=1.0, shadow_dy=1.8, shadow_sigma=0.9, bold=size * 0.045, gloss=0.25)
+                  shadow_dx=0.8, shadow_dy=1.6, shadow_sigma=0.8, bold=0.7, gloss=0.25)
         cv.paste(cell, d * cell_w, 0)
     return cv.image()
 
@@ -23,13 +23,13 @@ def strip(cell_w, cell_h, draw_h, size, fill, outline, stroke):
 @asset("UI/small-yellow-font.png")
 def yellow_digits():
     """Yellow digits, cells 28 x 49 (280 x 49)."""
-    return strip(28, 49, 49, 40, P.DIGIT_YELLOW, "#5a2a00", 2.6)
+    return strip(28, 49, 49, 36, P.DIGIT_YELLOW, "#5a2a00", 2.1)
 
 
 @asset("UI/numberbai.png")
 def white_digits():
     """White digits, cells 28 x 50 (280 x 50); the digits keep to the top 49 rows, so cells of 28 x 49 cut them whole."""
-    return strip(28, 50, 49, 40, P.DIGIT_WHITE, "#22305e", 2.6)
+    return strip(28, 50, 49, 36, P.DIGIT_WHITE, "#22305e", 2.1)
 
 
 @asset("UI/10.png")

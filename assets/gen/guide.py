@@ -6,12 +6,12 @@ from PIL import Image
 
 from . import core as C
 from . import icons as I
+from . import tiles as T
 from . import widgets as W
 from .registry import asset
 
 HINTS = {
     # path: (width, height, text, font size)
-    "UI/dianjinewgame.png": (130, 190, "点这里\n开始\n新游戏", 30),
     "UI/dianjixiaochu.png": (196, 104, "点击相连的\n同色方块\n消除它们", 22),
     "UI/dianjiBomb.png": (220, 74, "点击炸弹道具", 26),
     "UI/Bombwenzi.png": (400, 84, "再点任意一个方块\n炸掉它周围3×3的方块", 24),
@@ -34,31 +34,47 @@ def hint(w, h, text, size):
 
 _register_hints()
 
+
+@asset("UI/dianjinewgame.png")
+def hint_new_game():
+    """The menu's first hint at (70, 427): tall and narrow; the pointer at (120, 420) covers its lower right,
+    so the words keep to the top and a tile friend fills the bottom left."""
+    w, h = 124, 250
+
+    def friend(cv):
+        t = T.tile_icon(0, 56, ss=cv.ss)
+        cv.paste(t, 14, 172)
+    return W.bubble(w, h, "点这里\n开始游戏!", size=24, text_cy=50, extra=friend)
+
 # Pointer sets, named after where the hand points, as a turn of the upward hand (degrees, counter-clockwise).
 POINTERS = {"rightdown": 225, "leftdown": 135, "down": 180, "leftup": 45}
 TAP = [0, 3, 6, 8, 5, 2]          # how far the hand has moved towards its target, frames 1 to 6
 SS = 4
 
 
+FRAME = 120
+
+
 def _hand_image():
-    cv = C.Canvas(100, 100, SS)
-    I.hand(cv, 52, 52, 1.18)
+    cv = C.Canvas(FRAME, FRAME, SS)
+    I.hand(cv, FRAME / 2 + 2, FRAME / 2 + 2, 1.38)
     return C.supersampled_image(cv)
 
 
 def pointer(turn, frame):
-    """Frame 1..6 of a pointing hand (100 x 100): it taps towards its target and a ripple rings out."""
-    big = _hand_image().rotate(turn, resample=Image.BICUBIC, center=(50 * SS, 50 * SS))
+    """Frame 1..6 of a pointing hand (120 x 120): it taps towards its target and a ripple rings out."""
+    c = FRAME / 2
+    big = _hand_image().rotate(turn, resample=Image.BICUBIC, center=(c * SS, c * SS))
     a = math.radians(turn)
     # the upward direction (0, -1) turned counter-clockwise on screen
     dx, dy = -math.sin(a), -math.cos(a)
     t = TAP[frame - 1]
-    canvas = C.Canvas(100, 100, SS)
-    tip = (50 + dx * 40, 50 + dy * 40)
+    canvas = C.Canvas(FRAME, FRAME, SS)
+    tip = (c + dx * (44 + t), c + dy * (44 + t))
     if frame >= 4:
         r = 6 + (frame - 4) * 5
-        ring = C.ring(C.circle(tip[0], tip[1], r), 2.2)
-        canvas.fill(ring, "#fff6a0", (0, 0, 100, 100), opacity=1.0 - (frame - 4) * 0.3)
+        ring = C.ring(C.circle(tip[0], tip[1], r), 2.4)
+        canvas.fill(ring, "#fff6a0", (0, 0, FRAME, FRAME), opacity=1.0 - (frame - 4) * 0.3)
     layer = Image.new("RGBA", big.size)
     layer.alpha_composite(big, (int(round(dx * t * SS)), int(round(dy * t * SS))))
     small = layer.reduce(SS)

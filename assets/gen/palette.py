@@ -1,14 +1,15 @@
 """The one palette of the pack. Every picture takes its colours from here."""
 
-# Tile colours by colour number. Their lightness is spread far apart
-# (luma 207, 176, 130, 94, 65) so that a greyscale picture keeps them apart
-# even before the shapes and faces are looked at.
+# Tile colours by colour number. Their lightness is spread far apart so that a
+# greyscale picture keeps them apart even before the shapes and faces are looked
+# at: the base colours have luma 124, 176, 59, 94, 222, and whole tiles (faces
+# and outlines included) come out evenly spaced at about 130, 154, 83, 105, 178.
 TILE = {
-    0: {"name": "green", "base": "#3fae4e", "light": "#8fe07a", "dark": "#1d6b2e"},
+    0: {"name": "green", "base": "#39a84a", "light": "#86da72", "dark": "#1a6429"},
     1: {"name": "pink", "base": "#ff85c0", "light": "#ffc2e0", "dark": "#c2457f"},
-    2: {"name": "blue", "base": "#2639b5", "light": "#5d7cf0", "dark": "#141f66"},
+    2: {"name": "blue", "base": "#2233a8", "light": "#5570e6", "dark": "#10195a"},
     3: {"name": "red", "base": "#d42a34", "light": "#ff6a63", "dark": "#7e1219"},
-    4: {"name": "yellow", "base": "#ffd43a", "light": "#fff09a", "dark": "#d19100"},
+    4: {"name": "yellow", "base": "#ffe65c", "light": "#fffbd2", "dark": "#e0a400"},
 }
 
 INK = "#231433"          # outlines of tiles, faces and text outlines on light ground

@@ -67,21 +67,25 @@ def hills(cv, y_base, seed, colours=("#4fbf6a", "#2f8f52", "#23704a")):
 
 
 def title_word(cv, cx, cy, size, text="Pobbly"):
-    """The game's name: each letter a tile-coloured bubble letter."""
+    """The game's name: each letter in a tile colour, all sharing one ink and one white outline."""
     letters = list(text)
     fs = size
-    widths = [cv.text_size(ch, fs, index=0)[0] * 0.92 for ch in letters]
-    total = sum(widths)
-    x = cx - total / 2
-    cols = [P.TILE[k] for k in (3, 4, 0, 2, 1, 3)]
+    widths = [cv.text_size(ch, fs)[0] + fs * 0.06 for ch in letters]
+    x = cx - sum(widths) / 2
+    spots = []
     for i, ch in enumerate(letters):
-        t = cols[i % len(cols)]
-        lx = x + widths[i] / 2
-        ly = cy + (-6 if i % 2 else 5) * size / 90
-        cv.text(ch, lx, ly, fs, fill=C.vertical(t["light"], t["base"], ly - fs * 0.4, ly + fs * 0.4),
-                outline=P.INK, stroke=fs * 0.07, outline2=P.WHITE, stroke2=fs * 0.06, shadow=0.5,
-                shadow_dx=3, shadow_dy=6, shadow_sigma=3, bold=fs * 0.05, gloss=0.45)
+        spots.append((ch, x + widths[i] / 2, cy + (-5 if i % 2 else 4) * size / 90))
         x += widths[i]
+    cols = [P.TILE[k] for k in (3, 4, 0, 2, 1, 3)]
+    for ch, lx, ly in spots:
+        cv.text(ch, lx, ly, fs, fill=P.WHITE, outline=P.WHITE, stroke=fs * 0.13, shadow=0.5, shadow_dx=3,
+                shadow_dy=6, shadow_sigma=3, bold=fs * 0.05)
+    for ch, lx, ly in spots:
+        cv.text(ch, lx, ly, fs, fill=P.INK, outline=P.INK, stroke=fs * 0.07, shadow=0, bold=fs * 0.05)
+    for i, (ch, lx, ly) in enumerate(spots):
+        t = cols[i % len(cols)]
+        cv.text(ch, lx, ly, fs, fill=C.vertical(t["light"], t["base"], ly - fs * 0.4, ly + fs * 0.4), shadow=0,
+                bold=fs * 0.05, gloss=0.45)
 
 
 @asset("UI/480.png")
@@ -90,7 +94,7 @@ def menu_background():
     sky(cv, 11)
     hills(cv, 720, 5)
     # the name of the game, and its Chinese name on a ribbon
-    title_word(cv, 240, 854 - 640, 96)
+    title_word(cv, 240, 854 - 640, 88)
     W.ribbon(cv, 240, 854 - 572, 190, 44, "波比消消", "purple", size=28)
     # five tile friends watching from above the buttons
     for i, code in enumerate((0, 1, 2, 3, 4)):
@@ -114,7 +118,7 @@ def splash():
         x, y = 240 + 150 * math.cos(a), cy + 40 + 150 * math.sin(a)
         tile = T.tile_icon(code, 84, ss=2)
         cv.paste(tile, x - 42, y - 42)
-    title_word(cv, 240, cy + 40, 100)
+    title_word(cv, 240, cy + 40, 92)
     W.ribbon(cv, 240, cy + 118, 200, 46, "波比消消", "purple", size=30)
     cv.text("一起来消除吧!", 240, cy + 200, 24, fill="#dfe6ff", shadow=0.4)
     return cv.image().convert("RGB")

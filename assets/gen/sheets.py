@@ -156,7 +156,6 @@ def result_screen(pk):
     place(dst, pk.get("UI/maxScore.png"), 100, 80, 1, panel)
     number(dst, pk, 12915, "UI/small-yellow-font.png", 28, 49, 250, 130, 0.9, panel)
     number(dst, pk, 45600, "UI/small-yellow-font.png", 28, 49, 250, 80, 0.9, panel)
-    place(dst, pk.get("UI/TianC.png"), 300, 600)
     return dst
 
 
@@ -204,15 +203,38 @@ def rank_screen(pk):
     return dst
 
 
-def guide_screen(pk):
+def guide_first_pop(pk):
+    """Guide step 1: the board above the dark overlay, the hint and its pointer."""
+    dst = game_screen(pk, with_board=False)
+    place(dst, pk.get("UI/yingying1.png"), 240, 427)
+    rnd = random.Random(5)
+    for c in range(8):
+        for r in range(5):
+            place(dst, tile(pk, rnd.choice([0, 1, 2, 3])), 55 + 53 * c, 257 + 53 * r, 0.9)
+    hint = pk.get("UI/dianjixiaochu.png")
+    place(dst, hint, 380, 650)
+    place(dst, pk.get("leftdown/1.png"), -60, 50, 1, (380, 650, hint.width, hint.height))
+    return dst
+
+
+def guide_air_strike(pk):
+    """Guide step 4: the overlay over everything, the air-strike highlight, its hint and pointer."""
     dst = game_screen(pk)
     place(dst, pk.get("UI/yingying1.png"), 240, 427)
-    place(dst, pk.cell("button/buttond.png", 0, 100), 205, 110, 0.9)
+    place(dst, pk.cell("button/buttond.png", 200, 100), 205, 110, 0.9)
     place(dst, pk.get("UI/Airwenzi.png"), 240, 250)
-    place(dst, pk.get("down/3.png"), 240, 180)
-    place(dst, pk.get("UI/dianjixiaochu.png"), 380, 650)
-    hint = pk.get("UI/dianjixiaochu.png")
-    place(dst, pk.get("leftdown/1.png"), -60, 50, 1, (380, 650, hint.width, hint.height))
+    place(dst, pk.get("down/4.png"), 240, 180)
+    return dst
+
+
+def guide_back(pk):
+    """Guide step 6: back button, its hint and pointer, and the prop allowance note."""
+    dst = game_screen(pk, frozen=True)
+    place(dst, pk.get("UI/yingying1.png"), 240, 427)
+    place(dst, pk.get("button/back.png"), 55, 755)
+    place(dst, pk.get("UI/backwenzi.png"), 240, 600)
+    place(dst, pk.get("leftup/1.png"), 100, 680)
+    place(dst, pk.get("UI/daojvcishu.png"), 240, 450)
     return dst
 
 
@@ -222,7 +244,9 @@ def previews(pk):
         ("frozen board", game_screen(pk, frozen=True, seed=3)),
         ("main menu", menu_screen(pk)),
         ("menu, first visit", menu_screen(pk, guide=True)),
-        ("first-play guide", guide_screen(pk)),
+        ("guide: first pop", guide_first_pop(pk)),
+        ("guide: air strike", guide_air_strike(pk)),
+        ("guide: back", guide_back(pk)),
         ("shop", shop_screen(pk)),
         ("result", result_screen(pk)),
         ("quit prompt", quit_screen(pk)),
@@ -271,7 +295,8 @@ def contact_sheet(root):
         img = pk.get(path)
         s = min(1.0, max_side / max(img.width, img.height))
         tw, th = max(1, round(img.width * s)), max(1, round(img.height * s))
-        cell_w = max(tw, 150) + 10
+        caption = "%s  %dx%d" % (path, img.width, img.height)
+        cell_w = max(tw, int(ImageDraw.Draw(Image.new("L", (1, 1))).textlength(caption, font=label_font))) + 14
         if x + cell_w > width:
             x = 10
             y += row_h + 30

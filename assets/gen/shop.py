@@ -21,17 +21,14 @@ ROWS = [
 CARD = (20, 118, 460, 622)      # x0, y0, x1, y1 in panel coordinates
 
 
-def _icon(cv, kind, cx, cy, s):
-    if kind == "chest":
-        I.chest(cv, cx, cy, s)
-    elif kind == "bomb":
-        I.bomb(cv, cx, cy, s)
-    elif kind == "air":
-        I.plane(cv, cx, cy, s)
-    else:
-        ice = W.round_button(76, "teal", icon=lambda c, x, y, ss: I.snowflake(c, x, y, ss * 0.95))
-        sub = C.from_image(ice, cv.ss)
-        cv.paste(sub, cx - 38, cy - 38)
+def _icon(cv, kind, cx, cy):
+    """The item's picture: a disc like the prop buttons (the chest's is orange)."""
+    family, icon = {"chest": ("orange", lambda c, x, y, s: I.chest(c, x, y + 2 * s, s * 0.95)),
+                    "ice": ("teal", lambda c, x, y, s: I.snowflake(c, x, y, s * 0.95)),
+                    "bomb": ("red", lambda c, x, y, s: I.bomb(c, x, y, s * 1.0)),
+                    "air": ("blue", lambda c, x, y, s: I.plane(c, x, y, s * 0.95))}[kind]
+    img = W.round_button(68, family, icon=icon)
+    cv.paste(C.from_image(img, cv.ss), cx - 34, cy - 36)
 
 
 @asset("UI/shangcheng.png")
@@ -51,8 +48,8 @@ def shop_panel():
         top, bot = ry + 42, ry - 42
         if kind == "chest":
             top, bot = ry + 48, ry - 40
-        W.slot(cv, x0 + 16, SH - top, x1 - 16, SH - bot, r=18)
-        _icon(cv, kind, 54, SH - ry, 0.95)
+        W.slot(cv, x0 + 14, SH - top, x1 - 14, SH - bot, r=18)
+        _icon(cv, kind, 62, SH - ry)
         if count_y is not None:
             # the badge that carries the owned count
             b = C.box(92.5 - 27, SH - count_y - 19, 92.5 + 27, SH - count_y + 19, 19)

@@ -338,8 +338,7 @@ CHORDS = {
 }
 
 
-@asset("music/bg.mp3")
-def menu_music():
+def menu_loop():
     """Menu loop: 105 beats a minute, 8 bars; a gentle marimba over warm pads."""
     lp = Loop(105, 8)
     prog = ["C", "Am", "F", "G", "C", "Am", "F", "G"]
@@ -364,11 +363,10 @@ def menu_music():
     for k in range(32):
         lp.add(k + 0.5, hat(100 + k % 4), 0.05)
     lp.reverb(1.2, 0.22)
-    return encode(finish(lp.buf, 0.8, fade=0), kbps=56)
+    return finish(lp.buf, 0.8, fade=0)
 
 
-@asset("music/musicbg.mp3")
-def game_music():
+def game_loop():
     """Game loop: 126 beats a minute, 8 bars; bouncy bass, plucked lead and a light kit."""
     lp = Loop(126, 8)
     prog = ["F", "G", "Em", "Am", "F", "G", "C", "C"]
@@ -397,4 +395,19 @@ def game_music():
     for nm, at, ln in lead:
         lp.add(at, pluck(note_hz(nm), ln * lp.beat + 0.25, 0.7, 0.18 + 0.08 * ln), 0.3)
     lp.reverb(0.9, 0.15)
-    return encode(finish(lp.buf, 0.8, fade=0), kbps=56)
+    return finish(lp.buf, 0.8, fade=0)
+
+
+def loop_samples(name):
+    """The samples of one loop ("menu" or "game") before encoding: exactly one period."""
+    return {"menu": menu_loop, "game": game_loop}[name]()
+
+
+@asset("music/bg.mp3")
+def menu_music():
+    return encode(menu_loop(), kbps=56)
+
+
+@asset("music/musicbg.mp3")
+def game_music():
+    return encode(game_loop(), kbps=56)

@@ -186,8 +186,12 @@ def lettering(w, h, text, size, fill=("#fff7b0", "#ffb020"), outline="#7a2e00", 
     return cv
 
 
-def bubble(w, h, text, size=None, tail=None, family="orange"):
-    """A hint bubble of the first-play guide: cream card with dark lettering."""
+def bubble(w, h, text, size=None, family="orange", text_cy=None, extra=None):
+    """A hint bubble of the first-play guide: cream card with dark lettering.
+
+    text_cy puts the text's middle at that pixel row (default: the middle);
+    extra(cv) draws more on the bubble.
+    """
     cv = C.Canvas(w, h, SS)
     m = 6
     x0, y0, x1, y1 = m, m, w - m, h - m - 4
@@ -200,6 +204,9 @@ def bubble(w, h, text, size=None, tail=None, family="orange"):
     cv.fill(body, C.vertical("#fffdf5", P.CREAM, y0, y1), bb)
     cv.inner_shadow(body, bb, dx=1.5, dy=2, sigma=2, colour=P.RIM_DARK, opacity=0.3)
     fs = size or fit_size(cv, text, (x1 - x0) - 22, (y1 - y0) - 14, 30)
-    cv.text(text, (x0 + x1) / 2, (y0 + y1) / 2, fs, fill=P.BROWN, shadow=0, bold=fs * 0.035, spacing=0.25)
+    cy = (y0 + y1) / 2 if text_cy is None else text_cy
+    cv.text(text, (x0 + x1) / 2, cy, fs, fill=P.BROWN, shadow=0, bold=fs * 0.035, spacing=0.25)
+    if extra:
+        extra(cv)
     return cv.image()
 
