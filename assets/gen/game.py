@@ -377,7 +377,7 @@ def quit_prompt():
     W.card(cv, 8, 30, w - 8, h - 8, r=28, rim=11)
     W.ribbon(cv, w / 2, 30, 200, 46, "暂停", "blue", size=30)
     _, y = local(0, 248, h)
-    cv.text("要退出当前游戏吗?", w / 2, y, 30, fill=P.BROWN, shadow=0, bold=1.0)
+    cv.text("要退出当前游戏吗？", w / 2, y, 30, fill=P.BROWN, shadow=0, bold=1.0)
     return cv.image()
 
 
@@ -432,7 +432,7 @@ def name_box():
     _, fy1 = local(0, 212, h)
     W.slot(cv, 22, fy0, w - 22, fy1, r=14, colour="#e9d2a8")
     _, sy = local(0, 160, h)
-    cv.text("留下大名,\n登上排行榜", w / 2, sy, 20, fill=P.BROWN, shadow=0, spacing=0.3)
+    cv.text("留下大名，\n登上排行榜", w / 2, sy, 20, fill=P.BROWN, shadow=0, spacing=0.3)
     return cv.image()
 
 

@@ -17,7 +17,7 @@ HINTS = {
     "UI/Bombwenzi.png": (400, 84, "再点任意一个方块\n炸掉它周围3×3的方块", 24),
     "UI/Airwenzi.png": (400, 84, "点击空袭\n清除最高的8个方块", 25),
     "UI/Icewenzi.png": (360, 84, "点击冰冻\n方块6秒内停止上升", 25),
-    "UI/backwenzi.png": (340, 74, "点击返回,回到主菜单", 25),
+    "UI/backwenzi.png": (340, 74, "点击返回，回到主菜单", 25),
     "UI/daojvcishu.png": (400, 110, "每局游戏最多使用6次道具\n教学中的道具免费使用", 24),
     "UI/shezhiwenzi.png": (400, 84, "点击设置\n可以开关音乐和音效", 25),
 }
@@ -44,7 +44,7 @@ def hint_new_game():
     def friend(cv):
         t = T.tile_icon(0, 56, ss=cv.ss)
         cv.paste(t, 14, 172)
-    return W.bubble(w, h, "点这里\n开始游戏!", size=24, text_cy=50, extra=friend)
+    return W.bubble(w, h, "点这里\n开始游戏！", size=24, text_cy=50, extra=friend)
 
 # Pointer sets, named after where the hand points, as a turn of the upward hand (degrees, counter-clockwise).
 POINTERS = {"rightdown": 225, "leftdown": 135, "down": 180, "leftup": 45}
@@ -57,7 +57,8 @@ FRAME = 120
 
 def _hand_image():
     cv = C.Canvas(FRAME, FRAME, SS)
-    I.hand(cv, FRAME / 2 + 2, FRAME / 2 + 2, 1.38)
+    # the fingertip lands 44 points above the frame's middle
+    I.hand(cv, FRAME / 2 + 6 * 1.4, FRAME / 2 - 44 + 32 * 1.4, 1.4)
     return C.supersampled_image(cv)
 
 
@@ -72,7 +73,7 @@ def pointer(turn, frame):
     canvas = C.Canvas(FRAME, FRAME, SS)
     tip = (c + dx * (44 + t), c + dy * (44 + t))
     if frame >= 4:
-        r = 6 + (frame - 4) * 5
+        r = 9 + (frame - 4) * 6
         ring = C.ring(C.circle(tip[0], tip[1], r), 2.4)
         canvas.fill(ring, "#fff6a0", (0, 0, FRAME, FRAME), opacity=1.0 - (frame - 4) * 0.3)
     layer = Image.new("RGBA", big.size)

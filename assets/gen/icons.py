@@ -246,24 +246,26 @@ def home(cv, cx, cy, s, colour="#ffffff"):
 
 
 def hand(cv, cx, cy, s, glove="#ffffff"):
-    """A cartoon glove pointing up, fingertip at (cx, cy - 30 s)."""
-    bb = _bb(cx, cy, s, 44)
-    finger = C.rrect(cx - 2 * s, cy - 16 * s, 12 * s, 34 * s, 6 * s)
-    palm = C.rrect(cx + 4 * s, cy + 9 * s, 30 * s, 26 * s, 10 * s)
-    knuckles = C.union(*[C.circle(cx + (7 + 7 * k) * s, cy - 2 * s + k * 1.2 * s, 5.5 * s) for k in range(3)])
-    thumb = C.rotate(C.rrect(cx - 12 * s, cy + 7 * s, 10 * s, 20 * s, 5 * s), cx - 12 * s, cy + 7 * s, 40)
-    cuff = C.rrect(cx + 5 * s, cy + 25 * s, 28 * s, 9 * s, 3.5 * s)
-    shape = C.union(finger, palm, knuckles, thumb)
+    """A cartoon glove pointing up, fingertip at about (cx - 6 s, cy - 32 s)."""
+    bb = _bb(cx, cy, s, 46)
+    finger = C.rrect(cx - 6 * s, cy - 14 * s, 14 * s, 36 * s, 7 * s)
+    palm = C.rrect(cx + 3 * s, cy + 9 * s, 34 * s, 30 * s, 12 * s)
+    folded = [C.circle(cx + (3 + 7.5 * k) * s, cy + (-3 + 1.5 * k) * s, 6.8 * s) for k in range(3)]
+    thumb = C.segment(cx - 12 * s, cy + 12 * s, cx - 19 * s, cy + 1 * s, 5.5 * s)
+    shape = C.smooth_union(C.smooth_union(C.union(finger, *folded), palm, 3 * s), thumb, 3 * s)
+    cuff = C.rrect(cx + 3 * s, cy + 27 * s, 32 * s, 10 * s, 4 * s)
     cv.shadow(C.union(shape, cuff), bb, dx=2.5 * s, dy=3.5 * s, sigma=2.5 * s, opacity=0.4)
-    cv.fill(C.offset(C.union(shape, cuff), 2.0 * s), P.INK, bb)
-    cv.shaded(shape, C.vertical("#ffffff", "#e6e9f5", cy - 32 * s, cy + 22 * s), bb, bevel=5 * s, gloss=0.4,
-              dark="#aab0c8")
+    cv.fill(C.offset(C.union(shape, cuff), 2.2 * s), P.INK, bb)
+    cv.shaded(shape, C.vertical("#ffffff", "#e6e9f5", cy - 32 * s, cy + 24 * s), bb, bevel=6 * s, gloss=0.35,
+              dark="#a9afc8")
+    # creases between the folded fingers and along the index finger
     for k in range(2):
-        x = cx + (10.5 + 7 * k) * s
-        cv.fill(C.segment(x, cy - 3 * s, x, cy + 2 * s, 0.8 * s), "#9aa0b8", bb)
-    cv.shaded(cuff, C.vertical("#ffb34d", "#f0701e", cy + 20 * s, cy + 30 * s), bb, bevel=3 * s, gloss=0.4,
+        x = cx + (6.8 + 7.5 * k) * s
+        cv.fill(C.segment(x, cy - 5 * s + k * 1.5 * s, x, cy + 1 * s + k * 1.5 * s, 0.75 * s), "#9aa0b8", bb)
+    cv.fill(C.segment(cx + 1 * s, cy - 4 * s, cx + 1 * s, cy + 4 * s, 0.7 * s), "#9aa0b8", bb, opacity=0.8)
+    cv.shaded(cuff, C.vertical("#ffb34d", "#f0701e", cy + 22 * s, cy + 32 * s), bb, bevel=3 * s, gloss=0.4,
               dark="#a9531c")
-    cv.fill(C.ellipse(cx - 4 * s, cy - 24 * s, 2.2 * s, 4 * s), P.WHITE, bb, opacity=0.8)
+    cv.fill(C.ellipse(cx - 9 * s, cy - 23 * s, 2.2 * s, 5 * s), P.WHITE, bb, opacity=0.8)
 
 
 def lock(cv, cx, cy, s):

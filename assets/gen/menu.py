@@ -108,7 +108,7 @@ def overwrite_prompt():
     cv = C.Canvas(w, h, SS)
     W.card(cv, 6, 6, w - 6, h - 6, r=24, rim=10)
     _, y = local(0, 172, h)
-    cv.text("已有存档,开始新游戏\n会覆盖原来的进度", w / 2, y, 24, fill=P.BROWN, shadow=0, bold=0.8, spacing=0.3)
+    cv.text("已有存档，开始新游戏\n会覆盖原来的进度", w / 2, y, 24, fill=P.BROWN, shadow=0, bold=0.8, spacing=0.3)
     _, y2 = local(0, 125, h)
     cv.text("点“取消”继续上次的游戏", w / 2, y2, 17, fill="#8a5a30", shadow=0)
     return cv.image()
@@ -167,7 +167,7 @@ def exit_box():
     cv = C.Canvas(w, h, SS)
     W.card(cv, 6, 6, w - 6, h - 6, r=24, rim=10)
     _, y = local(0, 160, h)
-    cv.text("真的要离开吗?", w / 2, y, 28, fill=P.BROWN, shadow=0, bold=1.0)
+    cv.text("真的要离开吗？", w / 2, y, 28, fill=P.BROWN, shadow=0, bold=1.0)
     _, y2 = local(0, 120, h)
     cv.text("方块朋友们会想你的~", w / 2, y2, 18, fill="#8a5a30", shadow=0)
     return cv.image()
@@ -204,33 +204,33 @@ def help_frame():
 
 HELP_SECTIONS = [
     ("怎么玩", [
-        "按住一组相连的同色方块(两个或更多),",
-        "松开手指,它们就会一起消除。",
+        "按住一组相连的同色方块（两个或更多），",
+        "松开手指，它们就会一起消除。",
         "上方的方块会落下来填补空位。",
-        "每隔几秒,底部会升起新的一行;",
-        "方块堆到顶部时,游戏结束。",
-        "木箱里的方块要消两次:第一次先拆箱。",
+        "每隔几秒，底部会升起新的一行；",
+        "方块堆到顶部时，游戏结束。",
+        "木箱里的方块要消两次：第一次先拆箱。",
     ]),
     ("得分", [
-        "一次消除 n 个方块,得 n×n×100 分:",
-        "消得越多,分数涨得越快!",
-        "一次消除4个以上会得到夸奖,",
+        "一次消除 n 个方块，得 n×n×100 分：",
+        "消得越多，分数涨得越快！",
+        "一次消除4个以上会得到夸奖，",
         "5个以上还能赢得金币。",
-        "累计消除超过80个方块进入超级模式,",
-        "这段时间里得分翻倍!",
+        "累计消除超过80个方块进入超级模式，",
+        "这段时间里得分翻倍！",
     ]),
     ("道具", [
-        "炸弹:先点炸弹,再点一个方块,",
+        "炸弹：先点炸弹，再点一个方块，",
         "炸掉它周围3×3的方块。",
-        "空袭:立即清除最高的8个方块。",
-        "冰冻:方块停止上升6秒。",
+        "空袭：立即清除最高的8个方块。",
+        "冰冻：方块停止上升6秒。",
         "每局游戏最多使用6次道具。",
     ]),
     ("商城与宝箱", [
-        "金币可以在商城购买道具:",
+        "金币可以在商城购买道具：",
         "冰冻150、炸弹300、空袭600金币。",
-        "宝箱200金币,随机开出一种效果:",
-        "下局最终得分加成5%~20%,",
+        "宝箱200金币，随机开出一种效果：",
+        "下局最终得分加成5%~20%，",
         "或夸奖获得的金币翻倍。",
     ]),
 ]
@@ -246,7 +246,7 @@ def help_picture():
     # faint dots, as on the cards
     dots = [C.circle(x, y, 3.0) for y in range(30, h, 30) for x in range(20 + (y // 30 % 2) * 15, w, 30)]
     cv.fill(C.union(*dots), P.CREAM_DARK, bb, opacity=0.35)
-    y = 56
+    y = 84     # clear of the frame's title ribbon when the view opens at the top
     cv.text("波比消消", w / 2, y, 40, fill=C.vertical("#ffb34d", "#e0501a", y - 20, y + 20), outline=P.WHITE,
             stroke=3, shadow=0.35, bold=1.5)
     y += 56
@@ -274,8 +274,7 @@ def help_picture():
             cv.text(line, w / 2, y + 8, 21, fill=P.BROWN, shadow=0)
             y += 34
         y += 36
-    if title:
-        cv.text("祝你玩得开心!", w / 2, min(y + 10, h - 40), 26, fill="#e0501a", shadow=0, bold=1.0)
+    cv.text("祝你玩得开心！", w / 2, min(y + 10, h - 40), 26, fill="#e0501a", shadow=0, bold=1.0)
     return cv.image().convert("RGB")
 
 
@@ -296,8 +295,8 @@ def about_box():
         ("版本 1.0", 24, P.BROWN),
         ("", 10, P.BROWN),
         ("一款轻松欢乐的消除小游戏。", 22, P.BROWN),
-        ("点按相连的同色方块消除它们,", 22, P.BROWN),
-        ("别让方块堆到顶部!", 22, P.BROWN),
+        ("点按相连的同色方块消除它们，", 22, P.BROWN),
+        ("别让方块堆到顶部！", 22, P.BROWN),
         ("", 10, P.BROWN),
         ("画面、音乐与音效", 20, "#8a5a30"),
         ("全部由程序绘制与合成。", 20, "#8a5a30"),

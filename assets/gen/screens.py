@@ -120,7 +120,7 @@ def splash():
         cv.paste(tile, x - 42, y - 42)
     title_word(cv, 240, cy + 40, 92)
     W.ribbon(cv, 240, cy + 118, 200, 46, "波比消消", "purple", size=30)
-    cv.text("一起来消除吧!", 240, cy + 200, 24, fill="#dfe6ff", shadow=0.4)
+    cv.text("一起来消除吧！", 240, cy + 200, 24, fill="#dfe6ff", shadow=0.4)
     return cv.image().convert("RGB")
 
 
@@ -327,8 +327,9 @@ def _super_frame(phase):
     outer = C.box(x0, y0, x1, y1, 22)
     hue = ["#ff5ad1", "#ffd43a", "#5ae0ff"]
     cols = [hue[(phase + k) % 3] for k in range(3)]
-    cv.glow(C.ring(outer, 6), cols[0], bb, sigma=9, opacity=0.9)
-    cv.glow(C.ring(outer, 2), cols[1], bb, sigma=3, opacity=0.9)
+    cv.glow(C.ring(outer, 12), cols[0], bb, sigma=10, opacity=1.0)
+    cv.glow(C.ring(outer, 5), cols[1], bb, sigma=4, opacity=1.0)
+    cv.fill(C.ring(outer, 2.5), "#ffffff", bb, opacity=0.85)
     rng = np.random.default_rng(500 + phase)
     per = 2 * ((x1 - x0) + (y1 - y0))
     for k in range(26):
@@ -341,7 +342,7 @@ def _super_frame(phase):
             px, py = x1 - (t - (x1 - x0) - (y1 - y0)), y1
         else:
             px, py = x0, y1 - (t - 2 * (x1 - x0) - (y1 - y0))
-        r = 5 + ((k + phase) % 3) * 3
+        r = 7 + ((k + phase) % 3) * 4
         st = C.polygon(C.star_points(px, py, r, r * 0.3, 4, rot=phase * 15))
         cv.glow(st, cols[k % 3], (px - 20, py - 20, px + 20, py + 20), sigma=3, opacity=0.8)
         cv.fill(st, P.WHITE, (px - r, py - r, px + r, py + r))

@@ -238,6 +238,64 @@ def guide_back(pk):
     return dst
 
 
+def menu_dialogs(pk):
+    """The overwrite prompt and the exit box over the main menu."""
+    dst = menu_screen(pk)
+    place(dst, pk.get("UI/tishikuang.png"), 240, 560)
+    box = (240, 560, 380, 250)
+    place(dst, pk.get("button/yyy1.png"), 120, 80, 1, box)
+    place(dst, pk.get("button/eee1.png"), 260, 80, 1, box)
+    place(dst, pk.get("UI/M_Qite.png"), 240, 250, 1.2)
+    ex = (240, 250, 390 * 1.2, 220 * 1.2)
+    for img, x in (("button/zaiwan.png", 120), ("button/yihui.png", 270)):
+        place(dst, pk.get(img), x * 1.2, 65 * 1.2, 0.96, ex)
+    return dst
+
+
+def help_screen(pk):
+    """The help box: the picture scrolled to its top inside the 480 x 600 view at (0, 125), the frame above."""
+    dst = menu_screen(pk)
+    view = pk.get("UI/help.png").crop((0, 0, 470, 600))
+    content = Image.new("RGBA", (480, 600))
+    content.alpha_composite(view, (5, 0))
+    dst.alpha_composite(content, (0, SH - 125 - 600))
+    place(dst, pk.get("UI/helpkuang.png"), 240, 427)
+    place(dst, pk.get("button/guanbi.png"), 410, 600, 1, (240, 427, 480, 604))
+    return dst
+
+
+def about_screen(pk):
+    dst = menu_screen(pk)
+    place(dst, pk.get("UI/info.png"), 240, 427)
+    place(dst, pk.get("button/guanbi.png"), 435, 680, 1, (240, 427, 480, 720))
+    return dst
+
+
+def name_entry(pk):
+    """The name box over the result screen, with the edit field (200 x 50 at (240, 507))."""
+    dst = result_screen(pk)
+    place(dst, pk.get("UI/shurukuang.png"), 240, 427)
+    box = (240, 427, 260, 320)
+    field = pk.get("UI/tiao.png")
+    nine = Image.new("RGBA", (200, 50))
+    for (sx, dx, w) in ((0, 0, 20), (20, 20, 160), (40, 180, 20)):
+        part = field.crop((sx, 0, sx + 20, 50)).resize((w, 50))
+        nine.alpha_composite(part, (dx, 0))
+    place(dst, nine, 240, 507)
+    text(dst, "请输入昵称: ", 240, 507, 22)
+    place(dst, pk.get("button/yyy1.png"), 130, 80, 1, box)
+    return dst
+
+
+def loading_and_error(pk):
+    dst = menu_screen(pk)
+    place(dst, pk.get("UI/jiazaikuang.png"), 240, 560)
+    place(dst, pk.get("UI/tiaozhuan1.png"), 240, 560, 0.35)
+    place(dst, pk.get("UI/wangluo.png"), 240, 250)
+    place(dst, pk.get("button/yyy1.png"), 170, 75, 1, (240, 250, 340, 220))
+    return dst
+
+
 def previews(pk):
     shots = [
         ("game screen", game_screen(pk)),
@@ -251,6 +309,11 @@ def previews(pk):
         ("result", result_screen(pk)),
         ("quit prompt", quit_screen(pk)),
         ("rank board", rank_screen(pk)),
+        ("overwrite prompt, exit box", menu_dialogs(pk)),
+        ("help", help_screen(pk)),
+        ("about", about_screen(pk)),
+        ("name entry", name_entry(pk)),
+        ("loading, network error", loading_and_error(pk)),
     ]
     return shots
 
@@ -343,5 +406,8 @@ def greyscale_tiles(root):
 
 
 def write_review(pack_root, out_dir):
-    contact_sheet(pack_root).save(os.path.join(out_dir, "contact-sheet.png"), "PNG", optimize=True)
+    # 256 dithered colours keep the sheet small without banding the gradients
+    sheet = contact_sheet(pack_root).quantize(colors=256, method=Image.Quantize.MEDIANCUT,
+                                              dither=Image.Dither.FLOYDSTEINBERG)
+    sheet.save(os.path.join(out_dir, "contact-sheet.png"), "PNG", optimize=True)
     greyscale_tiles(pack_root).save(os.path.join(out_dir, "tiles-greyscale.png"), "PNG", optimize=True)

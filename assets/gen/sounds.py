@@ -85,10 +85,21 @@ def lowpass(x, cutoff):
     return np.fft.irfft(spec / (1 + (f / cutoff) ** 4), len(x))
 
 
+def fade_tail(x, ms=8.0):
+    """End a sound at silence: a note cut off while still ringing would click."""
+    n = min(len(x), int(ms / 1000.0 * RATE))
+    if n > 1:
+        x = x.copy()
+        x[-n:] *= np.linspace(1, 0, n) ** 2
+    return x
+
+
 def mix(*parts):
+    """Sum sounds, each (start in seconds, samples), every one faded out at its end."""
     n = max(len(p) for _, p in parts)
     out = np.zeros(n)
     for at, p in parts:
+        p = fade_tail(p)
         i = int(round(at * RATE))
         if i + len(p) > len(out):
             out = np.concatenate([out, np.zeros(i + len(p) - len(out))])
@@ -241,7 +252,7 @@ def game_over():
         x = sum(np.sin(ph * k) / k ** 1.3 for k in range(1, 8))
         x = lowpass(x, 1400) * env(t, 0.03, dur * 0.55, hold=dur * 0.3)
         parts.append((0.32 * i, x))
-    return encode(finish(mix(*parts), 0.8))
+    return encode(finish(mix(*parts), 0.55))
 
 
 @asset("music/buydaojv.mp3")
@@ -280,6 +291,7 @@ class Loop:
         self.buf = np.zeros(self.n)
 
     def add(self, beat, x, gain=1.0):
+        x = fade_tail(x)
         i = int(round(beat * self.beat * RATE)) % self.n
         idx = (np.arange(len(x)) + i) % self.n
         np.add.at(self.buf, idx, x * gain)
@@ -363,7 +375,7 @@ def menu_loop():
     for k in range(32):
         lp.add(k + 0.5, hat(100 + k % 4), 0.05)
     lp.reverb(1.2, 0.22)
-    return finish(lp.buf, 0.8, fade=0)
+    return finish(lp.buf, 0.6, fade=0)
 
 
 def game_loop():
@@ -395,7 +407,7 @@ def game_loop():
     for nm, at, ln in lead:
         lp.add(at, pluck(note_hz(nm), ln * lp.beat + 0.25, 0.7, 0.18 + 0.08 * ln), 0.3)
     lp.reverb(0.9, 0.15)
-    return finish(lp.buf, 0.8, fade=0)
+    return finish(lp.buf, 0.65, fade=0)
 
 
 def loop_samples(name):
