@@ -14,8 +14,6 @@ HINTS = {
     # path: (width, height, text, font size)
     "UI/dianjixiaochu.png": (196, 104, "点击相连的\n同色方块\n消除它们", 22),
     "UI/dianjiBomb.png": (220, 74, "点击炸弹道具", 26),
-    "UI/Bombwenzi.png": (400, 84, "再点任意一个方块\n炸掉它周围3×3的方块", 24),
-    "UI/Airwenzi.png": (400, 84, "点击空袭\n清除最高的8个方块", 25),
     "UI/Icewenzi.png": (360, 84, "点击冰冻\n方块6秒内停止上升", 25),
     "UI/backwenzi.png": (340, 74, "点击返回，回到主菜单", 25),
     "UI/daojvcishu.png": (400, 110, "每局游戏最多使用6次道具\n教学中的道具免费使用", 24),
@@ -33,6 +31,29 @@ def hint(w, h, text, size):
 
 
 _register_hints()
+
+
+def _top_line_hint(w, h, text, size, icon):
+    """A hint whose words keep to its top line: the guide's pointer sits under its middle.
+
+    The prop's icon fills the two lower corners.
+    """
+    def corners(cv):
+        for x in (34, w - 34):
+            icon(cv, x, h - 30, 0.55)
+    return W.bubble(w, h, text, size=size, text_cy=28, extra=corners)
+
+
+@asset("UI/Bombwenzi.png")
+def hint_bomb_target():
+    """At (240, 650), while the pointer stands at (240, 600) pointing at the board."""
+    return _top_line_hint(420, 96, "再点任意方块，炸掉它周围3×3的方块", 22, I.bomb)
+
+
+@asset("UI/Airwenzi.png")
+def hint_air_strike():
+    """At (240, 250), while the pointer stands at (240, 180) pointing at the air-strike button."""
+    return _top_line_hint(400, 96, "点击空袭，清除最高的8个方块", 24, I.plane)
 
 
 @asset("UI/dianjinewgame.png")

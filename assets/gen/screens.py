@@ -114,8 +114,8 @@ def splash():
     # a halo of the five friends around the name
     cv.glow(C.circle(240, cy - 10, 120), "#8fa8ff", (0, 0, SW, SH), sigma=40, opacity=0.35)
     for i, code in enumerate((0, 1, 2, 3, 4)):
-        a = math.radians(200 + i * 35)
-        x, y = 240 + 150 * math.cos(a), cy + 40 + 150 * math.sin(a)
+        a = math.radians(212 + i * 29)
+        x, y = 240 + 175 * math.cos(a), cy + 30 + 175 * math.sin(a)
         tile = T.tile_icon(code, 84, ss=2)
         cv.paste(tile, x - 42, y - 42)
     title_word(cv, 240, cy + 40, 92)

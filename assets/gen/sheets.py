@@ -227,6 +227,16 @@ def guide_air_strike(pk):
     return dst
 
 
+def guide_bomb_target(pk):
+    """Guide step 3: the bomb armed, its hint, and the pointer at the board."""
+    dst = game_screen(pk)
+    place(dst, pk.get("UI/yingying1.png"), 240, 427)
+    place(dst, pk.cell("button/buttond.png", 300, 0), 60, 110, 0.9)
+    place(dst, pk.get("UI/Bombwenzi.png"), 240, 650)
+    place(dst, pk.get("down/2.png"), 240, 600)
+    return dst
+
+
 def guide_back(pk):
     """Guide step 6: back button, its hint and pointer, and the prop allowance note."""
     dst = game_screen(pk, frozen=True)
@@ -303,6 +313,7 @@ def previews(pk):
         ("main menu", menu_screen(pk)),
         ("menu, first visit", menu_screen(pk, guide=True)),
         ("guide: first pop", guide_first_pop(pk)),
+        ("guide: bomb target", guide_bomb_target(pk)),
         ("guide: air strike", guide_air_strike(pk)),
         ("guide: back", guide_back(pk)),
         ("shop", shop_screen(pk)),

@@ -170,7 +170,7 @@ def draw_ice(cv, cx, cy, s, seed=0):
             opacity=0.16)
     # frosty haze thickening towards the walls of the cube
     haze = C.subtract(cube, C.offset(cube, -10 * s))
-    cv.fill(haze, "#e8fbff", bbox, opacity=0.2)
+    cv.fill(haze, "#e8fbff", bbox, opacity=0.16)
     # bevelled rim, bright where the light falls
     rim = C.subtract(cube, C.offset(cube, -5 * s))
     cv.shaded(rim, P.ICE, bbox, bevel=3 * s, gloss=0.7, shine=18, dark=P.ICE_DEEP, opacity=0.8)
@@ -178,7 +178,7 @@ def draw_ice(cv, cx, cy, s, seed=0):
     facet = C.intersect(C.offset(cube, -5 * s),
                         C.polygon([(cx - half, cy - half), (cx + half * 0.55, cy - half),
                                    (cx - half, cy + half * 0.55)]))
-    cv.fill(facet, P.WHITE, bbox, opacity=0.16)
+    cv.fill(facet, P.WHITE, bbox, opacity=0.11)
     # glints
     for (x0, y0, x1, y1, w, o) in [(-22, -12, -12, -22, 2.2, 0.85), (-22, -2, -2, -22, 1.2, 0.55),
                                     (14, 22, 22, 14, 1.6, 0.6)]:
