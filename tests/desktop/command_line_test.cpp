@@ -1,0 +1,40 @@
+// The desktop program's command line.
+#include <gtest/gtest.h>
+
+#include "host/desktop/command_line.h"
+
+namespace pobbly {
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+  std::string error;
+  auto cl = parseCommandLine({"--headless", "--frames", "240", "--screenshot", "board.png", "--screenshot-every", "0.5",
+                              "--data-dir", "/tmp/d", "--assets", "/tmp/a", "--verbose"},
+                             error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_TRUE(cl->headless);
+  EXPECT_EQ(cl->frames, 240);
+  EXPECT_EQ(cl->screenshot, "board.png");
+  EXPECT_DOUBLE_EQ(cl->screenshotEvery, 0.5);
+  EXPECT_EQ(cl->dataDir, "/tmp/d");
+  EXPECT_EQ(cl->assetsDir, "/tmp/a");
+  EXPECT_TRUE(cl->verbose);
+  auto defaults = parseCommandLine({}, error);
+  ASSERT_TRUE(defaults);
+  EXPECT_FALSE(defaults->headless);
+  EXPECT_EQ(defaults->frames, -1);
+}
+
+TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
+  struct Case { std::vector<std::string> args; const char* says; };
+  for (const Case& k : {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
+                        Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
+                        Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"}}) {
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(k.args, error)) << k.says;
+    EXPECT_NE(error.find(k.says), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace pobbly
