@@ -1,9 +1,8 @@
 // The headless backend: launch, stepping as asked, the lifecycle hooks and pictures of the
 // current state.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,7 +18,8 @@ namespace {
 using test::TestWorld;
 
 struct CountingApplication : Application {
-  explicit CountingApplication(Director& d, bool launches = true) : director(d), launches(launches) {}
+  explicit CountingApplication(Director& d, bool launches = true)
+      : director(d), launches(launches) {}
   bool applicationDidFinishLaunching() override {
     ++launched;
     frameAtLaunch = {director.view().frameWidth(), director.view().frameHeight()};
@@ -41,7 +41,8 @@ TEST(HeadlessBackend, StartSetsTheFrameSizeBeforeLaunchingAndPassesTheAnswerOn) 
   for (Case c : {Case{0, 0, true}, Case{300, 500, true}, Case{480, 854, false}}) {
     TestWorld w;
     CountingApplication app(w.d(), c.launches);
-    HeadlessBackend backend = c.w ? HeadlessBackend(w.d(), app, c.w, c.h) : HeadlessBackend(w.d(), app);
+    HeadlessBackend backend =
+        c.w ? HeadlessBackend(w.d(), app, c.w, c.h) : HeadlessBackend(w.d(), app);
     EXPECT_EQ(backend.start(), c.launches);
     EXPECT_EQ(app.launched, 1);
     EXPECT_EQ(app.frameAtLaunch, std::make_pair(c.w ? c.w : 480, c.w ? c.h : 854));

@@ -1,10 +1,8 @@
 // The SDL renderer on an offscreen software surface: where design points land in pixels, the
 // clip, tinting, blending, drawing into a texture and reading frames back.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -81,13 +79,22 @@ struct PlacementCase {
 TEST(SdlRenderer, DesignPointsLandOnPixelsByExactFit) {
   const std::vector<PlacementCase> cases = {
       // bottom-left quarter of a design-proportioned 48 x 85: pixels x 0..24, y 42.5..85
-      {"proportional", 48, 85, {{0, 0}, {240, 427}},
+      {"proportional",
+       48,
+       85,
+       {{0, 0}, {240, 427}},
        {{5, 80, true}, {20, 45, true}, {5, 5, false}, {40, 80, false}, {28, 60, false}}},
       // a quarter of the width and of the height on a square 100 x 100: x 0..25, y 75..100
-      {"stretched", 100, 100, {{0, 0}, {120, 213.5f}},
+      {"stretched",
+       100,
+       100,
+       {{0, 0}, {120, 213.5f}},
        {{3, 97, true}, {20, 97, true}, {3, 78, true}, {30, 97, false}, {3, 70, false}}},
       // top-right quarter on the square: x 50..100, y 0..50
-      {"top right", 100, 100, {{240, 427}, {240, 427}},
+      {"top right",
+       100,
+       100,
+       {{240, 427}, {240, 427}},
        {{75, 25, true}, {98, 1, true}, {25, 25, false}, {75, 75, false}}},
   };
   for (const auto& c : cases) {
@@ -159,7 +166,8 @@ TEST(SdlRenderer, EmptyClipHidesEverything) {
   s.r.endFrame();
   Image img = s.frame();
   for (int y = 0; y < img.height; y += 7)
-    for (int x = 0; x < img.width; x += 7) ASSERT_TRUE(near(pixel(img, x, y), kBlack)) << x << "," << y;
+    for (int x = 0; x < img.width; x += 7)
+      ASSERT_TRUE(near(pixel(img, x, y), kBlack)) << x << "," << y;
 }
 
 TEST(SdlRenderer, VertexColourTintsTexelsAndColoursUntexturedTriangles) {
@@ -189,11 +197,36 @@ TEST(SdlRenderer, AlphaBlendsOverAndAdditiveAddsOn) {
     Color4 background, colour, want;
   };
   const Case cases[] = {
-      {"alpha, untextured", false, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
-      {"alpha, textured", true, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
-      {"additive, untextured", false, BlendMode::Additive, {100, 100, 100, 255}, {200, 0, 0, 128}, {200, 100, 100, 255}},
-      {"additive, textured", true, BlendMode::Additive, {100, 100, 100, 255}, {200, 0, 0, 128}, {200, 100, 100, 255}},
-      {"additive saturates", true, BlendMode::Additive, {200, 200, 200, 255}, {255, 255, 0, 255}, {255, 255, 200, 255}},
+      {"alpha, untextured",
+       false,
+       BlendMode::Alpha,
+       {100, 100, 100, 255},
+       {200, 0, 0, 128},
+       {150, 50, 50, 255}},
+      {"alpha, textured",
+       true,
+       BlendMode::Alpha,
+       {100, 100, 100, 255},
+       {200, 0, 0, 128},
+       {150, 50, 50, 255}},
+      {"additive, untextured",
+       false,
+       BlendMode::Additive,
+       {100, 100, 100, 255},
+       {200, 0, 0, 128},
+       {200, 100, 100, 255}},
+      {"additive, textured",
+       true,
+       BlendMode::Additive,
+       {100, 100, 100, 255},
+       {200, 0, 0, 128},
+       {200, 100, 100, 255}},
+      {"additive saturates",
+       true,
+       BlendMode::Additive,
+       {200, 200, 200, 255},
+       {255, 255, 0, 255},
+       {255, 255, 200, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,8 @@
 // The window backend on SDL's dummy video driver: events pushed into SDL's queue come out as
 // director input and lifecycle calls, the loop's ways out, and its pictures.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // can draw and picture frames anywhere. One 480 x 854 frame costs about 12 ms to draw.
 #pragma once
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
-
-#include <SDL.h>
 
 #include "engine/backend/sdl/sdl_renderer.h"
 

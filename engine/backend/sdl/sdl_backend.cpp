@@ -54,7 +54,8 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   int w = options_.width, h = options_.height;
   if (w <= 0 || h <= 0) {
     SDL_Rect usable{0, 0, kDesignW, kDesignH};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, kDesignW, kDesignH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
+      usable = {0, 0, kDesignW, kDesignH};
     h = std::max(1, int(usable.h * kDisplayShare));
     w = std::max(1, int(std::lround(double(h) * kDesignW / kDesignH)));
     if (w > usable.w && usable.w > 0) {  // a display narrower than the proportion
@@ -62,9 +63,8 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
       h = std::max(1, int(std::lround(double(w) * kDesignH / kDesignW)));
     }
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = SDL_GetError();
     return;
@@ -239,7 +239,8 @@ void SdlBackend::drawFrame() {
   // Pictures are read before present, while the back buffer still holds the frame.
   if (shotEverySteps_ && steps_ >= nextShotAt_) {
     Image frame;
-    if (renderer_->readPixels(frame) && savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
+    if (renderer_->readPixels(frame) &&
+        savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
       ++shotsWritten_;
     while (nextShotAt_ <= steps_) nextShotAt_ += shotEverySteps_;
   }
@@ -276,10 +277,12 @@ int SdlBackend::run(Application& application) {
     }
     // Behind by more than the catch-up allows (a stall, a breakpoint): drop the backlog rather
     // than run the game fast for a while.
-    if (accumulator >= Director::kFrameSeconds) accumulator = std::fmod(accumulator, Director::kFrameSeconds);
+    if (accumulator >= Director::kFrameSeconds)
+      accumulator = std::fmod(accumulator, Director::kFrameSeconds);
     if (director_.hasEnded()) break;
 
-    if (!minimized_ && (stepped > 0 || redraw_)) {
+    // A paused world looks the same each step: draw it again only when the window needs it.
+    if (!minimized_ && (redraw_ || (stepped > 0 && !director_.isPaused()))) {
       drawFrame();
       drawn = true;
     }

@@ -2,12 +2,12 @@
 // that turns SDL events into director input and real time into fixed steps of 1/60 s.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <SDL.h>
 
 #include "engine/backend/sdl/sdl_renderer.h"
 

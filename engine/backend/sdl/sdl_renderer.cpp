@@ -37,8 +37,8 @@ void SdlRenderer::setViewport(Size design, int pixelWidth, int pixelHeight) {
 
 TextureHandle SdlRenderer::createTexture(const Image& image) {
   if (image.empty() || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
   if (!tex) return 0;
   SDL_UpdateTexture(tex, nullptr, image.rgba.data(), image.width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -176,8 +176,8 @@ bool SdlRenderer::readOutput(Image& out) {
   img.width = w;
   img.height = h;
   img.rgba.resize(size_t(w) * h * 4);
-  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
-                                 w * 4) == 0;
+  bool ok =
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) == 0;
   if (saved) setTarget(saved);
   if (ok) out = std::move(img);
   return ok;

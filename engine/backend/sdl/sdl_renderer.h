@@ -3,10 +3,10 @@
 // the current target by exact fit, with y flipped (design origin bottom left, SDL's top left).
 #pragma once
 
+#include <SDL.h>
+
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/render/renderer.h"
 
