@@ -19,17 +19,25 @@ FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 # Direction *towards* the light, in image coordinates (x right, y down, z out
 # of the screen): top-left and in front.
 LIGHT = np.array([-0.55, -0.7, 1.0])
-LIGHT = LIGHT / np.linalg.norm(LIGHT)
+LIGHT = LIGHT / math.sqrt(float(np.sum(LIGHT * LIGHT)))
 HALF = LIGHT + np.array([0.0, 0.0, 1.0])
-HALF = HALF / np.linalg.norm(HALF)
+HALF = HALF / math.sqrt(float(np.sum(HALF * HALF)))
+
+# The drawing works in double precision with element-wise operations only (no BLAS,
+# no single-precision vector maths), so that a different processor rounds the same
+# way and the pack comes out byte for byte the same.
+
+
+def length(x, y):
+    return np.sqrt(x * x + y * y)
 
 
 def rgb(hex_or_tuple):
     """'#rrggbb' or (r, g, b) in 0..255 -> float array in 0..1."""
     if isinstance(hex_or_tuple, str):
         h = hex_or_tuple.lstrip("#")
-        return np.array([int(h[i:i + 2], 16) for i in (0, 2, 4)], dtype=np.float32) / 255.0
-    return np.array(hex_or_tuple[:3], dtype=np.float32) / 255.0
+        return np.array([int(h[i:i + 2], 16) for i in (0, 2, 4)], dtype=np.float64) / 255.0
+    return np.array(hex_or_tuple[:3], dtype=np.float64) / 255.0
 
 
 def mix(a, b, t):
@@ -43,12 +51,12 @@ def mix(a, b, t):
 
 
 def circle(cx, cy, r):
-    return lambda X, Y: np.hypot(X - cx, Y - cy) - r
+    return lambda X, Y: length(X - cx, Y - cy) - r
 
 
 def ellipse(cx, cy, rx, ry):
     def f(X, Y):
-        k = np.hypot((X - cx) / rx, (Y - cy) / ry)
+        k = length((X - cx) / rx, (Y - cy) / ry)
         return (k - 1.0) * min(rx, ry)
     return f
 
@@ -60,7 +68,7 @@ def rrect(cx, cy, w, h, r):
     def f(X, Y):
         qx = np.abs(X - cx) - hw + r
         qy = np.abs(Y - cy) - hh + r
-        out = np.hypot(np.maximum(qx, 0), np.maximum(qy, 0))
+        out = length(np.maximum(qx, 0), np.maximum(qy, 0))
         return out + np.minimum(np.maximum(qx, qy), 0) - r
     return f
 
@@ -75,7 +83,7 @@ def segment(x0, y0, x1, y1, r):
         bx, by = x1 - x0, y1 - y0
         bb = bx * bx + by * by
         h = np.clip((px * bx + py * by) / bb, 0, 1) if bb > 0 else 0
-        return np.hypot(px - bx * h, py - by * h) - r
+        return length(px - bx * h, py - by * h) - r
     return f
 
 
@@ -132,6 +140,17 @@ def heart_points(cx, cy, size, n=96):
         y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
         pts.append((cx + x * size / 32.0, cy - (y + 2.5) * size / 32.0))
     return pts
+
+
+def dot_grid(x0, y0, step, r, stagger=True):
+    """Round dots every `step` pixels from (x0, y0); odd rows shifted half a step."""
+    def f(X, Y):
+        j = np.floor((Y - y0 + step / 2.0) / step)
+        shift = (j % 2) * (step / 2.0) if stagger else 0.0
+        dx = np.mod(X - x0 - shift + step / 2.0, step) - step / 2.0
+        dy = np.mod(Y - y0 + step / 2.0, step) - step / 2.0
+        return length(dx, dy) - r
+    return f
 
 
 def union(*fs):
@@ -205,7 +224,7 @@ def radial(c0, c1, cx, cy, r):
     c0, c1 = rgb(c0), rgb(c1)
 
     def f(X, Y, d=None):
-        t = np.clip(np.hypot(X - cx, Y - cy) / r, 0, 1)[..., None]
+        t = np.clip(length(X - cx, Y - cy) / r, 0, 1)[..., None]
         return c0 + (c1 - c0) * t
     return f
 
@@ -217,7 +236,7 @@ def stops(colours, positions, x0, y0, x1, y1):
 
     def f(X, Y, d=None):
         t = np.clip(((X - x0) * dx + (Y - y0) * dy) / ll, 0, 1)
-        out = np.zeros(X.shape + (3,), dtype=np.float32)
+        out = np.zeros(X.shape + (3,), dtype=np.float64)
         out[:] = cs[0]
         for i in range(len(cs) - 1):
             p0, p1 = positions[i], positions[i + 1]
@@ -238,7 +257,7 @@ def _box_blur_axis(a, r, axis):
     c = np.cumsum(p, axis=axis, dtype=np.float64)
     hi = np.take(c, np.arange(2 * r + 1, 2 * r + 1 + n), axis=axis)
     lo = np.take(c, np.arange(0, n), axis=axis)
-    return ((hi - lo) / (2 * r + 1)).astype(np.float32)
+    return ((hi - lo) / (2 * r + 1)).astype(np.float64)
 
 
 def blur(a, sigma):
@@ -246,7 +265,7 @@ def blur(a, sigma):
     if sigma <= 0:
         return a
     r = max(1, int(round(math.sqrt(12 * sigma * sigma / 3 + 1) / 2)))
-    out = a.astype(np.float32)
+    out = a.astype(np.float64)
     for _ in range(3):
         out = _box_blur_axis(out, r, 0)
         out = _box_blur_axis(out, r, 1)
@@ -263,7 +282,7 @@ class Canvas:
 
     def __init__(self, w, h, ss=3, bg=None):
         self.w, self.h, self.ss = int(w), int(h), int(ss)
-        self.buf = np.zeros((self.h * self.ss, self.w * self.ss, 4), dtype=np.float32)
+        self.buf = np.zeros((self.h * self.ss, self.w * self.ss, 4), dtype=np.float64)
         if bg is not None:
             self.buf[..., :3] = rgb(bg)
             self.buf[..., 3] = 1.0
@@ -281,8 +300,8 @@ class Canvas:
         iy1 = min(self.h * ss, int(math.ceil(y1 * ss)))
         if ix1 <= ix0 or iy1 <= iy0:
             return None
-        xs = (np.arange(ix0, ix1, dtype=np.float32) + 0.5) / ss
-        ys = (np.arange(iy0, iy1, dtype=np.float32) + 0.5) / ss
+        xs = (np.arange(ix0, ix1, dtype=np.float64) + 0.5) / ss
+        ys = (np.arange(iy0, iy1, dtype=np.float64) + 0.5) / ss
         X, Y = np.meshgrid(xs, ys)
         return (slice(iy0, iy1), slice(ix0, ix1)), X, Y
 
@@ -292,8 +311,8 @@ class Canvas:
     # ---- compositing
     def over(self, sl, colour, alpha):
         """Composite a straight colour array (h, w, 3) with alpha (h, w) onto a slice."""
-        alpha = np.clip(alpha, 0, 1).astype(np.float32)
-        src = np.empty(alpha.shape + (4,), dtype=np.float32)
+        alpha = np.clip(alpha, 0, 1).astype(np.float64)
+        src = np.empty(alpha.shape + (4,), dtype=np.float64)
         src[..., :3] = colour * alpha[..., None]
         src[..., 3] = alpha
         dst = self.buf[sl]
@@ -336,10 +355,10 @@ class Canvas:
         hgt = np.sqrt(1.0 - (1.0 - t) ** 2) * bevel
         step = 1.0 / self.ss
         gy, gx = np.gradient(hgt, step)
-        n = np.stack([-gx, -gy, np.ones_like(gx)], axis=-1)
-        n /= np.linalg.norm(n, axis=-1, keepdims=True)
-        diff = np.clip(n @ LIGHT, 0, 1)
-        spec = np.clip(n @ HALF, 0, 1) ** shine
+        norm = np.sqrt(gx * gx + gy * gy + 1.0)
+        nx, ny, nz = -gx / norm, -gy / norm, 1.0 / norm
+        diff = np.clip(nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2], 0, 1)
+        spec = np.clip(nx * HALF[0] + ny * HALF[1] + nz * HALF[2], 0, 1) ** shine
         col = paint_at(base, X, Y, d)
         lo = col * 0.55 if dark is None else np.broadcast_to(rgb(dark), col.shape)
         k = np.clip((diff - LIGHT[2]) * 1.6 * light, -1.0, 1.0)[..., None]
@@ -393,8 +412,8 @@ class Canvas:
         if cx1 <= cx0 or cy1 <= cy0:
             return
         m = mask[cy0 - iy0:cy1 - iy0, cx0 - ix0:cx1 - ix0] * opacity
-        xs = (np.arange(cx0, cx1, dtype=np.float32) + 0.5) / ss
-        ys = (np.arange(cy0, cy1, dtype=np.float32) + 0.5) / ss
+        xs = (np.arange(cx0, cx1, dtype=np.float64) + 0.5) / ss
+        ys = (np.arange(cy0, cy1, dtype=np.float64) + 0.5) / ss
         X, Y = np.meshgrid(xs, ys)
         col = paint(X, Y, None) if callable(paint) else np.broadcast_to(rgb(paint), X.shape + (3,))
         self.over((slice(cy0, cy1), slice(cx0, cx1)), col, m)
@@ -419,7 +438,7 @@ class Canvas:
         safe = np.where(a > 0, a, 1)
         c = self.buf[..., :3] / safe
         if desaturate:
-            g = (c @ np.array([0.299, 0.587, 0.114], dtype=np.float32))[..., None]
+            g = (c[..., 0] * 0.299 + c[..., 1] * 0.587 + c[..., 2] * 0.114)[..., None]
             c = c + (g - c) * desaturate
         if lighten:
             c = c + (1 - c) * lighten
@@ -441,7 +460,7 @@ class Canvas:
         img = Image.new("L", (w, h))
         ImageDraw.Draw(img).multiline_text((2 - bb[0], 2 - bb[1]), text, font=f, fill=255, spacing=sp,
                                            align="center", stroke_width=sw, stroke_fill=255)
-        return np.asarray(img, dtype=np.float32) / 255.0
+        return np.asarray(img, dtype=np.float64) / 255.0
 
     def text(self, text, cx, cy, size, fill="#ffffff", outline=None, stroke=0.0, shadow=0.35,
              shadow_dx=1.5, shadow_dy=2.5, shadow_sigma=1.5, index=0, spacing=0.2, bold=0.0,
@@ -458,7 +477,7 @@ class Canvas:
 
         def centred(m):
             h, w = m.shape
-            out = np.zeros((H, W), dtype=np.float32)
+            out = np.zeros((H, W), dtype=np.float64)
             oy, ox = (H - h) // 2, (W - w) // 2
             out[oy:oy + h, ox:ox + w] = m
             return out
@@ -477,7 +496,7 @@ class Canvas:
         self.paint_mask(m_fill, fill, x0, y0)
         if gloss:
             hh = m_fill.shape[0]
-            g = np.linspace(1, 0, hh, dtype=np.float32)[:, None]
+            g = np.linspace(1, 0, hh, dtype=np.float64)[:, None]
             g = np.where(g > 0.5, (g - 0.5) * 2, 0) * gloss
             self.paint_mask(m_fill * g, "#ffffff", x0, y0)
         del pad
@@ -502,14 +521,14 @@ class Canvas:
 def paint_at(paint, X, Y, d):
     if callable(paint):
         return paint(X, Y, d)
-    return np.broadcast_to(rgb(paint), X.shape + (3,)).astype(np.float32)
+    return np.broadcast_to(rgb(paint), X.shape + (3,)).astype(np.float64)
 
 
 def from_image(img, ss):
     """A canvas holding a PIL RGBA image, scaled up to the supersampled resolution."""
     c = Canvas(img.width, img.height, ss)
     big = img.convert("RGBA").resize((img.width * ss, img.height * ss), Image.BICUBIC)
-    a = np.asarray(big, dtype=np.float32) / 255.0
+    a = np.asarray(big, dtype=np.float64) / 255.0
     c.buf[..., :3] = a[..., :3] * a[..., 3:4]
     c.buf[..., 3] = a[..., 3]
     return c
@@ -519,9 +538,9 @@ def noise(w, h, seed, scale=1.0):
     """Deterministic smooth value noise in 0..1 of the given size."""
     rng = np.random.default_rng(seed)
     gw, gh = max(2, int(w / scale) + 2), max(2, int(h / scale) + 2)
-    g = rng.random((gh, gw), dtype=np.float32)
+    g = rng.random((gh, gw), dtype=np.float64)
     img = Image.fromarray((g * 255).astype(np.uint8), "L").resize((w, h), Image.BICUBIC)
-    return np.asarray(img, dtype=np.float32) / 255.0
+    return np.asarray(img, dtype=np.float64) / 255.0
 
 
 def supersampled_image(cv):

@@ -244,8 +244,7 @@ def help_picture():
     bb = (0, 0, w, h)
     cv.fill(C.box(-1, -1, w + 1, h + 1), C.vertical("#fffaf0", P.CREAM, 0, h), bb)
     # faint dots, as on the cards
-    dots = [C.circle(x, y, 3.0) for y in range(30, h, 30) for x in range(20 + (y // 30 % 2) * 15, w, 30)]
-    cv.fill(C.union(*dots), P.CREAM_DARK, bb, opacity=0.35)
+    cv.fill(C.dot_grid(20, 30, 30, 3.0), P.CREAM_DARK, bb, opacity=0.35)
     y = 84     # clear of the frame's title ribbon when the view opens at the top
     cv.text("波比消消", w / 2, y, 40, fill=C.vertical("#ffb34d", "#e0501a", y - 20, y + 20), outline=P.WHITE,
             stroke=3, shadow=0.35, bold=1.5)

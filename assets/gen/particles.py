@@ -22,7 +22,7 @@ def _soft_dot(size, core, falloff):
     """A white round sprite whose alpha falls off softly from the middle."""
     yy, xx = np.mgrid[0:size, 0:size].astype(np.float64)
     c = (size - 1) / 2.0
-    r = np.hypot(xx - c, yy - c) / (size / 2.0)
+    r = np.sqrt((xx - c) ** 2 + (yy - c) ** 2) / (size / 2.0)
     a = np.clip(1.0 - r, 0, 1) ** falloff
     a = np.maximum(a, np.clip(1.0 - r / core, 0, 1) ** 0.8)
     arr = np.zeros((size, size, 4), dtype=np.uint8)

@@ -310,7 +310,7 @@ def prop_tray():
 def shade(alpha):
     """A translucent dark shade over the whole screen, a little darker towards the corners."""
     yy, xx = np.mgrid[0:SH, 0:SW]
-    k = np.clip(np.hypot((xx - 239.5) / 240.0, (yy - 426.5) / 427.0) - 0.6, 0, 1)
+    k = np.clip(np.sqrt(((xx - 239.5) / 240.0) ** 2 + ((yy - 426.5) / 427.0) ** 2) - 0.6, 0, 1)
     arr = np.zeros((SH, SW, 4), dtype=np.uint8)
     arr[..., :3] = (13, 10, 36)
     arr[..., 3] = np.clip(np.round(alpha + k * 70), 0, 255).astype(np.uint8)

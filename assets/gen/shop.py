@@ -27,8 +27,8 @@ def _icon(cv, kind, cx, cy):
                     "ice": ("teal", lambda c, x, y, s: I.snowflake(c, x, y, s * 0.95)),
                     "bomb": ("red", lambda c, x, y, s: I.bomb(c, x, y, s * 1.0)),
                     "air": ("blue", lambda c, x, y, s: I.plane(c, x, y, s * 0.95))}[kind]
-    img = W.round_button(68, family, icon=icon)
-    cv.paste(C.from_image(img, cv.ss), cx - 34, cy - 36)
+    img = W.round_button(60, family, icon=icon)
+    cv.paste(C.from_image(img, cv.ss), cx - 30, cy - 31)
 
 
 @asset("UI/shangcheng.png")
@@ -49,7 +49,8 @@ def shop_panel():
         if kind == "chest":
             top, bot = ry + 48, ry - 40
         W.slot(cv, x0 + 14, SH - top, x1 - 14, SH - bot, r=18)
-        _icon(cv, kind, 62, SH - ry)
+        # the icon sits low and left, so the owned count's badge rides on its upper right
+        _icon(cv, kind, 56, SH - (ry - 8))
         if count_y is not None:
             # the badge that carries the owned count
             b = C.box(92.5 - 27, SH - count_y - 19, 92.5 + 27, SH - count_y + 19, 19)

@@ -1,7 +1,5 @@
 """Buttons, cards, badges and display lettering shared by all screens."""
 
-import numpy as np
-
 from . import core as C
 from . import palette as P
 
@@ -126,13 +124,8 @@ def card(cv, x0, y0, x1, y1, r=22, rim=9, fill=P.CREAM, rim_colour=P.RIM, rim_da
     cv.fill(inner, C.vertical(lighter(fill, 0.35), fill, y0, y1), bb)
     if pattern:
         # faint polka dots give the cream some texture
-        step = 26
-        dots = []
-        for j, yy in enumerate(np.arange(y0 + rim + 12, y1 - rim - 6, step)):
-            for xx in np.arange(x0 + rim + 12 + (j % 2) * step / 2, x1 - rim - 6, step):
-                dots.append(C.circle(xx, yy, 3.2))
-        if dots:
-            cv.fill(C.intersect(C.union(*dots), inner), P.CREAM_DARK, bb, opacity=0.45)
+        dots = C.dot_grid(x0 + rim + 12, y0 + rim + 12, 26, 3.2)
+        cv.fill(C.intersect(dots, C.offset(inner, -6)), P.CREAM_DARK, bb, opacity=0.45)
     cv.inner_shadow(inner, bb, dx=2, dy=3, sigma=3, colour=rim_dark, opacity=0.35)
     return inner
 
