@@ -37,7 +37,8 @@ void NewGameView::StartGame() {
       }
     }
   } else if (enter == keys::kEnterContinue) {
-    // Restoring the saved board arrives with the saved game.
+    LoadData();
+    schedule("UPdaoJVshiyong", 0, [this] { UPdaoJVshiyong(); });
   }
   if (boardContainer)
     boardContainer->runAction(Sequence::create({MoveBy::create(0.5f, kBoardInPlay - kBoardStart),

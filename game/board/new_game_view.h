@@ -81,6 +81,30 @@ class NewGameView : public BasicActivity {
   // The bomb goes off as the touch that marked its block ends.
   void bombBlast(const Touch& touch);
 
+  // --- ice, and what the three props share ---
+  void JieDongcCallback();
+  // Bomb mode off: the flag and the armed highlight in the control panel.
+  void disarmBomb();
+  // One paid prop use: "daojv" less 1, flushed, and the allowance checked on the next frame.
+  void spendPropUse();
+  // No prop of the kind left: the shop's close operation, then its open operation.
+  void openShopForMoreProps();
+  // Every tile still in its falling hop lands at once in its cell, in a new upright sprite, and
+  // its hop counts as finished; for props that replace or remove sprites of the board.
+  void landFallingTiles();
+  // Freeze (+5) or thaw (-5): every tile not yet in that state gets a new sprite of its code
+  // moved by the offset.
+  void shiftEveryTile(int offset);
+
+  // --- saved game and quit prompt ---
+  void SaveData();
+  void LoadData();
+  void YesCallback();
+  void NoCallback();
+  void isCundangCallback();
+  // Leaves the game scene through the slide-in from the right.
+  void leaveGame();
+
   // --- elimination and gravity ---
   void EliminateExpression(const Touch& touch);
   void Lizixiaoguo(Vec2 point, int kind);

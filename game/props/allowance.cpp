@@ -34,6 +34,18 @@ constexpr DisabledPicture kDisabledPictures[] = {
 };
 }  // namespace
 
+void NewGameView::spendPropUse() {
+  auto& settings = director_.settings();
+  settings.setInt(keys::kDaojv, settings.getInt(keys::kDaojv, keys::kDaojvDefault) - 1);
+  settings.flush();
+  schedule("UPdaoJVshiyong", 0, [this] { UPdaoJVshiyong(); });
+}
+
+void NewGameView::openShopForMoreProps() {
+  GuanBiSHangChengCallcback();
+  ShangChengCallback();
+}
+
 void NewGameView::UpDaoJvCount() {
   unschedule("UpDaoJvCount");
   for (const CountLabel& l : kCountLabels)

@@ -1,7 +1,8 @@
 // The bomb: the button arms it, the next touch on a tile marks the 3 x 3 block around it, and
 // releasing that touch blows the block up.
+#include "game/props/bomb.h"
+
 #include "engine/core/director.h"
-#include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
@@ -12,10 +13,28 @@ namespace pobbly {
 
 using namespace game;
 
+namespace game {
+
 namespace {
 // The touched cell first, then its neighbours in this order.
 constexpr int kBlock[9][2] = {{0, 0}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {-1, -1}, {1, -1}};
+}  // namespace
+
+std::vector<int> bombBlock(const Codes& codes, int column, int row) {
+  std::vector<int> block;
+  for (const auto& d : kBlock) {
+    int c = column + d[0], r = row + d[1];
+    if (c < 0 || c >= kColumns || r < 0 || r >= kRows || codes[cellIndex(c, r)] == kEmpty) continue;
+    block.push_back(cellIndex(c, r));
+  }
+  return block;
+}
+
+}  // namespace game
+
+namespace {
 constexpr Vec2 kBombButtonAt{60, 110};
+constexpr Vec2 kBombCountAt{145, 110};
 }  // namespace
 
 // The armed highlight over the bomb button.
@@ -35,52 +54,51 @@ void NewGameView::BombCallback() {
     return;
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
   if (bombs <= 0 && guide != 2) {
-    GuanBiSHangChengCallcback();
-    ShangChengCallback();
+    openShopForMoreProps();
     return;
   }
-  Node* panel = controlPanel();
   if (bombArmed == 1) {
-    bombArmed = 0;
-    if (panel) panel->removeChildByTag(kTagBombHighlight, true);
+    disarmBomb();
   } else {
     bombArmed = 1;
-    if (panel)
+    if (Node* panel = controlPanel())
       if (auto h = bombHighlight(director_)) panel->addChild(h, 1, kTagBombHighlight);
   }
+  // At guide step 2 the first-play guide advances here.
+}
+
+void NewGameView::disarmBomb() {
+  bombArmed = 0;
+  if (Node* panel = controlPanel()) panel->removeChildByTag(kTagBombHighlight, true);
 }
 
 void NewGameView::BoomCallback(int column, int row) {
-  for (const auto& d : kBlock) {
-    int c = column + d[0], r = row + d[1];
-    if (c < 0 || c >= kColumns || r < 0 || r >= kRows || !tileAt(c, r)) continue;
-    isSelect[cellIndex(c, r)] = 1;
-    Dese(tileAt(c, r));
+  for (int i : bombBlock(codes(), column, row)) {
+    isSelect[i] = 1;
+    Dese(grid[i].get());
   }
 }
 
 void NewGameView::bombBlast(const Touch& touch) {
   auto& settings = director_.settings();
   playSoundEffect("music/zhadan.mp3");
-  bombArmed = 0;
   fallingCount = 0;
-  if (Node* panel = controlPanel()) panel->removeChildByTag(kTagBombHighlight, true);
+  disarmBomb();
   int32_t guide = settings.getInt(keys::kJiaocheng, 0);
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
-  int32_t allowance = settings.getInt(keys::kDaojv, keys::kDaojvDefault);
+  // The guide's own blast (step 3) is free.
   if (guide != 3) {
     --bombs;
-    settings.setInt(keys::kDaojv, allowance - 1);
-    settings.flush();
-    schedule("UPdaoJVshiyong", 0, [this] { UPdaoJVshiyong(); });
+    spendPropUse();
   }
   settings.setInt(keys::kBombCount, bombs);
   settings.flush();
-  refreshNumber(controlPanel(), kTagBombCount, bombs, {145, 110}, 0.75f, 0);
+  refreshNumber(controlPanel(), kTagBombCount, bombs, kBombCountAt, 0.75f, 0);
   EliminateExpression(touch);
   while (FallEliminate1()) {
   }
   ResetIsSelect();
+  // At guide step 3 the first-play guide advances here.
   touchActive = 0;
 }
 

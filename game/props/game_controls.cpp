@@ -1,6 +1,5 @@
-// The switches of the game screen. The props, the shop and the back button are wired to
-// their operations, which arrive with the props, the shop and the quit prompt; until then a
-// press is logged and changes nothing.
+// The switches of the game screen, and the shop's two operations, which arrive with the shop;
+// until then a press of the shop button is logged and changes nothing.
 #include "engine/core/director.h"
 #include "engine/services/audio.h"
 #include "engine/services/log.h"
@@ -39,9 +38,6 @@ void NewGameView::EffectsCallback() {
   }
 }
 
-void NewGameView::BackButtonCallback() { director_.log().write("back button: the quit prompt is not built yet"); }
-void NewGameView::AirBombCall() { director_.log().write("air-strike button: the air strike is not built yet"); }
-void NewGameView::IceCallback() { director_.log().write("ice button: the ice is not built yet"); }
 void NewGameView::ShangChengCallback() { director_.log().write("shop button: the shop is not built yet"); }
 void NewGameView::GuanBiSHangChengCallcback() { director_.log().write("shop close: the shop is not built yet"); }
 

@@ -68,6 +68,12 @@ class SceneDriver {
     boot();
     advance(3.3);
   }
+  // Opens a new game scene the way the main menu does, with "Enter" = enter (100 a new game,
+  // 200 continue the saved game); it takes over on the next frame and counts down as usual.
+  void openGame(int32_t enter) {
+    settings().setInt(keys::kEnter, enter);
+    director().replaceScene(NewGameView::scene(director()));
+  }
   // Replaces every tile of the board. Rows are given top row first, one character a cell:
   // '.' empty, '0'-'9' codes 0 to 9, 'a'-'j' codes 10 to 19. Rows not given stay empty.
   void setBoard(std::initializer_list<const char*> rowsTopFirst) {

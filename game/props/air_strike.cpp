@@ -1,0 +1,81 @@
+// The air strike: one press removes the eight highest tiles at once, without a target touch.
+#include "game/props/air_strike.h"
+
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+#include "game/board/scoring.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+using namespace game;
+
+namespace game {
+
+std::vector<int> airStrikeTargets(const Codes& codes) {
+  std::vector<int> targets;
+  for (int r = kRows - 1; r >= 0; --r)
+    for (int c = 0; c < kColumns; ++c) {
+      if (codes[cellIndex(c, r)] == kEmpty) continue;
+      targets.push_back(cellIndex(c, r));
+      if (static_cast<int>(targets.size()) == kAirStrikeTiles) return targets;
+    }
+  return targets;
+}
+
+}  // namespace game
+
+namespace {
+constexpr Vec2 kAirCountAt{290, 110};
+constexpr int kZAirCount = 10000;
+}  // namespace
+
+void NewGameView::AirBombCall() {
+  auto& settings = director_.settings();
+  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
+  if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen)
+    return;
+  // The guide lets the air strike through at step 3 (paid) and step 4 (its own, free).
+  if (guide <= 2 || guide == 5 || guide == 6) return;
+  if (bombArmed == 1) disarmBomb();
+  int32_t strikes = settings.getInt(keys::kAirCount, keys::kPropCountDefault);
+  if (strikes <= 0 && guide != 4) {
+    openShopForMoreProps();
+    return;
+  }
+  playSoundEffect("music/air.mp3");
+  if (guide != 4) {
+    spendPropUse();
+    --strikes;
+  }
+  settings.setInt(keys::kAirCount, strikes);
+  settings.flush();
+  refreshNumber(controlPanel(), kTagAirCount, strikes, kAirCountAt, 0.75f, kZAirCount);
+  ResetIsSelect();
+
+  // A tile still hopping from a pop just before would lose its landing with its sprite.
+  landFallingTiles();
+  std::vector<int> targets = airStrikeTargets(codes());
+  int n = 0;
+  for (int i : targets) {
+    isSelect[i] = 1;
+    ++n;
+    Vec2 p = grid[i]->position();
+    // 100, 300, 500, ...: one step below a group pop's numbers, and each flies 0.15 s longer.
+    ScoreUp(200 * n - 100, static_cast<int>(p.x), static_cast<int>(p.y), n);
+  }
+  // The threshold is tested by the next scored pop, not here.
+  superProgress += n;
+  removeMarkedTiles();
+  while (FallEliminate1()) {
+  }
+  ResetIsSelect();
+  // Points still being credited are kept, as for a pop. No praise, coins or pop sound.
+  pendingScore += popPoints(n, gameState == Super);
+  schedule("UpdateScore", 0, [this] { UpdateScore(); });
+  // At guide step 4 the first-play guide advances here.
+}
+
+}  // namespace pobbly

@@ -1,0 +1,95 @@
+// The ice: the board freezes for 6 s of play (no row rises, every tile shows its frozen
+// picture, an ice frame covers the board), then thaws, and a row rises on the next frame.
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+using namespace game;
+
+namespace {
+constexpr Vec2 kIceFrameAt{240, 435.5f};
+constexpr int kZIceFrame = 4;
+constexpr Vec2 kIceCountAt{430, 110};
+constexpr int kFreezeOffset = 5;
+constexpr float kFreezeSeconds = 6.0f;
+constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
+
+constexpr bool isFrozenCode(int code) { return code % 10 >= kFreezeOffset; }
+}  // namespace
+
+void NewGameView::IceCallback() {
+  auto& settings = director_.settings();
+  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
+  if (gameState == QuitPrompt || gameState == Over || gameState == Starting || gameState == ShopOpen || frozen == 1)
+    return;
+  // The guide lets the ice through at step 5 (its own, free) and from step 7 on.
+  if (guide <= 4 || guide == 6) return;
+  if (bombArmed == 1) disarmBomb();
+  int32_t ice = settings.getInt(keys::kFreezeCount, keys::kPropCountDefault);
+  if (guide != 5 && ice <= 0) {
+    openShopForMoreProps();
+    return;
+  }
+  playSoundEffect("music/ice.mp3");
+  if (Sprite* frame = addSprite("UI/iceKuang.png", kIceFrameAt, kZIceFrame)) frame->setTag(kTagIceFrame);
+  if (guide != 5) {
+    --ice;
+    spendPropUse();
+  }
+  settings.setInt(keys::kFreezeCount, ice);
+  settings.flush();
+  refreshNumber(controlPanel(), kTagIceCount, ice, kIceCountAt, 0.75f, 0);
+
+  frozen = 1;
+  unschedule("UpMove");
+  shiftEveryTile(kFreezeOffset);
+  if (Node* boardFrame = getChildByTag(kTagBoardFrame)) Lizixiaoguo(boardFrame->position(), kIceBurst);
+  // In the guided first game the board stays frozen and the guide advances here instead.
+  if (guide > 9) schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
+}
+
+void NewGameView::JieDongcCallback() {
+  unschedule("JieDongcCallback");
+  playSoundEffect("music/jiechu.mp3");
+  frozen = 0;
+  shiftEveryTile(-kFreezeOffset);
+  // A game that ended while the ice held (the quit prompt's way back restarts the rise during a
+  // freeze) stays ended: no rise follows.
+  if (gameState != Over) {
+    // A fresh timer, so that the rise comes on the next frame even when the row-rise timer
+    // was running already.
+    unschedule("UpMove");
+    schedule("UpMove", 0, [this] { UpMove(); });
+  }
+  removeChildByTag(kTagIceFrame, true);
+}
+
+void NewGameView::shiftEveryTile(int offset) {
+  landFallingTiles();
+  bool freezing = offset > 0;
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kRows; ++r)
+      if (Sprite* tile = tileAt(c, r); tile && isFrozenCode(tile->tag()) != freezing)
+        replaceTile(c, r, tile->tag() + offset);
+}
+
+void NewGameView::landFallingTiles() {
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      Sprite* tile = tileAt(c, r);
+      // A resting tile sits exactly on its cell's centre (whole points); the grid already holds
+      // a falling tile in the cell it is hopping to.
+      if (!tile || tile->position() == cellPosition(c, r)) continue;
+      bool hopping = tile->numberOfRunningActions() > 0;
+      tile->setPosition(cellPosition(c, r));
+      replaceTile(c, r, tile->tag());
+      if (hopping) XIajiangCallback();
+    }
+  }
+}
+
+}  // namespace pobbly
