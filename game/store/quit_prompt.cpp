@@ -73,10 +73,10 @@ void NewGameView::BackButtonCallback() {
     if (item) item->setPosition(at);
     return item;
   };
-  auto menu = Menu::create(director_, {button("button/Yes.png", "button/Yes1.png", {150, 65}, &NewGameView::YesCallback),
-                                       button("button/No.png", "button/No1.png", {350, 65}, &NewGameView::NoCallback),
-                                       button("button/isCun.png", "button/isCun.png", {240, 180},
-                                              &NewGameView::isCundangCallback)});
+  auto menu = Menu::create(
+      director_, {button("button/Yes.png", "button/Yes1.png", {150, 65}, &NewGameView::YesCallback),
+                  button("button/No.png", "button/No1.png", {350, 65}, &NewGameView::NoCallback),
+                  button("button/isCun.png", "button/isCun.png", {240, 180}, &NewGameView::isCundangCallback)});
   menu->setPosition(0, 0);
   prompt->addChild(menu, kZPromptMenu);
   // The tick is shown when the prompt is first made.
@@ -93,7 +93,8 @@ void NewGameView::YesCallback() {
   auto& settings = director_.settings();
   playSoundEffect("music/click.mp3");
   // Points and coins that the paused tickers had not credited yet are not lost.
-  if (pendingScore >= 100) settings.setInt(keys::kDangqian, settings.getInt(keys::kDangqian, 0) + pendingScore / 100 * 100);
+  if (pendingScore >= 100)
+    settings.setInt(keys::kDangqian, settings.getInt(keys::kDangqian, 0) + pendingScore / 100 * 100);
   if (pendingCoins > 0) settings.setInt(keys::kJinb, settings.getInt(keys::kJinb, keys::kJinbDefault) + pendingCoins);
   pendingScore = pendingCoins = 0;
   Node* prompt = getChildByTag(kTagQuitPrompt);

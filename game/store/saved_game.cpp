@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-
 #include <nlohmann/json.hpp>
 
 namespace pobbly::game {

@@ -1,10 +1,11 @@
 // The air strike: its eight targets from the top row down, their flying numbers, its score
 // without praise, coins or pop sound, what it spends, and when it is refused.
+#include "game/props/air_strike.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
-#include "game/props/air_strike.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -160,10 +161,10 @@ TEST(AirStrike, GuideStepsAndClosedStates) {
     bool fires;
     int32_t airLeft;
   };
-  for (Case k : {Case{20, Playing, true, 9}, Case{3, Playing, true, 9}, Case{4, Playing, true, 10},
-                 Case{2, Playing, false, 10}, Case{5, Playing, false, 10}, Case{6, Playing, false, 10},
-                 Case{20, Starting, false, 10}, Case{20, QuitPrompt, false, 10}, Case{20, Over, false, 10},
-                 Case{20, ShopOpen, false, 10}}) {
+  for (Case k :
+       {Case{20, Playing, true, 9}, Case{3, Playing, true, 9}, Case{4, Playing, true, 10}, Case{2, Playing, false, 10},
+        Case{5, Playing, false, 10}, Case{6, Playing, false, 10}, Case{20, Starting, false, 10},
+        Case{20, QuitPrompt, false, 10}, Case{20, Over, false, 10}, Case{20, ShopOpen, false, 10}}) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, k.guide); });
     g.startPlaying();
     g.holdRows();

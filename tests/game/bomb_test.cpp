@@ -1,10 +1,11 @@
 // The bomb: arming, the 3 x 3 block and its order, the blast on release, what it spends, and
 // the touches and states that cancel or refuse it.
+#include "game/props/bomb.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
-#include "game/props/bomb.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -39,8 +40,8 @@ TEST(BombBlock, TouchedCellThenUpAndRoundInItsOrderAndNothingOffTheBoard) {
   }
   Codes sparse = fullBoard();
   for (auto [c, r] : {std::pair{3, 5}, {2, 4}, {4, 3}}) sparse[cellIndex(c, r)] = kEmpty;
-  EXPECT_EQ(bombBlock(sparse, 3, 4), (std::vector<int>{cellIndex(3, 4), cellIndex(2, 5), cellIndex(4, 5), cellIndex(4, 4),
-                                                       cellIndex(3, 3), cellIndex(2, 3)}))
+  EXPECT_EQ(bombBlock(sparse, 3, 4), (std::vector<int>{cellIndex(3, 4), cellIndex(2, 5), cellIndex(4, 5),
+                                                       cellIndex(4, 4), cellIndex(3, 3), cellIndex(2, 3)}))
       << "empty cells are skipped";
 }
 
@@ -74,8 +75,8 @@ TEST(Bomb, ArmedTouchMarksAndShakesTheBlockAndReleaseBlowsItUp) {
   EXPECT_EQ(highlight->zOrder(), 1);
 
   g.fingerDown(SceneDriver::cell(1, 1));
-  EXPECT_EQ(marked(v), (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
-                                                         {2, 1}, {2, 2}}));
+  EXPECT_EQ(marked(v),
+            (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}));
   for (auto [c, r] : marked(v)) EXPECT_GT(v.tileAt(c, r)->numberOfRunningActions(), 0) << "shakes " << c << r;
   EXPECT_EQ(v.tileAt(3, 1)->numberOfRunningActions(), 0) << "outside the block";
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10) << "nothing is spent before the blast";

@@ -98,8 +98,8 @@ TEST(Ice, ThawWithATileInTheTopRowEndsTheGameOnTheNextFrame) {
   g.startPlaying();
   NewGameView& v = *g.game();
   v.IceCallback();
-  g.setBoard({"6.......", "........", "........", "........", "........", "........", "........", "........",
-              "5......."});
+  g.setBoard(
+      {"6.......", "........", "........", "........", "........", "........", "........", "........", "5......."});
   g.frames(kFreezeFrames);
   EXPECT_EQ(v.frozen, 0);
   EXPECT_NE(v.gameState, Over);

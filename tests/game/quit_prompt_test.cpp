@@ -18,8 +18,8 @@ using test::SceneDriver;
 using namespace game;
 
 int childrenTagged(Node& n, int tag) {
-  return static_cast<int>(std::count_if(n.children().begin(), n.children().end(),
-                                        [&](auto& c) { return c->tag() == tag; }));
+  return static_cast<int>(
+      std::count_if(n.children().begin(), n.children().end(), [&](auto& c) { return c->tag() == tag; }));
 }
 
 bool audioCalled(SceneDriver& g, const char* op) {

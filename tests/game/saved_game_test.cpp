@@ -1,11 +1,12 @@
 // The saved board: its JSON text, a board that comes back cell for cell, a frozen board saved
 // thawed, and restoring from texts that are short, malformed, hostile or huge.
+#include "game/store/saved_game.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/sprite.h"
-#include "game/store/saved_game.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -79,13 +80,17 @@ TEST(RestoreBoard, StopsWhereTheTextEndsOrGoesWrongAndLeavesTheRestEmpty) {
       {"not JSON", "[[1,2,", empty},
       {"trailing garbage", full.dump() + "x", empty},
       {"an object at the top", R"({"a":[[1,2,3,4,5,6,7,8,9]]})", empty},
-      {"the spec's example", "[[1,1,4,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
-                             "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]",
+      {"the spec's example",
+       "[[1,1,4,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
+       "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]",
        boardWith({{0, 0, 0}, {0, 1, 0}, {0, 2, 3}, {7, 0, 12}})},
       {"a whole board", full.dump(4), fullBoard()},
       {"five columns", with([](auto& j) { j.erase(j.begin() + 5, j.end()); }), fullBoardUpTo(5, 0)},
       {"a column that is a number", with([](auto& j) { j[3] = 7; }), fullBoardUpTo(3, 0)},
-      {"a column that is an object", with([](auto& j) { j[2] = {{"r", 1}}; }), fullBoardUpTo(2, 0)},
+      {"a column that is an object", with([](auto& j) {
+         j[2] = {{"r", 1}};
+       }),
+       fullBoardUpTo(2, 0)},
       {"a short column", with([](auto& j) { j[1].erase(j[1].begin() + 6, j[1].end()); }), fullBoardUpTo(1, 6)},
       {"a cell that is an array", with([](auto& j) { j[4][2] = {3}; }), fullBoardUpTo(4, 2)},
       {"a cell that is an object", with([](auto& j) { j[6][8] = nlohmann::json::object(); }), fullBoardUpTo(6, 8)},
@@ -104,11 +109,11 @@ TEST(RestoreBoard, ACellThatIsNoTileStaysEmptyAndReadingGoesOn) {
     const char* value;
     int code;
   };
-  for (Case k : {Case{"0", kEmpty}, Case{"-1", kEmpty}, Case{"-0", kEmpty}, Case{"21", kEmpty},
-                 Case{"4294967297", kEmpty}, Case{"18446744073709551616", kEmpty},
-                 Case{"-9223372036854775809", kEmpty}, Case{"1.0", kEmpty}, Case{"3.5", kEmpty}, Case{"1e1", kEmpty},
-                 Case{"\"5\"", kEmpty}, Case{"true", kEmpty}, Case{"null", kEmpty}, Case{"1", 0}, Case{"20", 14},
-                 Case{"13", 12}, Case{"8", 2}, Case{"16", 10}}) {
+  for (Case k :
+       {Case{"0", kEmpty}, Case{"-1", kEmpty}, Case{"-0", kEmpty}, Case{"21", kEmpty}, Case{"4294967297", kEmpty},
+        Case{"18446744073709551616", kEmpty}, Case{"-9223372036854775809", kEmpty}, Case{"1.0", kEmpty},
+        Case{"3.5", kEmpty}, Case{"1e1", kEmpty}, Case{"\"5\"", kEmpty}, Case{"true", kEmpty}, Case{"null", kEmpty},
+        Case{"1", 0}, Case{"20", 14}, Case{"13", 12}, Case{"8", 2}, Case{"16", 10}}) {
     nlohmann::json board = fullArchive();
     board[2][3] = nlohmann::json::parse(k.value);
     Codes want = fullBoard();
@@ -175,9 +180,16 @@ TEST(SavedGame, ABoardSavedWhileTheIceHoldsIsSavedThawedAndNeverFreezesTwice) {
   v.IceCallback();
   ASSERT_EQ(g.boardText(), (std::vector<std::string>{"56789...", "fghij..."}));
   v.SaveData();
-  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")),
-            boardWith({{0, 0, 10}, {1, 0, 11}, {2, 0, 12}, {3, 0, 13}, {4, 0, 14}, {0, 1, 0}, {1, 1, 1}, {2, 1, 2},
-                       {3, 1, 3}, {4, 1, 4}}));
+  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), boardWith({{0, 0, 10},
+                                                                                 {1, 0, 11},
+                                                                                 {2, 0, 12},
+                                                                                 {3, 0, 13},
+                                                                                 {4, 0, 14},
+                                                                                 {0, 1, 0},
+                                                                                 {1, 1, 1},
+                                                                                 {2, 1, 2},
+                                                                                 {3, 1, 3},
+                                                                                 {4, 1, 4}}));
 
   SceneDriver next([&](SettingsStore& s) { s.setString(keys::kArchive, g.settings().getString(keys::kArchive, "")); });
   next.startPlaying();
