@@ -80,13 +80,16 @@ def main(argv=None):
         changed += write_if_changed(os.path.join(args.out, path), data)
 
     if not args.only:
-        # the pack holds exactly the registered files
-        for root, _, files in os.walk(args.out):
-            for name in files:
-                rel = os.path.relpath(os.path.join(root, name), args.out).replace(os.sep, "/")
-                if rel not in ASSETS:
-                    os.remove(os.path.join(root, name))
-                    print("removed stale", rel)
+        # the pack holds exactly the registered files: pack files left over in the pack's own
+        # folders (from a renamed or dropped asset) go; nothing else is touched
+        folders = {p.split("/", 1)[0] for p in paths}
+        for folder in sorted(folders):
+            for root, _, files in os.walk(os.path.join(args.out, folder)):
+                for name in files:
+                    rel = os.path.relpath(os.path.join(root, name), args.out).replace(os.sep, "/")
+                    if rel not in ASSETS and name.endswith((".png", ".mp3", ".plist", ".avi")):
+                        os.remove(os.path.join(root, name))
+                        print("removed stale", rel)
         manifest = MANIFEST_HEAD + "".join(p + "\n" for p in paths)
         write_if_changed(args.manifest, manifest.encode("utf-8"))
         if not args.no_review:

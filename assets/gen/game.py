@@ -28,7 +28,7 @@ def _prop_cell(cv, ox, oy, family, icon, state):
     fam = "grey" if state in ("disabled", "locked") else family
     if state in ("blink", "armed"):
         glow = "#fff4a0" if state == "blink" else "#ff6a3d"
-        cv.glow(C.circle(cx, cy + 2, r), glow, bb, sigma=4, opacity=0.95, grow=2)
+        cv.glow(C.circle(cx, cy + 2, r), glow, bb, sigma=4, opacity=1.0, grow=3)
     body = C.circle(cx, cy + sh, r)
     base = C.circle(cx, cy + 4, r)
     ink = P.BUTTON[fam][2]
@@ -36,7 +36,8 @@ def _prop_cell(cv, ox, oy, family, icon, state):
     cv.fill(base, W.darker(P.BUTTON[fam][1], 0.35), bb)
     W.candy(cv, body, (cx - r, cy - r + sh, cx + r, cy + r + sh), fam, pressed=pressed)
     if state == "blink":
-        cv.fill(C.ring(C.circle(cx, cy, r - 3), 3), "#fff8c8", bb, opacity=0.9)
+        cv.fill(body, "#ffffff", bb, opacity=0.16)
+        cv.fill(C.ring(C.circle(cx, cy, r - 3), 3.5), "#fff8c8", bb, opacity=0.95)
     if state == "armed":
         cv.fill(C.ring(C.circle(cx, cy + sh, r - 3), 3.5), "#ffd23a", bb, opacity=0.95)
     sub = C.Canvas(100, 100, cv.ss)

@@ -79,7 +79,7 @@ def buy_button(pressed):
 @asset("button/nobuy.png")
 def no_buy():
     """The chest's place in the game scene's shop: it is sold in the main menu only."""
-    return W.pill_button(112, 54, "菜单购买", "grey", size=19)
+    return W.pill_button(112, 54, "主菜单购买", "grey", size=18)
 
 
 BADGES = {
