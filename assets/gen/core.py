@@ -183,10 +183,6 @@ def smooth_union(a, b, k):
     return f
 
 
-def translate(a, dx, dy):
-    return lambda X, Y: a(X - dx, Y - dy)
-
-
 def rotate(a, cx, cy, deg):
     c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
 
@@ -532,15 +528,6 @@ def from_image(img, ss):
     c.buf[..., :3] = a[..., :3] * a[..., 3:4]
     c.buf[..., 3] = a[..., 3]
     return c
-
-
-def noise(w, h, seed, scale=1.0):
-    """Deterministic smooth value noise in 0..1 of the given size."""
-    rng = np.random.default_rng(seed)
-    gw, gh = max(2, int(w / scale) + 2), max(2, int(h / scale) + 2)
-    g = rng.random((gh, gw), dtype=np.float64)
-    img = Image.fromarray((g * 255).astype(np.uint8), "L").resize((w, h), Image.BICUBIC)
-    return np.asarray(img, dtype=np.float64) / 255.0
 
 
 def supersampled_image(cv):

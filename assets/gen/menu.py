@@ -1,9 +1,5 @@
 """Pictures of the main menu: buttons, player panel, bird, settings bar, prompts, help and about."""
 
-import math
-
-import numpy as np
-
 from . import core as C
 from . import icons as I
 from . import palette as P
