@@ -1,0 +1,81 @@
+// The game inside the Android application: one world (the director and its services, with the
+// JNI host bridge), the surface entry, the renderer of the current drawing surface and the
+// frame pacing of the host's render thread. Everything here runs on that thread.
+#pragma once
+
+#include <jni.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "game/app/surface_entry.h"
+
+namespace pobbly {
+
+class Gles2Renderer;
+class Renderer;
+class SoftwareRenderTarget;
+
+struct AndroidAppConfig {
+  std::string assetsDir;  // the asset pack as files (the Java side unpacks the APK's assets)
+  std::string dataDir;    // the app's private files: settings.db
+  // Draw through OpenGL ES 2 on the host's current context; without it (a desktop JVM, which
+  // has no GL surface) frames are drawn by the headless backend's software renderer.
+  bool gles2 = true;
+  // Play sound through SDL_mixer; without it audio calls are only recorded.
+  bool sdlAudio = true;
+  // Font files for "黑体", first existing one wins; none keeps the engine's default.
+  std::vector<std::string> fontCandidates;
+};
+
+class AndroidApp {
+ public:
+  static constexpr int kMaxCatchUpSteps = 4;
+
+  AndroidApp(JavaVM* vm, AndroidAppConfig config);
+  ~AndroidApp();
+  AndroidApp(const AndroidApp&) = delete;
+  AndroidApp& operator=(const AndroidApp&) = delete;
+
+  // The renderer's surface entry (onSurfaceCreated): the first call makes the renderer, sets
+  // the frame size, creates the one application and starts it; a later call means the old
+  // surface and every GL object went with it, so the renderer is made again on the new one
+  // and the surface entry reloads textures and posts "event_come_to_foreground".
+  void surfaceCreated(int width, int height);
+  // The surface's pixel size changed (onSurfaceChanged).
+  void surfaceChanged(int width, int height);
+  // One call of the host's render loop: the fixed 1/60 s steps that real time asks for (at
+  // most kMaxCatchUpSteps; a longer stall is dropped, not replayed), then one drawing.
+  void drawFrame();
+  // The host went to the background and came back; the settings are flushed on the way out,
+  // since the system may end a background process without warning.
+  void pause();
+  void resume();
+  void backKey();
+  // Touch events in surface pixels, origin top left (MotionEvent's coordinates).
+  enum class TouchPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+  void touch(TouchPhase phase, int id, float x, float y);
+
+  Director& director() { return *director_; }
+  SurfaceEntry& entry() { return *entry_; }
+  Renderer* renderer();
+  int surfacesCreated() const { return surfaces_; }
+
+ private:
+  void makeRenderer(int width, int height);
+
+  AndroidAppConfig config_;
+  std::unique_ptr<Director> director_;
+  std::unique_ptr<SurfaceEntry> entry_;
+  std::unique_ptr<Gles2Renderer> gles2_;
+  std::unique_ptr<SoftwareRenderTarget> software_;
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  double accumulator_ = 0;
+  int surfaces_ = 0;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,40 @@
+package net.qerva.pobbly;
+
+/**
+ * The game library's entry points. The library itself is loaded by the activity
+ * (System.loadLibrary("pobbly")), whose load hook hands the VM to the game's host bridge.
+ * nativeConfigure is called once on the UI thread before the surface exists; every other
+ * method only on the renderer's thread, which is the game's one thread.
+ */
+public final class PobblyNative {
+  public static final int TOUCH_DOWN = 0;
+  public static final int TOUCH_MOVE = 1;
+  public static final int TOUCH_UP = 2;
+  public static final int TOUCH_CANCEL = 3;
+
+  private PobblyNative() {}
+
+  /** Where the unpacked asset pack and the app's private files are. */
+  public static native void nativeConfigure(String assetsDir, String dataDir);
+
+  /**
+   * The surface entry, from the renderer's onSurfaceCreated: the first call starts the game,
+   * a later one (the surface was lost and made again) reloads its drawing resources.
+   */
+  public static native void nativeInit(int width, int height);
+
+  /** The surface's size in pixels, from onSurfaceChanged. */
+  public static native void nativeResize(int width, int height);
+
+  /** One frame of the render loop; false once the game has ended and the activity should finish. */
+  public static native boolean nativeDrawFrame();
+
+  public static native void nativePause();
+
+  public static native void nativeResume();
+
+  public static native void nativeBackKey();
+
+  /** phase: TOUCH_*; x and y in surface pixels from the top left. */
+  public static native void nativeTouch(int phase, int id, float x, float y);
+}

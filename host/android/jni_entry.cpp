@@ -1,0 +1,111 @@
+// The library's entry points for the Java side (net.qerva.pobbly.PobblyNative): the load hook,
+// the renderer's surface entry and the render loop, input and lifecycle calls. All but
+// nativeConfigure are called on the renderer's thread, which is the engine's main thread.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/services/jni_host_bridge.h"
+#include "host/android/android_app.h"
+#include "host/android/process_app.h"
+
+namespace pobbly {
+
+namespace {
+
+JavaVM* gVm = nullptr;
+AndroidAppConfig gConfig;
+// Never deleted: the game lives until the process ends, and tearing it down from a static
+// destructor would call into a VM that may already be gone.
+AndroidApp* gApp = nullptr;
+
+std::string utf8(JNIEnv* env, jstring s) {
+  if (!s) return {};
+  JniHostBridge bridge(gVm);
+  std::vector<char> bytes = bridge.getBytes(bridge.wrap(env, s), "UTF-8");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+AndroidAppConfig configFor(AndroidAppConfig config) {
+#ifdef POBBLY_ANDROID_HEADLESS
+  // A desktop JVM: no GL surface and no sound device.
+  config.gles2 = false;
+  config.sdlAudio = false;
+#else
+  config.gles2 = true;
+  config.sdlAudio = true;
+  // "黑体": a Hei font of the pack when the builder added one, else the system's CJK font.
+  config.fontCandidates = {config.assetsDir + "/fonts/wqy-zenhei.ttc",
+                           "/system/fonts/NotoSansCJK-Regular.ttc",
+                           "/system/fonts/NotoSansSC-Regular.otf",
+                           "/system/fonts/DroidSansFallback.ttf"};
+#endif
+  return config;
+}
+
+}  // namespace
+
+AndroidApp* processApp() { return gApp; }
+JavaVM* processVm() { return gVm; }
+
+}  // namespace pobbly
+
+using pobbly::gApp;
+
+extern "C" {
+
+// The load hook: keeps the VM for the host bridge and asks for JNI 1.4 (0x00010004).
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+  pobbly::gVm = vm;
+  return JNI_VERSION_1_4;
+}
+
+// Where the unpacked asset pack and the app's private files are; called once before the
+// surface exists.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeConfigure(JNIEnv* env, jclass,
+                                                                         jstring assetsDir,
+                                                                         jstring dataDir) {
+  pobbly::gConfig.assetsDir = pobbly::utf8(env, assetsDir);
+  pobbly::gConfig.dataDir = pobbly::utf8(env, dataDir);
+}
+
+// The surface entry: the drawing surface has been created, width x height pixels.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeInit(JNIEnv*, jclass, jint width,
+                                                                    jint height) {
+  if (!gApp) gApp = new pobbly::AndroidApp(pobbly::gVm, pobbly::configFor(pobbly::gConfig));
+  gApp->surfaceCreated(width, height);
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeResize(JNIEnv*, jclass, jint width,
+                                                                      jint height) {
+  if (gApp) gApp->surfaceChanged(width, height);
+}
+
+// One turn of the render loop; false once the game has ended, when the host should finish.
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_PobblyNative_nativeDrawFrame(JNIEnv*, jclass) {
+  if (!gApp) return JNI_TRUE;
+  gApp->drawFrame();
+  return gApp->director().hasEnded() ? JNI_FALSE : JNI_TRUE;
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativePause(JNIEnv*, jclass) {
+  if (gApp) gApp->pause();
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeResume(JNIEnv*, jclass) {
+  if (gApp) gApp->resume();
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeBackKey(JNIEnv*, jclass) {
+  if (gApp) gApp->backKey();
+}
+
+// phase: 0 down, 1 move, 2 up, 3 cancel; x, y in surface pixels from the top left.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTouch(JNIEnv*, jclass, jint phase,
+                                                                     jint id, jfloat x, jfloat y) {
+  if (!gApp || phase < 0 || phase > 3) return;
+  gApp->touch(static_cast<pobbly::AndroidApp::TouchPhase>(phase), id, x, y);
+}
+
+}  // extern "C"

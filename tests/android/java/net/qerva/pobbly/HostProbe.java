@@ -1,0 +1,33 @@
+package net.qerva.pobbly;
+
+/** Test-only entry points of the desktop JVM's library: what the game received and did. */
+final class HostProbe {
+  private HostProbe() {}
+
+  static native int applications();
+
+  static native int surfaces();
+
+  static native long runningScene();
+
+  static native int posted(String notification);
+
+  static native boolean paused();
+
+  static native void advance(int frames);
+
+  /** {width, height, pixels that are not black} of the last frame, or null. */
+  static native int[] lastFrame();
+
+  static native void setPlayer(byte[] nameUtf8, int best);
+
+  /** The bytes the game got from getImei, getTime, getSign and getSetSign; null for nothing. */
+  static native byte[][] hostTexts();
+
+  static native boolean hasStatic(String className, String name, String signature);
+
+  static native byte[] callStaticText(String className, String name, String signature);
+
+  /** Presses both share buttons with the game's final score set to score. */
+  static native void share(int score);
+}
