@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/services/settings_store.h"
@@ -33,14 +32,13 @@ class SqliteSettingsStore final : public SettingsStore {
     int64_t commits = 0;        // flushes that committed a transaction
     int64_t failedFlushes = 0;  // flushes that rolled back (their keys stay dirty)
     int64_t checkpoints = 0;    // checkpoints completed by the background thread
-    int64_t truncations = 0;    // of those, the ones that also emptied the WAL file
+    int64_t walRestarts = 0;    // commits that began the WAL again from the top
     int walFrames = 0;          // frames in the WAL after the last commit
   };
 
   // Opens or creates the store at `file` (and its folder). On failure returns null and sets
   // *error to what is wrong; a corrupt file or another program's database is left untouched.
-  static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error,
-                                                   Log* log = nullptr);
+  static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error, Log* log = nullptr);
   static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error,
                                                    const SqliteSettingsOptions& options);
 
@@ -74,11 +72,11 @@ class SqliteSettingsStore final : public SettingsStore {
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
-  // Held around each commit; the checkpointer takes it only to empty a fully copied WAL.
-  std::mutex commitMutex_;
   std::unique_ptr<Checkpointer> checkpointer_;
   Stats stats_;
-  int lastFailure_ = 0;  // SQLite result code of the failing flush run, 0 when flushes succeed
+  int lastFailure_ = 0;    // SQLite result code of the current run of failed flushes, or 0
+  int64_t failedRun_ = 0;  // flushes failed in a row
+  std::chrono::steady_clock::time_point busySince_;
 };
 
 // Opens the SQLite store, or falls back to a memory store with a warning in `log` when the file

@@ -1,0 +1,607 @@
+#include "engine/services/sqlite_settings_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/services/log.h"
+
+// How the store stays durable and keeps disk waits off the frame.
+//
+// Each flush is one transaction on the main connection. In WAL mode a commit is a write() of
+// the changed pages to the -wal file and nothing more, so it survives the process being killed
+// at any instant: the kernel holds the bytes. The main connection runs with synchronous=OFF:
+// in WAL mode NORMAL does not sync on commit either; its one fsync on the committing
+// connection is the WAL header when the log starts again from the top after a checkpoint, and
+// that fsync (0.1 to several ms) would land on whichever frame flushed next. Every fsync
+// instead runs on the checkpoint thread, which has its own connection at synchronous=NORMAL:
+// a checkpoint syncs the WAL before copying its pages into the database and syncs the
+// database before the WAL may be reused, and when the log has begun again from the top the
+// thread syncs the WAL at once, standing in for the header sync the flush skipped.
+//
+// The trade-off against power loss (never against process kills): commits since the last
+// checkpoint live in the page cache and may be lost, at most `checkpointFrames` frames or
+// `quietDelay` of play; a torn commit is never replayed (WAL frames carry checksums). In the
+// millisecond between a restart of the log and the thread's sync of it, a power cut on a disk
+// that reorders writes could replay stale frames of the previous cycle; SQLite syncs that
+// header inline to close this gap, and we trade it for flushes that never wait on the disk.
+//
+// The thread also keeps disk blocks reserved ahead of the end of the WAL (Linux fallocate, the
+// file's size unchanged): a flush that appends to a growing WAL would otherwise wait for block
+// allocation whenever it meets a page that the thread's fsync is writing back.
+
+namespace pobbly {
+
+namespace {
+
+// Marks the file as ours ("Pob1"), so another program's database is never taken over.
+constexpr int32_t kApplicationId = 0x506f6231;
+constexpr int kSchemaVersion = 1;
+// Small pages: a flush of one key writes one page to the WAL.
+constexpr int kPageSize = 1024;
+// How long opening may wait for another process that holds the file.
+constexpr int kOpenBusyMs = 1000;
+// How long a flush may wait for another process's write lock before it gives up until the
+// next flush (the keys stay dirty). Our own checkpoint thread never holds the lock that long.
+constexpr std::chrono::microseconds kFlushBusyBudget{2000};
+
+// The one table: each key with its type beside its value. (The check is spelled with OR: an
+// IN list would build a temporary index, and its page cache, on every write.)
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type TEXT NOT NULL CHECK (type = 'int' OR type = 'bool' OR type = 'text'),"
+    "  value NOT NULL"
+    ") WITHOUT ROWID";
+
+constexpr const char* kUpsert =
+    "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+// Runs one statement, handing each row to onRow. Returns SQLite's result code, SQLITE_OK when
+// every row was read.
+int query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow = {}) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (onRow) onRow(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : "";
+}
+
+// What an error while reading the file says about the file.
+std::string describe(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+      return "is not a SQLite database";
+    case SQLITE_CORRUPT:
+      return "is corrupt";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "is locked by another program";
+    case SQLITE_READONLY:
+      return "is read-only";
+    default:
+      return "cannot be read";
+  }
+}
+
+}  // namespace
+
+// Runs WAL checkpoints on its own thread and its own connection, after enough frames or after
+// a quiet pause in the commits; syncs the WAL after it restarts and reserves space ahead of it.
+// Messages for the log wait here until the store's own thread collects them, since Log is not
+// shared across threads.
+class SqliteSettingsStore::Checkpointer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Checkpointer(sqlite3* db, std::string walFile, int pageSize, const SqliteSettingsOptions& options)
+      : db_(db),
+        walFile_(std::move(walFile)),
+        frameBytes_(pageSize + kWalFrameHeader),
+        frames_(options.checkpointFrames),
+        quiet_(options.quietDelay),
+        lastCommit_(Clock::now()),
+        thread_([this] { run(); }) {}
+
+  ~Checkpointer() {
+    {
+      std::lock_guard lk(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+    if (walFd_ >= 0) ::close(walFd_);
+    sqlite3_close(db_);
+  }
+
+  // Called by the flushing thread after a commit that left `walFrames` frames in the WAL.
+  void committed(int walFrames) {
+    bool wake;
+    {
+      std::lock_guard lk(m_);
+      // A count below the last one means this commit began the log again from the top.
+      const bool restarted = walFrames < walFrames_;
+      const int appended = restarted ? walFrames : walFrames - walFrames_;
+      if (restarted) {
+        restarted_ = true;
+        restarts_.fetch_add(1, std::memory_order_relaxed);
+      }
+      wake = restarted || newFrames_ == 0 || (newFrames_ < frames_ && newFrames_ + appended >= frames_) ||
+             walBytes(walFrames) + kReserveMargin > reserved_;
+      newFrames_ += appended;
+      walFrames_ = walFrames;
+      ++commits_;
+      lastCommit_ = Clock::now();
+    }
+    if (wake) cv_.notify_one();
+  }
+
+  bool hasMessages() const { return hasMessages_.load(std::memory_order_relaxed); }
+
+  std::vector<std::string> takeMessages() {
+    std::lock_guard lk(m_);
+    hasMessages_ = false;
+    return std::exchange(messages_, {});
+  }
+
+  int64_t checkpoints() const { return checkpoints_.load(); }
+  int64_t restarts() const { return restarts_.load(); }
+
+ private:
+  static constexpr int kWalFrameHeader = 24;
+  static constexpr int64_t kWalHeader = 32;
+  // Reserve another kReserveStep once the WAL comes within kReserveMargin of the reserved end.
+  static constexpr int64_t kReserveMargin = 512 * 1024;
+  static constexpr int64_t kReserveStep = 1024 * 1024;
+
+  int64_t walBytes(int frames) const { return kWalHeader + int64_t{frames} * frameBytes_; }
+
+  void run() {
+    std::unique_lock lk(m_);
+    while (!stop_) {
+      const auto now = Clock::now();
+      const bool sync = restarted_;
+      const bool reserve = walBytes(walFrames_) + kReserveMargin > reserved_;
+      const bool pending = newFrames_ > 0 || retry_;
+      const bool full = newFrames_ >= frames_;
+      const auto quietAt = std::max(lastCommit_ + quiet_, notBefore_);
+      const bool due = pending && now >= notBefore_ && (full || now >= quietAt);
+      if (!sync && !reserve && !due) {
+        if (pending) {
+          cv_.wait_until(lk, full ? notBefore_ : quietAt);
+        } else {
+          cv_.wait(lk);
+        }
+        continue;
+      }
+      restarted_ = false;
+      if (due) {
+        newFrames_ = 0;
+        retry_ = false;
+      }
+      const int64_t want = walBytes(walFrames_) + kReserveStep;
+      lk.unlock();
+      if (sync || reserve) openWal();
+      if (sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
+      if (reserve) reserveTo(want);
+      if (due) checkpoint();
+      lk.lock();
+    }
+  }
+
+  // The thread's own descriptor on the -wal file, for fdatasync and fallocate only. (Never on
+  // the database or -shm file: closing a descriptor drops every POSIX lock the process holds
+  // on that file, SQLite's included; SQLite keeps no locks on the -wal file.)
+  void openWal() {
+    if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDWR | O_CLOEXEC);
+  }
+
+  void reserveTo(int64_t want) {
+    int64_t from;
+    {
+      std::lock_guard lk(m_);
+      from = reserved_;
+      reserved_ = std::max(reserved_, want);  // set even when it fails: no retry on every wake
+    }
+    if (walFd_ < 0 || want <= from) return;
+#ifdef __linux__
+    if (fallocate(walFd_, FALLOC_FL_KEEP_SIZE, from, want - from) != 0 && errno != EOPNOTSUPP)
+      fail(errno, "reserving WAL space");
+#endif
+  }
+
+  void checkpoint() {
+    int64_t commitsBefore;
+    {
+      std::lock_guard lk(m_);
+      commitsBefore = commits_;
+    }
+    int logFrames = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc == SQLITE_BUSY) {  // another process is checkpointing: again after a pause
+      std::lock_guard lk(m_);
+      retryLater();
+      return;
+    }
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_), "checkpoint");
+    checkpoints_.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lk(m_);
+    // Frames the flusher did not commit (left by a killed run) count too, so that the restart
+    // past them is seen; only while no commit came meanwhile, which may have restarted the log.
+    if (commits_ == commitsBefore) walFrames_ = std::max(walFrames_, logFrames);
+  }
+
+  // An errno failure; its code is kept apart from SQLite's result codes.
+  void fail(int error, const char* what) { fail(100000 + error, std::strerror(error), what); }
+
+  // Under m_: one more pass, not before a quiet delay from now, so a failing disk is not spun on.
+  void retryLater() {
+    retry_ = true;
+    notBefore_ = Clock::now() + quiet_;
+  }
+
+  void fail(int code, const char* detail, const char* what) {
+    std::lock_guard lk(m_);
+    retryLater();
+    if (code == lastError_) return;  // said once until it changes
+    lastError_ = code;
+    messages_.push_back(std::string(what) + " failed: " + detail);
+    hasMessages_ = true;
+  }
+
+  sqlite3* db_;
+  const std::string walFile_;
+  const int frameBytes_;
+  const int frames_;
+  const std::chrono::milliseconds quiet_;
+  int walFd_ = -1;  // used on the thread only
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  bool retry_ = true;  // one pass soon after opening: a killed run may have left a long WAL
+  bool restarted_ = false;
+  int newFrames_ = 0;  // frames committed since the last checkpoint started
+  int walFrames_ = 0;  // frames in the WAL after the last commit
+  int64_t commits_ = 0;
+  int64_t reserved_ = 0;  // bytes of the WAL file with disk blocks reserved
+  Clock::time_point lastCommit_;
+  Clock::time_point notBefore_;  // no pass before this, after a failure
+  std::vector<std::string> messages_;
+  int lastError_ = 0;
+  std::atomic<bool> hasMessages_{false};
+  std::atomic<int64_t> checkpoints_{0};
+  std::atomic<int64_t> restarts_{0};
+  std::thread thread_;  // last: starts once everything above is ready
+};
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string& file, std::string* error, Log* log) {
+  SqliteSettingsOptions options;
+  options.log = log;
+  return open(file, error, options);
+}
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string& file, std::string* error,
+                                                               const SqliteSettingsOptions& options) {
+  std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, options));
+  std::string why;
+  if (!store->openFile(&why)) {
+    store->releaseConnection();
+    if (error) *error = why;
+    return nullptr;
+  }
+  return store;
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::string file, const SqliteSettingsOptions& options)
+    : file_(std::move(file)), options_(options) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() { close(); }
+
+bool SqliteSettingsStore::openFile(std::string* error) {
+  const std::string name = "settings file " + file_;
+  std::filesystem::path path(file_);
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+      *error = "cannot create the folder of " + name + ": " + ec.message();
+      return false;
+    }
+  }
+
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = "cannot open " + name + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    return false;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kOpenBusyMs);
+  auto failed = [&](const std::string& what) {
+    *error = name + " " + what + " (" + sqlite3_errmsg(db_) + ")";
+    return false;
+  };
+
+  // Read who the file belongs to before anything writes to it.
+  int64_t applicationId = 0;
+  int64_t version = 0;
+  std::vector<std::string> tables;  // every schema object's name
+  rc = query(db_, "PRAGMA application_id", [&](sqlite3_stmt* s) { applicationId = sqlite3_column_int64(s, 0); });
+  if (rc == SQLITE_OK)
+    rc = query(db_, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int64(s, 0); });
+  if (rc == SQLITE_OK)
+    rc = query(db_, "SELECT name FROM sqlite_master ORDER BY name",  // tables, indexes, views, triggers
+               [&](sqlite3_stmt* s) { tables.push_back(columnText(s, 0)); });
+  if (rc != SQLITE_OK) return failed(describe(rc));
+
+  const bool fresh = applicationId == 0 && tables.empty();
+  if (!fresh && applicationId != kApplicationId) {
+    std::string list;
+    for (const auto& t : tables) list += (list.empty() ? "" : ", ") + t;
+    *error = name + " is another program's SQLite database (application id " + std::to_string(applicationId) +
+             ", holding " + (list.empty() ? "nothing" : list) + "); it is left as it is";
+    return false;
+  }
+  if (!fresh) {
+    if (version > kSchemaVersion) {
+      *error = name + " was written by a newer version of the game (schema " + std::to_string(version) +
+               ", this one reads " + std::to_string(kSchemaVersion) + ")";
+      return false;
+    }
+    std::string check;
+    rc = query(db_, "PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = columnText(s, 0); });
+    if (rc != SQLITE_OK) return failed(describe(rc));
+    if (check != "ok") {
+      *error = name + " is corrupt (" + check + "); it is left as it is";
+      return false;
+    }
+    if (std::find(tables.begin(), tables.end(), "settings") == tables.end()) {
+      *error = name + " is corrupt (its settings table is missing); it is left as it is";
+      return false;
+    }
+  }
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    *error = name + " is read-only";
+    return false;
+  }
+
+  if (fresh) {
+    rc = query(db_, ("PRAGMA page_size = " + std::to_string(kPageSize)).c_str());
+    if (rc != SQLITE_OK) return failed("cannot be set up");
+  }
+  std::string mode;
+  rc = query(db_, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
+  if (rc != SQLITE_OK) return failed("cannot switch to write-ahead logging");
+  if (mode != "wal") {
+    *error = name + " cannot use write-ahead logging (journal mode stays " + mode + ")";
+    return false;
+  }
+  // See the top of this file for why the flushing connection never syncs.
+  query(db_, "PRAGMA synchronous = OFF");
+  if (fresh) {
+    // One transaction: a kill part way leaves an empty file, which the next open sets up again.
+    const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateTable +
+                               ";PRAGMA application_id = " + std::to_string(kApplicationId) +
+                               ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
+    rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      bool ok = failed("cannot be set up");
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return ok;
+    }
+  }
+  if (!loadRows(error)) return false;
+
+  const char* sql[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", kUpsert};
+  sqlite3_stmt** stmts[] = {&begin_, &commit_, &rollback_, &upsert_};
+  for (int i = 0; i < 4; ++i) {
+    rc = sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, stmts[i], nullptr);
+    if (rc != SQLITE_OK) return failed(describe(rc));
+  }
+
+  // The hook reports the WAL's size after each commit. Installing it also switches off
+  // SQLite's automatic checkpoint on this connection (which would run inside a flush); a later
+  // "PRAGMA wal_autocheckpoint" would remove the hook, so none follows.
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteSettingsStore*>(self)->stats_.walFrames = frames;
+        return SQLITE_OK;
+      },
+      this);
+  // A flush may wait briefly for another process's write lock, in small steps, then gives up
+  // until the next flush; SQLite's own busy timeout would sleep a whole millisecond first.
+  sqlite3_busy_handler(
+      db_,
+      [](void* since, int attempts) {
+        auto& start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+        auto now = std::chrono::steady_clock::now();
+        if (attempts == 0) start = now;
+        if (now - start > kFlushBusyBudget) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return 1;
+      },
+      &busySince_);
+
+  sqlite3* checkpointDb = nullptr;
+  rc = sqlite3_open_v2(file_.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = "cannot open a second connection to " + name + ": " +
+             (checkpointDb ? sqlite3_errmsg(checkpointDb) : sqlite3_errstr(rc));
+    sqlite3_close(checkpointDb);
+    return false;
+  }
+  sqlite3_extended_result_codes(checkpointDb, 1);
+  sqlite3_wal_autocheckpoint(checkpointDb, 0);
+  query(checkpointDb, "PRAGMA synchronous = NORMAL");
+  int pageSize = kPageSize;
+  query(db_, "PRAGMA page_size", [&](sqlite3_stmt* st) { pageSize = sqlite3_column_int(st, 0); });
+  checkpointer_ = std::make_unique<Checkpointer>(checkpointDb, file_ + "-wal", pageSize, options_);
+  return true;
+}
+
+bool SqliteSettingsStore::loadRows(std::string* error) {
+  int rc = query(db_, "SELECT key, type, value FROM settings", [&](sqlite3_stmt* s) {
+    std::string key = columnText(s, 0);
+    std::string type = columnText(s, 1);
+    int valueType = sqlite3_column_type(s, 2);
+    int64_t n = sqlite3_column_int64(s, 2);
+    if (type == "text") {
+      values_[key] = SettingValue(std::in_place_type<std::string>, columnText(s, 2));
+    } else if (type == "int" && valueType == SQLITE_INTEGER && n >= std::numeric_limits<int32_t>::min() &&
+               n <= std::numeric_limits<int32_t>::max()) {
+      values_[key] = SettingValue(std::in_place_type<int32_t>, static_cast<int32_t>(n));
+    } else if (type == "bool" && valueType == SQLITE_INTEGER && (n == 0 || n == 1)) {
+      values_[key] = SettingValue(std::in_place_type<bool>, n == 1);
+    } else {
+      report("ignoring key '" + key + "': its stored value does not fit type '" + type + "'");
+    }
+  });
+  if (rc != SQLITE_OK) {
+    *error = "settings file " + file_ + " " + describe(rc) + " (" + sqlite3_errmsg(db_) + ")";
+    return false;
+  }
+  return true;
+}
+
+void SqliteSettingsStore::flush() {
+  ++flushCount_;
+  if (checkpointer_ && checkpointer_->hasMessages()) reportCheckpointerMessages();
+  if (dirty_.empty()) return;
+  if (!db_) {  // closed: writes stay in memory
+    dirty_.clear();
+    return;
+  }
+  if (commitDirty()) {
+    dirty_.clear();
+    ++stats_.commits;
+    if (lastFailure_ != 0) {
+      report("flushes succeed again after " + std::to_string(failedRun_) + " failed");
+      lastFailure_ = 0;
+      failedRun_ = 0;
+    }
+  } else {
+    ++stats_.failedFlushes;
+    ++failedRun_;
+  }
+}
+
+bool SqliteSettingsStore::commitDirty() {
+  auto fail = [&](int rc, const char* what) {
+    if (!sqlite3_get_autocommit(db_)) {
+      sqlite3_step(rollback_);
+      sqlite3_reset(rollback_);
+    }
+    if (rc != lastFailure_) {  // once per kind of failure, not once per frame
+      report(std::string("flush failed ") + what + ", keys stay unsaved until the next flush: " + sqlite3_errmsg(db_));
+      lastFailure_ = rc;
+    }
+    return false;
+  };
+
+  int rc = sqlite3_step(begin_);
+  sqlite3_reset(begin_);
+  if (rc != SQLITE_DONE) return fail(rc, "to begin");
+
+  for (const auto& key : dirty_) {
+    const SettingValue& value = values_.find(key)->second;
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      sqlite3_bind_text(upsert_, 2, "int", 3, SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 3, *i);
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+      sqlite3_bind_text(upsert_, 2, "bool", 4, SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 3, *b ? 1 : 0);
+    } else {
+      const auto& s = std::get<std::string>(value);
+      sqlite3_bind_text(upsert_, 2, "text", 4, SQLITE_STATIC);
+      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) return fail(rc, "writing a key");
+  }
+
+  rc = sqlite3_step(commit_);
+  sqlite3_reset(commit_);
+  if (rc != SQLITE_DONE) return fail(rc, "to commit");
+  checkpointer_->committed(stats_.walFrames);
+  return true;
+}
+
+void SqliteSettingsStore::close() {
+  if (!db_) return;
+  flush();
+  if (checkpointer_) {
+    reportCheckpointerMessages();
+    stats_.checkpoints = checkpointer_->checkpoints();
+    stats_.walRestarts = checkpointer_->restarts();
+    checkpointer_.reset();  // joins the thread and closes its connection
+  }
+  // The last checkpoint runs here, so it syncs like the checkpoint thread does.
+  query(db_, "PRAGMA synchronous = NORMAL");
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) report(std::string("final checkpoint failed: ") + sqlite3_errmsg(db_));
+  releaseConnection();
+}
+
+void SqliteSettingsStore::releaseConnection() {
+  checkpointer_.reset();
+  for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &upsert_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  if (db_ && sqlite3_close(db_) != SQLITE_OK) report(std::string("close failed: ") + sqlite3_errmsg(db_));
+  db_ = nullptr;
+}
+
+SqliteSettingsStore::Stats SqliteSettingsStore::stats() const {
+  Stats s = stats_;
+  if (checkpointer_) {
+    s.checkpoints = checkpointer_->checkpoints();
+    s.walRestarts = checkpointer_->restarts();
+  }
+  return s;
+}
+
+void SqliteSettingsStore::report(const std::string& line) {
+  if (options_.log) options_.log->write("settings store " + file_ + ": " + line);
+}
+
+void SqliteSettingsStore::reportCheckpointerMessages() {
+  for (const auto& line : checkpointer_->takeMessages()) report(line);
+}
+
+std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log) {
+  std::string error;
+  if (auto store = SqliteSettingsStore::open(file, &error, &log)) return store;
+  log.write(error + "; settings are kept in memory for this run and will not be saved");
+  return std::make_unique<MemorySettingsStore>();
+}
+
+}  // namespace pobbly
