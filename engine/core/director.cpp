@@ -128,7 +128,10 @@ void Director::step() {
   // Input first: touches and the back key queued since the last frame.
   std::deque<InputEvent> events;
   events.swap(input_);
-  for (const auto& e : events) dispatch(e);
+  for (const auto& e : events) {
+    if (inputObserver_) inputObserver_(e);
+    dispatch(e);
+  }
 
   scheduler_.tick(frame_);
   actions_.tick(frame_);

@@ -121,6 +121,13 @@ class Director {
   void addFrameHook(FrameHook hook) { hooks_.push_back(std::move(hook)); }
 
   // --- input, queued for the next step (design points) ---
+  struct InputEvent {
+    enum Kind { Down, Move, Up, Cancel, Back } kind;
+    int id;
+    Vec2 p;
+  };
+  // Sees each queued event as the step takes it, just before it is dispatched (recorders).
+  void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
   void touchDown(int id, Vec2 p);
   void touchMove(int id, Vec2 p);
   void touchUp(int id, Vec2 p);
@@ -131,11 +138,6 @@ class Director {
   void removeKeypadLayer(Layer* layer);
 
  private:
-  struct InputEvent {
-    enum Kind { Down, Move, Up, Cancel, Back } kind;
-    int id;
-    Vec2 p;
-  };
   void applyPendingScene();
   void dispatch(const InputEvent& e);
 
@@ -162,6 +164,7 @@ class Director {
   std::deque<InputEvent> input_;
   std::vector<Layer*> keypadLayers_;
   std::vector<FrameHook> hooks_;
+  std::function<void(const InputEvent&)> inputObserver_;
 };
 
 }  // namespace pobbly

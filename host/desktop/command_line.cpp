@@ -19,6 +19,7 @@ bool parseSeconds(const std::string& s, double& out) {
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
+  bool gamesGiven = false, seedGiven = false, framesGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -42,6 +43,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "--frames needs a whole number of frames, not '" + v + "'";
         return std::nullopt;
       }
+      framesGiven = true;
     } else if (a == "--screenshot") {
       if (!value(cl.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-every") {
@@ -54,6 +56,31 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!value(cl.dataDir)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(cl.assetsDir)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(cl.script)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(cl.replay)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(cl.record)) return std::nullopt;
+    } else if (a == "--dump") {
+      if (!value(cl.dump)) return std::nullopt;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--games") {
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, cl.games) || cl.games < 1) {
+        error = "--games needs a whole number of games, 1 or more, not '" + v + "'";
+        return std::nullopt;
+      }
+      gamesGiven = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), cl.seed);
+      if (ec != std::errc() || p != v.data() + v.size()) {
+        error = "--seed needs a whole number 0 or more, not '" + v + "'";
+        return std::nullopt;
+      }
+      seedGiven = true;
     } else {
       error = "unknown argument '" + a + "' (see --help)";
       return std::nullopt;
@@ -61,6 +88,28 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   }
   if (cl.screenshotEvery > 0 && cl.screenshot.empty()) {
     error = "--screenshot-every needs --screenshot PATH";
+    return std::nullopt;
+  }
+  int modes = !cl.script.empty() + !cl.replay.empty() + cl.autoplay;
+  const char* mode = !cl.script.empty() ? "--script" : !cl.replay.empty() ? "--replay" : "--autoplay";
+  if (modes > 1) {
+    error = "--script, --replay and --autoplay do not go together";
+    return std::nullopt;
+  }
+  if (modes && !cl.headless) {
+    error = std::string(mode) + " runs without a window: add --headless";
+    return std::nullopt;
+  }
+  if (modes && framesGiven) {
+    error = std::string("--frames does not go with ") + mode + ", which decides how long the run lasts";
+    return std::nullopt;
+  }
+  if ((gamesGiven || seedGiven) && !cl.autoplay) {
+    error = std::string(gamesGiven ? "--games" : "--seed") + " needs --autoplay";
+    return std::nullopt;
+  }
+  if (!cl.replay.empty() && !cl.dataDir.empty()) {
+    error = "--replay starts from the settings in its file and takes no --data-dir";
     return std::nullopt;
   }
   return cl;
@@ -76,6 +125,13 @@ std::string usageText() {
          "  --data-dir DIR             keep settings and host files in DIR\n"
          "                             (default: $XDG_DATA_HOME/pobbly or ~/.local/share/pobbly)\n"
          "  --assets DIR               read the asset pack from DIR\n"
+         "  --script FILE              headless: run the input commands in FILE\n"
+         "  --autoplay                 headless: the bot plays whole games\n"
+         "  --games N                  autoplay: play N games (default 1)\n"
+         "  --seed S                   autoplay: the bot's seed (default 1)\n"
+         "  --replay FILE              headless: play a recorded run back\n"
+         "  --record FILE              record the input and the clock into FILE\n"
+         "  --dump PATH                write the state dump (JSON) at the end\n"
          "  --verbose                  debugging log on standard error\n"
          "  --help                     this text\n";
 }

@@ -17,6 +17,19 @@ struct CommandLine {
   std::string assetsDir;            // empty: the pack built into the program
   bool verbose = false;             // debugging log on stderr
   bool help = false;
+
+  // Playing without a window.
+  std::string script;               // headless: run this script of input commands
+  std::string replay;               // headless: play this replay back
+  bool autoplay = false;            // headless: the bot plays
+  int games = 1;                    // autoplay: games to play
+  uint64_t seed = 1;                // autoplay: the bot's seed
+  std::string dump;                 // write the state dump here at the end
+  std::string record;               // record the input and the clock into this replay file
+
+  // Scripts, replays and the bot start from a fresh installation (settings in memory, host
+  // files in a scratch folder) unless a data folder is given.
+  bool freshWorld() const { return (!script.empty() || !replay.empty() || autoplay) && dataDir.empty(); }
 };
 
 // Parses argv; on a bad argument returns nullopt and sets error to a one-line message.

@@ -1,6 +1,12 @@
 #include "host/desktop/desktop_world.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <vector>
+
 #include "engine/services/audio.h"
+#include "engine/services/audio_recorder.h"
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
@@ -10,10 +16,34 @@
 
 namespace pobbly {
 
-std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error) {
+DesktopWorld::~DesktopWorld() {
+  host.reset();
+  director.reset();
+  if (!scratchDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratchDir, ec);
+  }
+}
+
+std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
+                                               std::unique_ptr<Clock> clock) {
   auto world = std::make_unique<DesktopWorld>();
-  world->dataDir = cl.dataDir.empty() ? defaultDataDir() : cl.dataDir;
   world->assetsDir = cl.assetsDir.empty() ? std::string(POBBLY_DEFAULT_ASSETS) : cl.assetsDir;
+  const bool fresh = cl.freshWorld();
+  if (fresh) {
+    std::error_code ec;
+    std::string tmp = std::filesystem::temp_directory_path(ec).string();
+    std::string pattern = (tmp.empty() ? std::string("/tmp") : tmp) + "/pobbly-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+      error = "cannot make a scratch folder in " + tmp;
+      return nullptr;
+    }
+    world->dataDir = world->scratchDir = buf.data();
+  } else {
+    world->dataDir = cl.dataDir.empty() ? defaultDataDir() : cl.dataDir;
+  }
   if (!ensureDir(world->dataDir)) {
     error = "cannot create the data directory " + world->dataDir;
     return nullptr;
@@ -21,13 +51,16 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
 
   Services s;
   s.log = std::make_unique<StderrLog>(cl.verbose);
-  s.settings = openSettingsStoreOrMemory(world->dataDir + "/settings.db", *s.log);
+  if (fresh)
+    s.settings = std::make_unique<MemorySettingsStore>();
+  else
+    s.settings = openSettingsStoreOrMemory(world->dataDir + "/settings.db", *s.log);
   if (cl.headless)
     s.audio = std::make_unique<RecordingAudio>();
   else
-    s.audio = SdlAudio::open(world->assetsDir, *s.log);
+    s.audio = std::make_unique<AudioRecorder>(SdlAudio::open(world->assetsDir, *s.log));
   s.host = std::make_unique<RegistryHostBridge>();
-  s.clock = std::make_unique<SystemClock>();
+  s.clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
   world->director = std::make_unique<Director>(std::move(s), world->assetsDir);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/director.h"
+#include "engine/services/clock.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/desktop_host.h"
 
@@ -16,11 +17,20 @@ struct DesktopWorld {
   std::unique_ptr<DesktopHost> host;  // after the director: it uses the director's clock and log
   std::string dataDir;
   std::string assetsDir;
+  std::string scratchDir;  // a fresh world's data folder, removed with the world
+
+  DesktopWorld() = default;
+  DesktopWorld(const DesktopWorld&) = delete;
+  DesktopWorld& operator=(const DesktopWorld&) = delete;
+  ~DesktopWorld();
 };
 
 // Builds the world: settings in <dataDir>/settings.db (in memory, with a warning, when the file
-// cannot be opened), SDL_mixer audio for a window and recorded audio headless, the desktop host
-// methods, the system clock and the standard generator.
-std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error);
+// cannot be opened), SDL_mixer audio for a window (recorded as well) and recorded audio
+// headless, the desktop host methods, the clock given (the system clock when none is) and the
+// standard generator. A fresh world (CommandLine::freshWorld) keeps its settings in memory and
+// its host files in a scratch folder.
+std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
+                                               std::unique_ptr<Clock> clock = nullptr);
 
 }  // namespace pobbly

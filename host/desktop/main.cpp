@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
-#include "game/app/game_application.h"
+#include "engine/core/director.h"
 #include "host/desktop/command_line.h"
-#include "host/desktop/desktop_world.h"
+#include "host/desktop/headless_run.h"
+#include "host/desktop/run_session.h"
 
 using namespace pobbly;
 
@@ -20,35 +20,16 @@ bool hasDisplay() {
   return (x && *x) || (w && *w);
 }
 
-int runHeadless(const CommandLine& cl, DesktopWorld& world) {
-  GameApplication app(*world.director);
-  HeadlessBackend backend(*world.director, app);
-  if (!backend.start()) {
-    std::fprintf(stderr, "pobbly: the application did not start\n");
-    return 1;
+int runWindowed(const CommandLine& cl) {
+  std::string error;
+  int code = 0;
+  auto session = RunSession::open(cl, error, code);
+  if (!session) {
+    std::fprintf(stderr, "pobbly: %s\n", error.c_str());
+    return code;
   }
-  int frames = cl.frames >= 0 ? cl.frames : kDefaultHeadlessFrames;
-  int every = cl.screenshotEvery > 0 ? std::max(1, static_cast<int>(cl.screenshotEvery * 60 + 0.5)) : 0;
-  int shot = 0;
-  for (int done = 0; done < frames && !world.director->hasEnded();) {
-    int step = every ? std::min(every, frames - done) : frames - done;
-    done += backend.runFrames(step);
-    if (every && step == every && !backend.screenshot(screenshotPath(cl.screenshot, ++shot))) {
-      std::fprintf(stderr, "pobbly: cannot write %s\n", screenshotPath(cl.screenshot, shot).c_str());
-      return 1;
-    }
-  }
-  if (!cl.screenshot.empty() && !backend.screenshot(cl.screenshot)) {
-    std::fprintf(stderr, "pobbly: cannot write %s\n", cl.screenshot.c_str());
-    return 1;
-  }
-  world.director->end();
-  return 0;
-}
-
-int runWindowed(const CommandLine& cl, DesktopWorld& world) {
-  GameApplication app(*world.director);
-  SdlBackend backend(*world.director);
+  Director& director = session->director();
+  SdlBackend backend(director);
   if (!backend.ok()) {
     std::fprintf(stderr, "pobbly: cannot open a window: %s\n", backend.error().c_str());
     return 1;
@@ -56,8 +37,15 @@ int runWindowed(const CommandLine& cl, DesktopWorld& world) {
   if (cl.screenshotEvery > 0) backend.screenshotEvery(cl.screenshotEvery, cl.screenshot);
   if (!cl.screenshot.empty()) backend.screenshotAtEnd(cl.screenshot);
   if (cl.frames >= 0) backend.stopAfterSteps(static_cast<uint64_t>(cl.frames));
-  int rc = backend.run(app);
-  world.director->end();
+  // The backend ends the world as its loop leaves: the dump is kept frame by frame.
+  session->dumpEveryFrame();
+  session->beforeLaunch();
+  int rc = backend.run(session->application());
+  if (!session->writeOutputs(error)) {
+    std::fprintf(stderr, "pobbly: %s\n", error.c_str());
+    rc = 1;
+  }
+  director.end();
   return rc;
 }
 
@@ -81,10 +69,5 @@ int main(int argc, char** argv) {
                  "pobbly --headless --frames 240 --screenshot board.png\n");
     return 2;
   }
-  auto world = makeDesktopWorld(*cl, error);
-  if (!world) {
-    std::fprintf(stderr, "pobbly: %s\n", error.c_str());
-    return 1;
-  }
-  return cl->headless ? runHeadless(*cl, *world) : runWindowed(*cl, *world);
+  return cl->headless ? runHeadless(*cl, stdout, stderr) : runWindowed(*cl);
 }

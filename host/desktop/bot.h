@@ -1,0 +1,129 @@
+// A bot that plays whole games through the same touches a player makes: taps at the centres
+// of tiles, presses of the prop buttons, of the shop's buttons and of "play again" on the
+// result panel. Each frame it looks at the screen, and when the board takes touches it picks
+// a good group (bot_planner.h), taps it and waits like a quick player. When the stack nears
+// the top it uses a prop (air strike, bomb, then ice) while the game's allowance and the prop
+// counts last; a prop button that changes nothing when pressed is left alone for the rest of
+// the run. When a prop is used up and the coins suffice it buys one in the shop, if the
+// shop opens. Its seed drives its own choices and the wall clock it sets for each game, so a
+// run with one seed plays the same games every time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace pobbly {
+
+class Director;
+class MenuItem;
+class NewGameView;
+class Node;
+class Scene;
+class SettableClock;
+
+struct BotOptions {
+  int games = 1;
+  uint64_t seed = 1;
+};
+
+struct BotGame {
+  int number = 0;          // 1-based
+  int64_t clock = 0;       // the wall clock the game started with
+  int32_t score = 0;       // the final score
+  int pops = 0;            // group pops and bomb blasts
+  int rises = 0;
+  int propsUsed = 0;
+  double gameSeconds = 0;  // from the game screen to the game's end, in game time
+  double wallSeconds = 0;
+  bool cutShort = false;   // the bot stopped playing at its time limit
+};
+
+class Bot {
+ public:
+  static constexpr int kPropCount = 3;
+  enum Prop { Bomb = 0, Air = 1, Ice = 2 };  // the order of the prop buttons
+  // A game that lasts this long is left to end: the bot stops tapping.
+  static constexpr uint64_t kGameFrameLimit = 60ull * 60 * 60;
+
+  Bot(Director& director, SettableClock& clock, BotOptions options);
+
+  // Before the launch: a store without the finished guide or a leaderboard name gets them
+  // (the bot plays ordinary games), and the clock is set for the first game.
+  void prepare();
+  // Looks at the screen and queues the input for the coming step; call before every step.
+  void act();
+  bool finished() const { return static_cast<int>(games_.size()) >= options_.games; }
+  const std::vector<BotGame>& games() const { return games_; }
+  // Called as each game ends.
+  void onGameEnd(std::function<void(const BotGame&)> f) { onGameEnd_ = std::move(f); }
+  bool propWorks(Prop p) const { return propWorks_[p]; }
+
+  // One line per game, and the summary of a run.
+  static std::string describe(const BotGame& g);
+  static std::string summary(const std::vector<BotGame>& games, double simulatedSeconds, double wallSeconds);
+
+ private:
+  enum class PropPhase { None, Arming, Aiming, Checking };
+  enum class ShopPhase { None, Opening, Buying, Closing };
+
+  uint64_t draw();
+  int between(int lo, int hi);  // inclusive
+  uint64_t now() const;
+  void startGameClock();
+
+  void menuStep(Scene& scene);
+  void overStep(Scene& scene, NewGameView& v);
+  void playStep(Scene& scene, NewGameView& v);
+  void shopStep(Scene& scene, NewGameView& v);
+  bool tryProp(NewGameView& v);
+  bool tryShop(Scene& scene, NewGameView& v);
+  void checkProp(NewGameView& v);
+
+  // Touches: a finger down now, lifted after a short hold.
+  void touch(Vec2 at, bool onBoard);
+  void pressItem(MenuItem& item);
+  // Taps the first of the cells whose centre no button covers; false when none is free.
+  bool tapCells(Scene& scene, NewGameView& v, const std::vector<int>& cells, bool firstOnly);
+  int32_t stored(const char* key, int32_t def) const;
+
+  Director& director_;
+  SettableClock& clock_;
+  BotOptions options_;
+  uint64_t rng_;
+  std::function<void(const BotGame&)> onGameEnd_;
+  std::vector<BotGame> games_;
+
+  uint64_t nextAt_ = 0;  // no new decision before this frame
+  struct Finger {
+    bool down = false;
+    bool onBoard = false;
+    Vec2 at;
+    uint64_t downAt = 0;
+    uint64_t upAt = 0;
+  } finger_;
+
+  std::weak_ptr<Node> gameLayer_;
+  BotGame current_;
+  bool recorded_ = true;
+  uint64_t gameStart_ = 0;
+  std::chrono::steady_clock::time_point wallStart_;
+  int64_t gameClock_ = 0;
+
+  PropPhase propPhase_ = PropPhase::None;
+  Prop prop_ = Bomb;
+  int32_t propCountBefore_ = 0;
+  uint64_t checkAt_ = 0;
+  bool propWorks_[kPropCount] = {true, true, true};
+
+  ShopPhase shopPhase_ = ShopPhase::None;
+  Prop shopWant_ = Bomb;
+  bool shopWorks_ = true;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,100 @@
+#include "host/desktop/bot_planner.h"
+
+#include <algorithm>
+
+namespace pobbly::bot {
+
+using namespace game;
+
+std::vector<Group> poppableGroups(const Codes& codes) {
+  std::vector<Group> out;
+  Marks seen{};
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      int i = cellIndex(c, r);
+      if (codes[i] == kEmpty || seen[i]) continue;
+      std::vector<int> cells = fillGroup(codes, seen, c, r);
+      if (cells.size() >= 2) out.push_back({std::move(cells)});
+    }
+  }
+  return out;
+}
+
+Codes afterPop(const Codes& codes, const std::vector<int>& cells) {
+  Codes out = codes;
+  for (int i : cells) {
+    if (out[i] == kEmpty) continue;
+    out[i] = isBoxed(out[i]) ? out[i] - 10 : kEmpty;
+  }
+  while (auto f = nextFall(out)) {
+    out[cellIndex(f->column, f->toRow)] = out[cellIndex(f->column, f->fromRow)];
+    out[cellIndex(f->column, f->fromRow)] = kEmpty;
+  }
+  return out;
+}
+
+std::vector<int> bombBlock(const Codes& codes, int c, int r) {
+  std::vector<int> out;
+  for (int dc = -1; dc <= 1; ++dc)
+    for (int dr = -1; dr <= 1; ++dr) {
+      int nc = c + dc, nr = r + dr;
+      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
+      if (codes[cellIndex(nc, nr)] != kEmpty) out.push_back(cellIndex(nc, nr));
+    }
+  return out;
+}
+
+std::array<int, kColumns> heights(const Codes& codes) {
+  std::array<int, kColumns> h{};
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = kRows - 1; r >= 0; --r)
+      if (codes[cellIndex(c, r)] != kEmpty) {
+        h[c] = r + 1;
+        break;
+      }
+  return h;
+}
+
+int tallest(const Codes& codes) {
+  auto h = heights(codes);
+  return *std::max_element(h.begin(), h.end());
+}
+
+double boardValue(const Codes& codes, const Weights& w) {
+  auto h = heights(codes);
+  int top = *std::max_element(h.begin(), h.end());
+  double flat = 0;
+  for (int x : h) flat += double(x) * x;
+  int mobile = 0;
+  for (const Group& g : poppableGroups(codes)) mobile += static_cast<int>(g.cells.size());
+  int over = std::max(0, top - kSafeHeight);
+  return w.mobility * mobile - w.flatness * flat - w.danger * over * over;
+}
+
+std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise, const Weights& w) {
+  std::optional<Choice> best;
+  std::vector<Group> groups = poppableGroups(codes);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    double n = static_cast<double>(group.cells.size());
+    double value = w.points * n * n + boardValue(afterPop(codes, group.cells), w);
+    if (g < noise.size()) value += 1e-3 * noise[g];
+    if (!best || value > best->value) best = Choice{group.cells, value};
+  }
+  return best;
+}
+
+std::optional<Choice> bestBombCell(const Codes& codes, const Weights& w) {
+  std::optional<Choice> best;
+  for (int i = 0; i < kCells; ++i) {
+    if (codes[i] == kEmpty) continue;
+    std::vector<int> block = bombBlock(codes, i / kRows, i % kRows);
+    // The touched tile first: the block is marked around it.
+    std::iter_swap(block.begin(), std::find(block.begin(), block.end(), i));
+    double value = boardValue(afterPop(codes, block), w);
+    if (!best || value > best->value) best = Choice{std::move(block), value};
+  }
+  return best;
+}
+
+}  // namespace pobbly::bot

@@ -1,0 +1,141 @@
+#include "host/desktop/headless_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/director.h"
+#include "host/desktop/bot.h"
+#include "host/desktop/run_session.h"
+#include "host/desktop/script_runner.h"
+
+namespace pobbly {
+
+namespace {
+
+// Steps the world and writes the periodic pictures: every `every` frames since the launch.
+class Stepper {
+ public:
+  Stepper(Director& d, HeadlessBackend& backend, const CommandLine& cl) : d_(d), backend_(backend), cl_(cl) {
+    if (cl.screenshotEvery > 0) every_ = std::max(1, static_cast<int>(std::lround(cl.screenshotEvery * 60)));
+  }
+  // Runs up to n frames; false when a picture could not be written.
+  bool frames(int n) {
+    for (int i = 0; i < n && !d_.hasEnded(); ++i) {
+      backend_.runFrames(1);
+      if (every_ && ++sinceShot_ == every_) {
+        sinceShot_ = 0;
+        if (!shot(screenshotPath(cl_.screenshot, ++shots_))) return false;
+      }
+    }
+    return ok_;
+  }
+  bool shot(const std::string& path) {
+    if (backend_.screenshot(path)) return true;
+    failedPath_ = path;
+    ok_ = false;
+    return false;
+  }
+  bool ok() const { return ok_; }
+  const std::string& failedPath() const { return failedPath_; }
+
+ private:
+  Director& d_;
+  HeadlessBackend& backend_;
+  const CommandLine& cl_;
+  int every_ = 0, sinceShot_ = 0;
+  uint64_t shots_ = 0;
+  bool ok_ = true;
+  std::string failedPath_;
+};
+
+}  // namespace
+
+int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
+  const CommandLine& cl = session.commandLine();
+  Director& d = session.director();
+  HeadlessBackend backend(d, session.application());
+  Stepper stepper(d, backend, cl);
+  auto failed = [&](const std::string& message) {
+    std::fprintf(err, "pobbly: %s\n", message.c_str());
+    d.end();
+    return RunSession::kFailed;
+  };
+
+  std::unique_ptr<ScriptRunner> runner;
+  std::unique_ptr<Bot> bot;
+  if (session.script()) {
+    runner = std::make_unique<ScriptRunner>(
+        *session.script(), d, *session.settableClock(),
+        ScriptRunner::Hooks{[&](int n) { stepper.frames(n); },
+                            [&](const std::string& path) { return stepper.shot(path); }});
+    runner->applyPrelude();
+  } else if (cl.autoplay) {
+    bot = std::make_unique<Bot>(d, *session.settableClock(), BotOptions{cl.games, cl.seed});
+    bot->onGameEnd([out](const BotGame& g) {
+      std::fprintf(out, "%s\n", Bot::describe(g).c_str());
+      std::fflush(out);
+    });
+    bot->prepare();
+  }
+
+  session.beforeLaunch();
+  auto wallStart = std::chrono::steady_clock::now();
+  if (!backend.start()) return failed("the application did not start");
+
+  if (runner) {
+    std::string error;
+    if (runner->run(error) != 0) {
+      std::fprintf(err, "%s\n", error.c_str());
+      d.end();
+      return RunSession::kFailed;
+    }
+  } else if (bot) {
+    while (!bot->finished() && !d.hasEnded() && stepper.ok()) {
+      bot->act();
+      stepper.frames(1);
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::fprintf(out, "%s\n", Bot::summary(bot->games(), double(d.frameIndex()) / 60.0, wall).c_str());
+  } else if (session.replay()) {
+    ReplayPlayer player(d, *session.replay(), [&](bool background) {
+      if (background)
+        backend.enterBackground();
+      else
+        backend.enterForeground();
+    });
+    while (!player.finished() && !d.hasEnded() && stepper.ok()) {
+      player.beforeStep();
+      uint64_t before = d.frameIndex();
+      stepper.frames(1);
+      if (d.frameIndex() == before && !d.hasEnded())
+        return failed(cl.replay + ": the replay leaves the game paused at frame " + std::to_string(before));
+    }
+    player.afterLastStep();
+  } else {
+    stepper.frames(cl.frames >= 0 ? cl.frames : kDefaultHeadlessFrames);
+  }
+  if (!stepper.ok()) return failed("cannot write " + stepper.failedPath());
+
+  if (!cl.screenshot.empty() && !stepper.shot(cl.screenshot)) return failed("cannot write " + cl.screenshot);
+  std::string error;
+  if (!session.writeOutputs(error)) return failed(error);
+  d.end();
+  return 0;
+}
+
+int runHeadless(const CommandLine& cl, std::FILE* out, std::FILE* err) {
+  std::string error;
+  int code = 0;
+  auto session = RunSession::open(cl, error, code);
+  if (!session) {
+    std::fprintf(err, "%s%s\n", code == RunSession::kMalformed ? "" : "pobbly: ", error.c_str());
+    return code;
+  }
+  return runHeadless(*session, out, err);
+}
+
+}  // namespace pobbly

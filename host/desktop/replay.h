@@ -1,0 +1,134 @@
+// Replays: a run's input events by frame, its trips to the background and back, the wall
+// clock's readings and the settings store it started from, kept in one JSON file, so that a
+// headless run can play it back to the same state frame for frame.
+//
+// What is recorded is what reaches the director: the input events as each step takes them
+// (so the SDL window and the headless runs record alike), and every change of the clock's
+// value, keyed by the frame and the number of readings taken in that frame before it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/services/clock.h"
+#include "engine/services/settings_store.h"
+
+namespace pobbly {
+
+struct ReplayLog {
+  struct Input {
+    uint64_t frame;  // the step that took the event
+    Director::InputEvent event;
+  };
+  struct Lifecycle {
+    uint64_t frame;  // the last step run before it
+    bool background;  // true: to the background; false: back to the foreground
+  };
+  struct ClockChange {
+    uint64_t frame;
+    uint32_t reading;  // readings taken earlier in the same frame
+    int64_t seconds;
+  };
+
+  SettingsStore::Values settings;  // the store as the run launched
+  std::string deviceId;            // the host's device identifier, when one was made
+  std::vector<ClockChange> clock;
+  std::vector<Input> input;
+  std::vector<Lifecycle> lifecycle;
+  uint64_t frames = 0;  // steps run
+
+  bool save(const std::string& path, std::string* error) const;
+  static std::optional<ReplayLog> load(const std::string& path, std::string* error);
+};
+
+// Passes the readings of another clock through and writes each change of value to the log.
+class RecordingClock : public Clock {
+ public:
+  RecordingClock(std::unique_ptr<Clock> inner, ReplayLog& log) : inner_(std::move(inner)), log_(log) {}
+  void follow(const Director& director) { director_ = &director; }
+  int64_t nowSeconds() const override;
+  Clock& inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<Clock> inner_;
+  ReplayLog& log_;
+  const Director* director_ = nullptr;
+  mutable uint64_t frame_ = UINT64_MAX;
+  mutable uint32_t readings_ = 0;
+};
+
+// Reads back what a RecordingClock wrote, reading by reading.
+class ReplayClock : public Clock {
+ public:
+  explicit ReplayClock(std::vector<ReplayLog::ClockChange> changes) : changes_(std::move(changes)) {}
+  void follow(const Director& director) { director_ = &director; }
+  int64_t nowSeconds() const override;
+
+ private:
+  std::vector<ReplayLog::ClockChange> changes_;
+  const Director* director_ = nullptr;
+  mutable size_t next_ = 0;  // the first change not yet in effect
+  mutable uint64_t frame_ = UINT64_MAX;
+  mutable uint32_t readings_ = 0;
+};
+
+// Records a run into a log: call begin() right before the launch and finish() at the end.
+class ReplayRecorder {
+ public:
+  ReplayRecorder(Director& director, ReplayLog& log) : director_(director), log_(log) {}
+  ~ReplayRecorder();
+  // Takes the settings the run starts from and starts watching the input.
+  void begin();
+  void lifecycle(bool background) { log_.lifecycle.push_back({director_.frameIndex(), background}); }
+  // The frame count, and the device identifier if the host made one in dataDir.
+  void finish(const std::string& dataDir);
+
+ private:
+  Director& director_;
+  ReplayLog& log_;
+  bool watching_ = false;
+};
+
+// An application that tells a recorder when the host goes to the background and back.
+class RecordingApplication : public Application {
+ public:
+  RecordingApplication(Application& inner, ReplayRecorder& recorder) : inner_(inner), recorder_(recorder) {}
+  bool applicationDidFinishLaunching() override { return inner_.applicationDidFinishLaunching(); }
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+ private:
+  Application& inner_;
+  ReplayRecorder& recorder_;
+};
+
+// Plays a log back into a launched world whose store and clock were set up from it.
+class ReplayPlayer {
+ public:
+  using LifecycleFn = std::function<void(bool background)>;
+  ReplayPlayer(Director& director, const ReplayLog& log, LifecycleFn lifecycle)
+      : director_(director), log_(log), lifecycle_(std::move(lifecycle)) {}
+
+  // Queues what happened before the next step: trips to the background and back, then the
+  // input that step took.
+  void beforeStep();
+  // The trips recorded after the last step.
+  void afterLastStep();
+  bool finished() const { return director_.frameIndex() >= log_.frames; }
+
+ private:
+  void applyLifecycle(uint64_t frame);
+  Director& director_;
+  const ReplayLog& log_;
+  LifecycleFn lifecycle_;
+  size_t nextInput_ = 0;
+  size_t nextLifecycle_ = 0;
+};
+
+}  // namespace pobbly

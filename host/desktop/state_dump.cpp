@@ -1,0 +1,165 @@
+#include "host/desktop/state_dump.h"
+
+#include <cmath>
+#include <fstream>
+#include <variant>
+
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/core/transition.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_batch.h"
+#include "engine/services/audio.h"
+#include "engine/services/clock.h"
+#include "engine/services/host_bridge.h"
+#include "engine/services/http_client.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+
+namespace pobbly {
+
+using nlohmann::json;
+
+namespace {
+
+// Three decimals, and no negative zero, so that float noise does not show up in a diff.
+double rounded(double v) {
+  double r = std::round(v * 1000.0) / 1000.0;
+  return r == 0 ? 0.0 : r;
+}
+
+json pair(float x, float y) { return json::array({rounded(x), rounded(y)}); }
+
+json settingValue(const SettingValue& v) {
+  return std::visit([](const auto& x) { return json(x); }, v);
+}
+
+NewGameView* gameLayer(Scene* scene) {
+  if (!scene) return nullptr;
+  for (auto& c : scene->children())
+    if (auto* v = dynamic_cast<NewGameView*>(c.get())) return v;
+  return nullptr;
+}
+
+json boardDump(const NewGameView& v) {
+  json rows = json::array(), marks = json::array();
+  for (int r = game::kRows - 1; r >= 0; --r) {
+    std::string row, mark;
+    for (int c = 0; c < game::kColumns; ++c) {
+      Sprite* t = v.tileAt(c, r);
+      row += t ? tileCodeChar(t->tag()) : '.';
+      mark += v.isSelect[game::cellIndex(c, r)] ? '1' : '0';
+    }
+    rows.push_back(row);
+    marks.push_back(mark);
+  }
+  std::string waiting;
+  for (const auto& t : v.waitingRow) waiting += t ? tileCodeChar(t->tag()) : '.';
+  json b;
+  b["rows"] = rows;  // top row first
+  b["marks"] = marks;
+  b["waitingRow"] = waiting;
+  b["gameState"] = v.gameState;
+  b["groupSize"] = v.groupSize;
+  b["touchActive"] = v.touchActive;
+  b["fallingCount"] = v.fallingCount;
+  b["riseCount"] = v.riseCount;
+  b["seedAccumulator"] = v.seedAccumulator;
+  b["finalScore"] = v.finalScore;
+  b["bombArmed"] = v.bombArmed;
+  b["frozen"] = v.frozen;
+  b["superProgress"] = v.superProgress;
+  b["superCount"] = v.superCount;
+  b["pendingScore"] = v.pendingScore;
+  b["pendingCoins"] = v.pendingCoins;
+  b["nameEntryOpen"] = v.nameEntryOpen;
+  if (v.boardContainer) b["boardPosition"] = pair(v.boardContainer->position().x, v.boardContainer->position().y);
+  return b;
+}
+
+}  // namespace
+
+char tileCodeChar(int code) {
+  if (code >= 0 && code <= 9) return static_cast<char>('0' + code);
+  if (code >= 10 && code <= 19) return static_cast<char>('a' + code - 10);
+  return '?';
+}
+
+json nodeDump(Director& director, const Node& node) {
+  json n;
+  n["class"] = node.className();
+  n["tag"] = node.tag();
+  n["z"] = node.zOrder();
+  n["position"] = pair(node.position().x, node.position().y);
+  n["anchor"] = pair(node.anchorPoint().x, node.anchorPoint().y);
+  n["scale"] = pair(node.scaleX(), node.scaleY());
+  n["rotation"] = rounded(node.rotation());
+  n["opacity"] = node.opacity();
+  n["visible"] = node.isVisible();
+  if (node.isPaused()) n["paused"] = true;
+  if (std::string shows = node.shows(); !shows.empty()) n["shows"] = shows;
+  if (auto names = director.actionManager().namesOf(node); !names.empty()) n["actions"] = names;
+  if (auto keys = director.scheduler().keysOf(node); !keys.empty()) n["scheduled"] = keys;
+  if (!node.children().empty()) {
+    json children = json::array();
+    for (const auto& c : node.children()) children.push_back(nodeDump(director, *c));
+    n["children"] = std::move(children);
+  }
+  return n;
+}
+
+json stateDump(Director& director) {
+  json d;
+  d["frame"] = director.frameIndex();
+  d["clock"] = director.clock().nowSeconds();
+
+  auto* transition = dynamic_cast<Transition*>(director.runningScene());
+  d["transition"] = transition ? json(transition->className()) : json(nullptr);
+  Scene* scene = director.currentScene();
+  d["scene"] = scene ? nodeDump(director, *scene) : json(nullptr);
+  if (NewGameView* v = gameLayer(scene)) d["board"] = boardDump(*v);
+
+  json settings = json::object();
+  for (const auto& [key, value] : director.settings().values()) settings[key] = settingValue(value);
+  d["settings"] = std::move(settings);
+
+  json sounds = json::array();
+  if (auto* audio = dynamic_cast<RecordingAudio*>(&director.audio())) {
+    for (const auto& c : audio->calls) {
+      json call{{"op", c.op}};
+      if (!c.path.empty()) call["path"] = c.path;
+      if (c.op == "playBackgroundMusic") call["loop"] = c.loop;
+      sounds.push_back(std::move(call));
+    }
+  }
+  d["sounds"] = std::move(sounds);
+
+  json calls = json::array();
+  if (auto* host = dynamic_cast<RegistryHostBridge*>(&director.host()))
+    for (const auto& c : host->calls())
+      calls.push_back({{"class", c.className}, {"method", c.name}, {"signature", c.signature}, {"args", c.args}});
+  d["hostCalls"] = std::move(calls);
+
+  json http = json::array();
+  if (HttpClient* client = director.http())
+    for (const auto& r : client->sent()) http.push_back({{"url", r.url}, {"tag", r.tag}});
+  d["http"] = std::move(http);
+  return d;
+}
+
+std::string stateDumpText(Director& director) {
+  // A text that is not valid UTF-8 (a settings value) is written with replacement characters.
+  return stateDump(director).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool writeStateDump(Director& director, const std::string& path, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out << stateDumpText(director);
+  if (!out) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pobbly

@@ -1,0 +1,108 @@
+// What the bot thinks on plain boards: the groups it sees, the board a pop or a bomb leaves,
+// and the choice between a big group and a pop that lowers a column near the top.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "host/desktop/bot_planner.h"
+
+namespace pobbly::bot {
+namespace {
+
+using namespace game;
+
+// A board drawn as text, top row first: '.' empty, digits, and 'a'-'j' for codes 10 to 19.
+Codes board(std::initializer_list<const char*> rowsTopFirst) {
+  Codes codes;
+  codes.fill(kEmpty);
+  int r = static_cast<int>(rowsTopFirst.size()) - 1;
+  for (const char* row : rowsTopFirst) {
+    for (int c = 0; c < kColumns && row[c]; ++c) {
+      char ch = row[c];
+      if (ch >= '0' && ch <= '9') codes[cellIndex(c, r)] = ch - '0';
+      if (ch >= 'a' && ch <= 'j') codes[cellIndex(c, r)] = 10 + (ch - 'a');
+    }
+    --r;
+  }
+  return codes;
+}
+
+TEST(Planner, SeesEachGroupOfTwoOrMoreOnce) {
+  Codes b = board({
+      "1.......",
+      "a1.2....",
+      "0012.3..",
+  });
+  std::vector<Group> groups = poppableGroups(b);
+  ASSERT_EQ(groups.size(), 2u) << "lone tiles are no groups";
+  // A boxed tile joins the plain tiles of its colour; the cells come in the fill's order.
+  EXPECT_EQ(groups[0].cells, (std::vector<int>{cellIndex(0, 0), cellIndex(1, 0), cellIndex(0, 1)}));
+  EXPECT_EQ(groups[1].cells, (std::vector<int>{cellIndex(3, 0), cellIndex(3, 1)}));
+}
+
+TEST(Planner, APopUnboxesBoxedTilesAndTheTilesAboveFall) {
+  Codes b = board({
+      "4.......",
+      "3a......",
+      "20......",
+  });
+  Codes after = afterPop(b, {cellIndex(0, 0), cellIndex(1, 0), cellIndex(1, 1)});
+  EXPECT_EQ(after, board({
+                       "4.......",
+                       "30......",
+                   }))
+      << "(0,0) popped and column 0 fell one row; (1,1) lost its box and fell onto row 0";
+  EXPECT_EQ(heights(after)[0], 2);
+  EXPECT_EQ(tallest(after), 2);
+}
+
+TEST(Planner, NearTheTopAPopThatLowersTheTallColumnBeatsABiggerGroup) {
+  struct Case {
+    std::initializer_list<const char*> rows;
+    int expectColumn;
+    const char* why;
+  };
+  for (const Case& k : {
+           Case{{"1.......",
+                 "1.......",
+                 "2.......",
+                 "3.......",
+                 "4.......",
+                 "3.......",
+                 "4.......",
+                 "3..2222."},
+                0, "column 0 holds 8 tiles: the pair on top comes first"},
+           Case{{"11.2222."}, 3, "on an even board the bigger group scores more"},
+       }) {
+    auto choice = bestPop(board(k.rows));
+    ASSERT_TRUE(choice) << k.why;
+    EXPECT_EQ(choice->cells.front() / kRows, k.expectColumn) << k.why;
+  }
+}
+
+TEST(Planner, TheBombGoesWhereItLowersTheTallestColumnsAndIsTouchedOnItsCentre) {
+  Codes b = board({
+      "0.......",
+      "1.......",
+      "2.......",
+      "3.......",
+      "4.......",
+      "0.......",
+      "1......4",
+      "2.....34",
+      "30..1234",
+  });
+  auto choice = bestBombCell(b);
+  ASSERT_TRUE(choice);
+  int c = choice->cells.front() / kRows, r = choice->cells.front() % kRows;
+  EXPECT_LE(c, 1) << "next to the full column";
+  std::vector<int> block = bombBlock(b, c, r);
+  EXPECT_EQ(std::set<int>(choice->cells.begin(), choice->cells.end()), std::set<int>(block.begin(), block.end()))
+      << "the block around the touched tile, which comes first";
+  EXPECT_EQ(tallest(afterPop(b, choice->cells)), 6) << "three tiles of column 0 go";
+  EXPECT_EQ(bombBlock(b, 7, 8).size(), 0u) << "an empty corner holds no tiles to blow up";
+  EXPECT_EQ(bombBlock(b, 0, 0).size(), 3u) << "a corner block is cut by the board's edges";
+}
+
+}  // namespace
+}  // namespace pobbly::bot

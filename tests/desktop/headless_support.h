@@ -1,0 +1,95 @@
+// Helpers of the headless program's tests: runs of the program in this process with their
+// output caught, scratch files, and the JSON they leave.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "host/desktop/command_line.h"
+#include "host/desktop/headless_run.h"
+
+namespace pobbly::test {
+
+// Standard output or error of a run, kept in memory.
+class Captured {
+ public:
+  Captured() : file_(open_memstream(&buf_, &size_)) {}
+  ~Captured() {
+    std::fclose(file_);
+    std::free(buf_);
+  }
+  Captured(const Captured&) = delete;
+  Captured& operator=(const Captured&) = delete;
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(buf_, size_);
+  }
+
+ private:
+  char* buf_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// A scratch folder of its own for each test, removed with it.
+class Scratch {
+ public:
+  Scratch() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("pobbly-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+    return path(name);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline nlohmann::json readJson(const std::string& path) { return nlohmann::json::parse(readText(path)); }
+
+// A headless command line.
+inline CommandLine headless() {
+  CommandLine cl;
+  cl.headless = true;
+  return cl;
+}
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+inline RunResult run(const CommandLine& cl) {
+  Captured out, err;
+  int code = runHeadless(cl, out.file(), err.file());
+  return {code, out.text(), err.text()};
+}
+
+}  // namespace pobbly::test

@@ -1,0 +1,135 @@
+// Scripts of player input run headless: the sample that pops a known pair and the dump it
+// leaves, the commands' effects, and malformed lines stopping the run with their line number.
+#include <gtest/gtest.h>
+
+#include "host/desktop/script.h"
+#include "tests/desktop/headless_support.h"
+
+namespace pobbly {
+namespace {
+
+using nlohmann::json;
+using test::Scratch;
+
+// The first node with the tag, depth first.
+const json* findTag(const json& node, int tag) {
+  if (node.value("tag", -1) == tag) return &node;
+  if (node.contains("children"))
+    for (const json& c : node["children"])
+      if (const json* f = findTag(c, tag)) return f;
+  return nullptr;
+}
+
+std::vector<std::string> effects(const json& dump) {
+  std::vector<std::string> out;
+  for (const json& s : dump["sounds"])
+    if (s["op"] == "playEffect") out.push_back(s["path"]);
+  return out;
+}
+
+TEST(Script, KnownPairPopsAndTheDumpShowsTheScoreTheGridAndTheSound) {
+  Scratch dir;
+  CommandLine cl = test::headless();
+  cl.script = POBBLY_SOURCE_DIR "/tests/scripts/known_pair.txt";
+  cl.dump = dir.path("after.json");
+  auto r = test::run(cl);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  json d = test::readJson(cl.dump);
+  EXPECT_EQ(d["settings"]["Dangqian"], 400) << "a pair scores 2 x 2 x 100";
+  const json* label = findTag(d["scene"], 100003);
+  ASSERT_TRUE(label);
+  EXPECT_EQ((*label)["shows"], "400");
+  EXPECT_EQ(d["board"]["rows"], json({"........", "........", "........", "........", "........", "........",
+                                      "..12312b", "11113131", "12113320"}))
+      << "the pair at the left of row 2 is gone and nothing else moved";
+  EXPECT_EQ(d["board"]["gameState"], 2);
+  std::vector<std::string> played = effects(d);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), "music/xiaochu.mp3");
+  EXPECT_EQ(std::count(played.begin(), played.end(), "music/xiaochu.mp3"), 1);
+  // 3.5 s, the tap's two frames and 1 s; the clock set to 1700000000 at the launch ran on
+  // with game time.
+  EXPECT_EQ(d["frame"], 272);
+  EXPECT_EQ(d["clock"], 1700000004);
+}
+
+TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
+  Scratch dir;
+  std::string script = dir.write("s.txt",
+                                 "clock 1600000000\n"
+                                 "set SoundisOpen bool false\n"
+                                 "set Name string two  words\n"
+                                 "set Jinb int -7\n"
+                                 "advance 1\n"
+                                 "dump " + dir.path("a.json") + "\n"
+                                 "screenshot " + dir.path("a.png") + "\n"
+                                 "clock 1650000000\n"
+                                 "frames 60\n"
+                                 "back\n"
+                                 "dump " + dir.path("b.json") + "\n"
+                                 "quit\n"
+                                 "dump " + dir.path("c.json") + "\n");
+  CommandLine cl = test::headless();
+  cl.script = script;
+  auto r = test::run(cl);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  json a = test::readJson(dir.path("a.json"));
+  EXPECT_EQ(a["settings"]["SoundisOpen"], false);
+  EXPECT_TRUE(a["settings"]["SoundisOpen"].is_boolean());
+  EXPECT_EQ(a["settings"]["Name"], "two  words");
+  EXPECT_EQ(a["settings"]["Jinb"], -7);
+  EXPECT_TRUE(effects(a).empty()) << "the leading set commands ran before the launch: the countdown is silent";
+  EXPECT_EQ(a["frame"], 60);
+  EXPECT_EQ(a["clock"], 1600000001);
+  EXPECT_EQ(test::readText(dir.path("a.png")).substr(1, 3), "PNG");
+
+  json b = test::readJson(dir.path("b.json"));
+  EXPECT_EQ(b["frame"], 121) << "60 frames and the back key's frame";
+  EXPECT_EQ(b["clock"], 1650000001);
+  EXPECT_FALSE(std::filesystem::exists(dir.path("c.json"))) << "nothing runs after quit";
+}
+
+TEST(Script, MalformedLinesSayWhereAndWhat) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (Case k : {Case{"# comment\n\n  tap 10\n", "s.txt:3: usage: tap X Y"},
+                 Case{"advance 0.01\n", "s.txt:1: 0.01 s is not a whole number of frames"},
+                 Case{"advance -1\n", "s.txt:1: advance needs seconds 0 or more"},
+                 Case{"tap 1 2\ndown 5 six\n", "s.txt:2: '5 six' is not a point"},
+                 Case{"down 1 2 -1\n", "s.txt:1: the finger must be a whole number"},
+                 Case{"set Jinb int 12x\n", "s.txt:1: '12x' is not a 32-bit integer"},
+                 Case{"set Jinb int 3000000000\n", "s.txt:1: '3000000000' is not a 32-bit integer"},
+                 Case{"set MusicisOpen bool yes\n", "s.txt:1: 'yes' is not a bool"},
+                 Case{"set Jinb float 1\n", "s.txt:1: unknown type 'float'"},
+                 Case{"clock soon\n", "s.txt:1: clock needs whole Unix seconds"},
+                 Case{"back 1\n", "s.txt:1: usage: back"},
+                 Case{"dump\n", "s.txt:1: usage: dump PATH"},
+                 Case{"frobnicate 1\n", "s.txt:1: unknown command 'frobnicate'"}}) {
+    std::string error;
+    EXPECT_FALSE(parseScript(k.text, "s.txt", error)) << k.text;
+    EXPECT_EQ(error.rfind(k.says, 0), 0u) << error;
+  }
+}
+
+TEST(Script, AMalformedLineStopsTheRunBeforeAnythingRunsAndAFailedCommandStopsItWhereItIs) {
+  Scratch dir;
+  CommandLine cl = test::headless();
+  cl.script = dir.write("bad.txt", "dump " + dir.path("first.json") + "\nadvance 1\nadvance one\n");
+  auto r = test::run(cl);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, cl.script + ":3: advance needs seconds 0 or more, not 'one'\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("first.json")));
+
+  cl.script = dir.write("press.txt", "advance 1\npress button/nothing.png\ndump " + dir.path("after.json") + "\n");
+  r = test::run(cl);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, cl.script + ":2: no menu item on screen shows button/nothing.png\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("after.json")));
+}
+
+}  // namespace
+}  // namespace pobbly
