@@ -171,4 +171,26 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_share(JNIEnv*, jclass, ji
   view->finalScore = saved;
 }
 
+// Calls that do not fit their method: the share method on an object of another class, with a
+// text for its integer, with no argument; setSign with an integer for its name. None may
+// reach Java (a JNI call of that kind would bring the VM down).
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_misfitCalls(JNIEnv*, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return;
+  HostBridge& host = app->director().host();
+  auto getter = host.findStatic("net/qerva/pobbly/PobblyMM", "returnObject", "()Ljava/lang/Object;");
+  if (!getter) return;
+  HostValue sharer = host.call(*getter, nullptr, {});
+  HostValue text = host.newString("12345");
+  if (auto share = host.findInstance(sharer, "ShareQuan", "(I)V")) {
+    host.call(*share, &text, {int32_t{1}});
+    host.call(*share, &sharer, {text});
+    host.call(*share, &sharer, {});
+    host.call(*share, nullptr, {int32_t{2}});
+  }
+  if (auto sign = host.findStatic("net/qerva/pobbly/PobblyMM", "setSign",
+                                  "(Ljava/lang/String;I)Ljava/lang/String;"))
+    host.call(*sign, nullptr, {int32_t{3}, int32_t{4}});
+}
+
 }  // extern "C"

@@ -124,7 +124,6 @@ void Gles2Renderer::buildProgram() {
   attrBounds_ = glGetAttribLocation(program, "aBounds");
 
   glGenBuffers(1, &buffer_);
-  bufferBytes_ = 0;
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
   setSampling(white_);
@@ -351,11 +350,8 @@ void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  const size_t bytes = count * sizeof(GpuVertex);
   // A fresh store each call keeps the driver from waiting on the previous draw.
-  if (bytes > bufferBytes_) bufferBytes_ = bytes;
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferBytes_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), scratch_.data());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(GpuVertex)), scratch_.data(), GL_STREAM_DRAW);
   const GLsizei stride = sizeof(GpuVertex);
   for (int attr : {attrPos_, attrUv_, attrColor_, attrBounds_}) glEnableVertexAttribArray(GLuint(attr));
   glVertexAttribPointer(GLuint(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,

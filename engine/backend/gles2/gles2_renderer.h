@@ -90,7 +90,6 @@ class Gles2Renderer : public Renderer {
   int attrUv_ = -1;
   int attrColor_ = -1;
   int attrBounds_ = -1;
-  size_t bufferBytes_ = 0;
 
   Size design_{480, 854};
   int pixelW_ = 480;

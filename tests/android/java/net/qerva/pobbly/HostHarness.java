@@ -134,6 +134,12 @@ public final class HostHarness {
       check("calling it gives nothing", HostProbe.callStaticText(m[0], m[1], m[2]) == null, "a value");
     }
 
+    PobblyMM.shares.clear();
+    PobblyMM.calls.clear();
+    HostProbe.misfitCalls();
+    equal("calls that do not fit their method reach nothing", List.of(), PobblyMM.shares);
+    equal("not even a static one", List.of("returnObject"), PobblyMM.calls);
+
     PobblyMM.sign = "签名-3f9a";
     PobblyMM.signThrows = true;
     byte[][] texts = HostProbe.hostTexts();  // a pending exception would be thrown here

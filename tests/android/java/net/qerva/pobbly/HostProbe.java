@@ -28,6 +28,9 @@ final class HostProbe {
 
   static native byte[] callStaticText(String className, String name, String signature);
 
+  /** Calls whose receiver or arguments do not fit the method; none should reach Java. */
+  static native void misfitCalls();
+
   /** Presses both share buttons with the game's final score set to score. */
   static native void share(int score);
 }
