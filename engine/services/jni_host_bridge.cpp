@@ -14,8 +14,7 @@ class JniRef : public HostRef {
   JniRef(JavaVM* vm, jobject global) : vm(vm), object(global) {}
   ~JniRef() override {
     JNIEnv* env = nullptr;
-    if (object && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK)
-      env->DeleteGlobalRef(object);
+    if (object && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK) env->DeleteGlobalRef(object);
   }
   JavaVM* vm;
   jobject object;
@@ -52,7 +51,15 @@ char parseType(std::string_view s, size_t& i) {
   }
   ++i;
   switch (c) {
-    case 'Z': case 'B': case 'C': case 'S': case 'I': case 'J': case 'F': case 'D': case 'V':
+    case 'Z':
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I':
+    case 'J':
+    case 'F':
+    case 'D':
+    case 'V':
       return c;
     default:
       return 0;
@@ -124,8 +131,7 @@ jobject JniHostBridge::unwrap(const HostValue& value) {
   return ref ? ref->object : nullptr;
 }
 
-std::optional<HostMethod> JniHostBridge::findStatic(std::string_view className,
-                                                    std::string_view name,
+std::optional<HostMethod> JniHostBridge::findStatic(std::string_view className, std::string_view name,
                                                     std::string_view signature) {
   JNIEnv* e = env();
   auto impl = std::make_shared<JniMethod>();
@@ -149,8 +155,7 @@ std::optional<HostMethod> JniHostBridge::findStatic(std::string_view className,
   return HostMethod{cls, n, sig, true, impl};
 }
 
-std::optional<HostMethod> JniHostBridge::findInstance(const HostValue& object,
-                                                      std::string_view name,
+std::optional<HostMethod> JniHostBridge::findInstance(const HostValue& object, std::string_view name,
                                                       std::string_view signature) {
   JNIEnv* e = env();
   jobject obj = unwrap(object);
@@ -175,8 +180,7 @@ std::optional<HostMethod> JniHostBridge::findInstance(const HostValue& object,
   return HostMethod{cls, n, sig, false, impl};
 }
 
-HostValue JniHostBridge::call(const HostMethod& method, const HostValue* self,
-                              const std::vector<HostValue>& args) {
+HostValue JniHostBridge::call(const HostMethod& method, const HostValue* self, const std::vector<HostValue>& args) {
   JNIEnv* e = env();
   auto* m = static_cast<JniMethod*>(method.impl.get());
   if (!e || !m || !m->owner || !m->id || args.size() != m->argKinds.size()) return {};
@@ -197,13 +201,26 @@ HostValue JniHostBridge::call(const HostMethod& method, const HostValue* self,
     const auto* n = std::get_if<int32_t>(&args[i]);
     if (!n) return {};
     switch (kind) {
-      case 'Z': values[i].z = *n ? JNI_TRUE : JNI_FALSE; break;
-      case 'B': values[i].b = static_cast<jbyte>(*n); break;
-      case 'C': values[i].c = static_cast<jchar>(*n); break;
-      case 'S': values[i].s = static_cast<jshort>(*n); break;
-      case 'I': values[i].i = *n; break;
-      case 'J': values[i].j = *n; break;
-      default: return {};  // F and D have no int32 form
+      case 'Z':
+        values[i].z = *n ? JNI_TRUE : JNI_FALSE;
+        break;
+      case 'B':
+        values[i].b = static_cast<jbyte>(*n);
+        break;
+      case 'C':
+        values[i].c = static_cast<jchar>(*n);
+        break;
+      case 'S':
+        values[i].s = static_cast<jshort>(*n);
+        break;
+      case 'I':
+        values[i].i = *n;
+        break;
+      case 'J':
+        values[i].j = *n;
+        break;
+      default:
+        return {};  // F and D have no int32 form
     }
   }
 
@@ -223,24 +240,19 @@ HostValue JniHostBridge::call(const HostMethod& method, const HostValue* self,
       method.isStatic ? e->CallStaticVoidMethodA(cls, m->id, a) : e->CallVoidMethodA(receiver, m->id, a);
       break;
     case 'Z':
-      integer(method.isStatic ? e->CallStaticBooleanMethodA(cls, m->id, a)
-                              : e->CallBooleanMethodA(receiver, m->id, a));
+      integer(method.isStatic ? e->CallStaticBooleanMethodA(cls, m->id, a) : e->CallBooleanMethodA(receiver, m->id, a));
       break;
     case 'B':
-      integer(method.isStatic ? e->CallStaticByteMethodA(cls, m->id, a)
-                              : e->CallByteMethodA(receiver, m->id, a));
+      integer(method.isStatic ? e->CallStaticByteMethodA(cls, m->id, a) : e->CallByteMethodA(receiver, m->id, a));
       break;
     case 'C':
-      integer(method.isStatic ? e->CallStaticCharMethodA(cls, m->id, a)
-                              : e->CallCharMethodA(receiver, m->id, a));
+      integer(method.isStatic ? e->CallStaticCharMethodA(cls, m->id, a) : e->CallCharMethodA(receiver, m->id, a));
       break;
     case 'S':
-      integer(method.isStatic ? e->CallStaticShortMethodA(cls, m->id, a)
-                              : e->CallShortMethodA(receiver, m->id, a));
+      integer(method.isStatic ? e->CallStaticShortMethodA(cls, m->id, a) : e->CallShortMethodA(receiver, m->id, a));
       break;
     case 'I':
-      integer(method.isStatic ? e->CallStaticIntMethodA(cls, m->id, a)
-                              : e->CallIntMethodA(receiver, m->id, a));
+      integer(method.isStatic ? e->CallStaticIntMethodA(cls, m->id, a) : e->CallIntMethodA(receiver, m->id, a));
       break;
     case 'J':
       method.isStatic ? (void)e->CallStaticLongMethodA(cls, m->id, a) : (void)e->CallLongMethodA(receiver, m->id, a);
@@ -249,11 +261,12 @@ HostValue JniHostBridge::call(const HostMethod& method, const HostValue* self,
       method.isStatic ? (void)e->CallStaticFloatMethodA(cls, m->id, a) : (void)e->CallFloatMethodA(receiver, m->id, a);
       break;
     case 'D':
-      method.isStatic ? (void)e->CallStaticDoubleMethodA(cls, m->id, a) : (void)e->CallDoubleMethodA(receiver, m->id, a);
+      method.isStatic ? (void)e->CallStaticDoubleMethodA(cls, m->id, a)
+                      : (void)e->CallDoubleMethodA(receiver, m->id, a);
       break;
     default:  // 'L'
-      objectResult = method.isStatic ? e->CallStaticObjectMethodA(cls, m->id, a)
-                                     : e->CallObjectMethodA(receiver, m->id, a);
+      objectResult =
+          method.isStatic ? e->CallStaticObjectMethodA(cls, m->id, a) : e->CallObjectMethodA(receiver, m->id, a);
       break;
   }
   if (threw(e)) {
@@ -276,15 +289,13 @@ HostValue JniHostBridge::newString(std::string_view utf8) {
   jmethodID init = stringClass ? e->GetMethodID(stringClass, "<init>", "([BLjava/lang/String;)V") : nullptr;
   jstring charset = init ? e->NewStringUTF("UTF-8") : nullptr;
   if (!threw(e) && charset) {
-    e->SetByteArrayRegion(bytes, 0, static_cast<jsize>(utf8.size()),
-                          reinterpret_cast<const jbyte*>(utf8.data()));
+    e->SetByteArrayRegion(bytes, 0, static_cast<jsize>(utf8.size()), reinterpret_cast<const jbyte*>(utf8.data()));
     jobject s = threw(e) ? nullptr : e->NewObject(stringClass, init, bytes, charset);
     if (!threw(e) && s) result = wrap(e, s);
     if (s) e->DeleteLocalRef(s);
   }
   threw(e);
-  for (jobject local : {static_cast<jobject>(charset), static_cast<jobject>(stringClass),
-                        static_cast<jobject>(bytes)})
+  for (jobject local : {static_cast<jobject>(charset), static_cast<jobject>(stringClass), static_cast<jobject>(bytes)})
     if (local) e->DeleteLocalRef(local);
   return result;
 }
@@ -301,9 +312,8 @@ std::vector<char> JniHostBridge::getBytes(const HostValue& string, std::string_v
   const std::string cs(charset);
   jstring charsetName = getBytes && !threw(e) ? e->NewStringUTF(cs.c_str()) : nullptr;
   // An unknown charset throws UnsupportedEncodingException: no bytes.
-  auto array = charsetName && !threw(e)
-                   ? static_cast<jbyteArray>(e->CallObjectMethod(s, getBytes, charsetName))
-                   : nullptr;
+  auto array =
+      charsetName && !threw(e) ? static_cast<jbyteArray>(e->CallObjectMethod(s, getBytes, charsetName)) : nullptr;
   if (!threw(e) && array) {
     const jsize n = e->GetArrayLength(array);
     if (jbyte* elements = n > 0 ? e->GetByteArrayElements(array, nullptr) : nullptr) {
@@ -312,8 +322,8 @@ std::vector<char> JniHostBridge::getBytes(const HostValue& string, std::string_v
     }
   }
   threw(e);
-  for (jobject local : {static_cast<jobject>(array), static_cast<jobject>(charsetName),
-                        static_cast<jobject>(stringClass)})
+  for (jobject local :
+       {static_cast<jobject>(array), static_cast<jobject>(charsetName), static_cast<jobject>(stringClass)})
     if (local) e->DeleteLocalRef(local);
   return out;
 }

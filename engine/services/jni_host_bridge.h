@@ -25,8 +25,7 @@ class JniHostBridge : public HostBridge {
   // Arguments must match the signature: an int32 for each of Z B C S I J, a host reference or
   // nothing (null) for each object; otherwise nothing is called. Results of kind Z B C S I come
   // back as int32, objects as host references (null as nothing); J F D results are dropped.
-  HostValue call(const HostMethod& method, const HostValue* self,
-                 const std::vector<HostValue>& args) override;
+  HostValue call(const HostMethod& method, const HostValue* self, const std::vector<HostValue>& args) override;
   HostValue newString(std::string_view utf8) override;
   std::vector<char> getBytes(const HostValue& string, std::string_view charset) override;
 

@@ -142,10 +142,18 @@ void AndroidApp::backKey() { director_->backKey(); }
 void AndroidApp::touch(TouchPhase phase, int id, float x, float y) {
   const Vec2 p = director_->view().toDesign(x, y);
   switch (phase) {
-    case TouchPhase::Down: director_->touchDown(id, p); break;
-    case TouchPhase::Move: director_->touchMove(id, p); break;
-    case TouchPhase::Up: director_->touchUp(id, p); break;
-    case TouchPhase::Cancel: director_->touchCancel(id); break;
+    case TouchPhase::Down:
+      director_->touchDown(id, p);
+      break;
+    case TouchPhase::Move:
+      director_->touchMove(id, p);
+      break;
+    case TouchPhase::Up:
+      director_->touchUp(id, p);
+      break;
+    case TouchPhase::Cancel:
+      director_->touchCancel(id);
+      break;
   }
 }
 

@@ -36,10 +36,8 @@ AndroidAppConfig configFor(AndroidAppConfig config) {
   config.gles2 = true;
   config.sdlAudio = true;
   // "黑体": a Hei font of the pack when the builder added one, else the system's CJK font.
-  config.fontCandidates = {config.assetsDir + "/fonts/wqy-zenhei.ttc",
-                           "/system/fonts/NotoSansCJK-Regular.ttc",
-                           "/system/fonts/NotoSansSC-Regular.otf",
-                           "/system/fonts/DroidSansFallback.ttf"};
+  config.fontCandidates = {config.assetsDir + "/fonts/wqy-zenhei.ttc", "/system/fonts/NotoSansCJK-Regular.ttc",
+                           "/system/fonts/NotoSansSC-Regular.otf", "/system/fonts/DroidSansFallback.ttf"};
 #endif
   return config;
 }
@@ -63,22 +61,19 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 // Where the unpacked asset pack and the app's private files are; called once before the
 // surface exists.
-JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeConfigure(JNIEnv* env, jclass,
-                                                                         jstring assetsDir,
-                                                                         jstring dataDir) {
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeConfigure(JNIEnv* env, jclass, jstring assetsDir,
+                                                                          jstring dataDir) {
   pobbly::gConfig.assetsDir = pobbly::utf8(env, assetsDir);
   pobbly::gConfig.dataDir = pobbly::utf8(env, dataDir);
 }
 
 // The surface entry: the drawing surface has been created, width x height pixels.
-JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeInit(JNIEnv*, jclass, jint width,
-                                                                    jint height) {
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeInit(JNIEnv*, jclass, jint width, jint height) {
   if (!gApp) gApp = new pobbly::AndroidApp(pobbly::gVm, pobbly::configFor(pobbly::gConfig));
   gApp->surfaceCreated(width, height);
 }
 
-JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeResize(JNIEnv*, jclass, jint width,
-                                                                      jint height) {
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeResize(JNIEnv*, jclass, jint width, jint height) {
   if (gApp) gApp->surfaceChanged(width, height);
 }
 
@@ -102,8 +97,8 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeBackKey(JNIEnv*,
 }
 
 // phase: 0 down, 1 move, 2 up, 3 cancel; x, y in surface pixels from the top left.
-JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTouch(JNIEnv*, jclass, jint phase,
-                                                                     jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTouch(JNIEnv*, jclass, jint phase, jint id, jfloat x,
+                                                                      jfloat y) {
   if (!gApp || phase < 0 || phase > 3) return;
   gApp->touch(static_cast<pobbly::AndroidApp::TouchPhase>(phase), id, x, y);
 }

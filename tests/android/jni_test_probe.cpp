@@ -101,8 +101,7 @@ JNIEXPORT jintArray JNICALL Java_net_qerva_pobbly_HostProbe_lastFrame(JNIEnv* en
 }
 
 // The player's name (UTF-8) and best score, as the score upload's signature call reads them.
-JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_setPlayer(JNIEnv* env, jclass,
-                                                                 jbyteArray name, jint best) {
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_setPlayer(JNIEnv* env, jclass, jbyteArray name, jint best) {
   AndroidApp* app = processApp();
   if (!app || !name) return;
   std::string text(static_cast<size_t>(env->GetArrayLength(name)), '\0');
@@ -118,8 +117,7 @@ JNIEXPORT jobjectArray JNICALL Java_net_qerva_pobbly_HostProbe_hostTexts(JNIEnv*
   if (!app) return nullptr;
   auto layer = layerOf<NewGameView>(app->director());
   if (!layer) return nullptr;
-  std::unique_ptr<char[]> texts[4] = {layer->getImei(), layer->getTime(), layer->getSign(),
-                                      layer->getSetSign()};
+  std::unique_ptr<char[]> texts[4] = {layer->getImei(), layer->getTime(), layer->getSign(), layer->getSetSign()};
   jclass bytesClass = env->FindClass("[B");
   if (!bytesClass) return nullptr;
   jobjectArray out = env->NewObjectArray(4, bytesClass, nullptr);
@@ -133,8 +131,7 @@ JNIEXPORT jobjectArray JNICALL Java_net_qerva_pobbly_HostProbe_hostTexts(JNIEnv*
 }
 
 // Whether the bridge finds the static method.
-JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_hasStatic(JNIEnv* env, jclass,
-                                                                     jstring cls, jstring name,
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_hasStatic(JNIEnv* env, jclass, jstring cls, jstring name,
                                                                      jstring sig) {
   AndroidApp* app = processApp();
   if (!app) return JNI_FALSE;
@@ -144,10 +141,8 @@ JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_hasStatic(JNIEnv* env
 
 // Finds and calls a static method of no arguments through the bridge, as the game does, and
 // returns the text it gave (JstringToChar's bytes), or null for nothing.
-JNIEXPORT jbyteArray JNICALL Java_net_qerva_pobbly_HostProbe_callStaticText(JNIEnv* env, jclass,
-                                                                           jstring cls,
-                                                                           jstring name,
-                                                                           jstring sig) {
+JNIEXPORT jbyteArray JNICALL Java_net_qerva_pobbly_HostProbe_callStaticText(JNIEnv* env, jclass, jstring cls,
+                                                                            jstring name, jstring sig) {
   AndroidApp* app = processApp();
   if (!app) return nullptr;
   HostBridge& host = app->director().host();
@@ -188,8 +183,7 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_misfitCalls(JNIEnv*, jcla
     host.call(*share, &sharer, {});
     host.call(*share, nullptr, {int32_t{2}});
   }
-  if (auto sign = host.findStatic("net/qerva/pobbly/PobblyMM", "setSign",
-                                  "(Ljava/lang/String;I)Ljava/lang/String;"))
+  if (auto sign = host.findStatic("net/qerva/pobbly/PobblyMM", "setSign", "(Ljava/lang/String;I)Ljava/lang/String;"))
     host.call(*sign, nullptr, {int32_t{3}, int32_t{4}});
 }
 

@@ -35,10 +35,9 @@ Color4 pixel(const Image& img, int x, int y) {
 ::testing::AssertionResult near(Color4 got, Color4 want, int tol = 3) {
   auto off = [&](int a, int b) { return std::abs(a - b) > tol; };
   if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
-    return ::testing::AssertionFailure()
-           << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
-           << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
-           << int(want.a) << ")";
+    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+                                         << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
+                                         << int(want.b) << "," << int(want.a) << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -93,11 +92,20 @@ TEST_F(Gles2Output, DesignPointsLandOnPixelsByExactFit) {
     std::vector<Probe> probes;
   };
   const std::vector<Case> cases = {
-      {"proportional", 48, 85, {{0, 0}, {240, 427}},
+      {"proportional",
+       48,
+       85,
+       {{0, 0}, {240, 427}},
        {{5, 80, true}, {20, 45, true}, {5, 5, false}, {40, 80, false}, {28, 60, false}}},
-      {"stretched", 100, 100, {{0, 0}, {120, 213.5f}},
+      {"stretched",
+       100,
+       100,
+       {{0, 0}, {120, 213.5f}},
        {{3, 97, true}, {20, 97, true}, {3, 78, true}, {30, 97, false}, {3, 70, false}}},
-      {"top right", 100, 100, {{240, 427}, {240, 427}},
+      {"top right",
+       100,
+       100,
+       {{240, 427}, {240, 427}},
        {{75, 25, true}, {98, 1, true}, {25, 25, false}, {75, 75, false}}},
   };
   for (const auto& c : cases) {
@@ -204,16 +212,16 @@ TEST_F(Gles2Output, TintsAndBlendsAsTheSdlRendererDoes) {
   };
   const Case cases[] = {
       {"tinted texel", true, BlendMode::Alpha, kBlack, {255, 128, 0, 255}, {255, 128, 0, 255}},
-      {"alpha, untextured", false, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128},
-       {150, 50, 50, 255}},
-      {"alpha, textured", true, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128},
-       {150, 50, 50, 255}},
-      {"additive, untextured", false, BlendMode::Additive, {100, 100, 100, 255},
-       {200, 0, 0, 128}, {200, 100, 100, 255}},
-      {"additive, textured", true, BlendMode::Additive, {100, 100, 100, 255}, {200, 0, 0, 128},
+      {"alpha, untextured", false, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
+      {"alpha, textured", true, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
+      {"additive, untextured",
+       false,
+       BlendMode::Additive,
+       {100, 100, 100, 255},
+       {200, 0, 0, 128},
        {200, 100, 100, 255}},
-      {"additive saturates", true, BlendMode::Additive, {200, 200, 200, 255}, {255, 255, 0, 255},
-       {255, 255, 200, 255}},
+      {"additive, textured", true, BlendMode::Additive, {100, 100, 100, 255}, {200, 0, 0, 128}, {200, 100, 100, 255}},
+      {"additive saturates", true, BlendMode::Additive, {200, 200, 200, 255}, {255, 255, 0, 255}, {255, 255, 200, 255}},
   };
   OPEN_OR_SKIP(48, 85);
   r().setViewport({480, 854}, 48, 85);

@@ -30,9 +30,9 @@ struct Difference {
 
   bool small() const { return mean < 4.5 && overShare < 0.01 && farShare < 0.002; }
   std::string describe() const {
-    return "mean " + std::to_string(mean) + ", over " + std::to_string(kOver) + ": " +
-           std::to_string(overShare * 100) + " %, over " + std::to_string(kFar) + ": " +
-           std::to_string(farShare * 100) + " %, largest " + std::to_string(largest);
+    return "mean " + std::to_string(mean) + ", over " + std::to_string(kOver) + ": " + std::to_string(overShare * 100) +
+           " %, over " + std::to_string(kFar) + ": " + std::to_string(farShare * 100) + " %, largest " +
+           std::to_string(largest);
   }
 };
 
@@ -133,8 +133,7 @@ TEST(Gles2Screen, FirstBoardMatchesTheSdlRenderer) {
     ASSERT_EQ(p.sdl.height, p.gl.height);
     const Difference diff = compare(p.sdl, p.gl);
     RecordProperty(c.name, diff.describe());
-    EXPECT_TRUE(diff.small()) << diff.describe() << "; pictures in "
-                              << keepPictures(c.name, p.sdl, p.gl);
+    EXPECT_TRUE(diff.small()) << diff.describe() << "; pictures in " << keepPictures(c.name, p.sdl, p.gl);
 
     // The comparison is not so forgiving that a mapping 1 % off would pass.
     Pictures off = drawBoth(d, sdl, *gl, {d.designSize().width * 1.01f, d.designSize().height});

@@ -32,8 +32,8 @@ std::string eglErrorText(const char* what) {
 EGLDisplay openDisplay() {
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (hasExtension(client, "EGL_MESA_platform_surfaceless")) {
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay) {
       EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
       if (d != EGL_NO_DISPLAY) return d;
@@ -44,8 +44,8 @@ EGLDisplay openDisplay() {
 
 }  // namespace
 
-std::unique_ptr<EglOffscreenTarget> EglOffscreenTarget::create(int width, int height,
-                                                               std::string* why, bool keepFrames) {
+std::unique_ptr<EglOffscreenTarget> EglOffscreenTarget::create(int width, int height, std::string* why,
+                                                               bool keepFrames) {
   std::unique_ptr<EglOffscreenTarget> target(
       new EglOffscreenTarget(width > 0 ? width : 480, height > 0 ? height : 854));
   std::string error;
@@ -73,10 +73,18 @@ bool EglOffscreenTarget::init(bool keepFrames, std::string& why) {
     why = eglErrorText("eglBindAPI(OpenGL ES)");
     return false;
   }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE,
-                                  EGL_PBUFFER_BIT,     EGL_RED_SIZE,        8,
-                                  EGL_GREEN_SIZE,      8,                   EGL_BLUE_SIZE,
-                                  8,                   EGL_ALPHA_SIZE,      8,
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
                                   EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configs = 0;
@@ -88,8 +96,7 @@ bool EglOffscreenTarget::init(bool keepFrames, std::string& why) {
     return false;
   }
   const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLContext context = eglCreateContext(display, configs ? config : EGL_NO_CONFIG_KHR,
-                                        EGL_NO_CONTEXT, contextAttribs);
+  EGLContext context = eglCreateContext(display, configs ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {
     why = eglErrorText("eglCreateContext(OpenGL ES 2)");
     return false;
@@ -158,8 +165,8 @@ EglOffscreenTarget::~EglOffscreenTarget() {
 
 bool EglOffscreenTarget::makeCurrent() {
   return display_ && context_ &&
-         eglMakeCurrent(display_, surface_ ? surface_ : EGL_NO_SURFACE,
-                        surface_ ? surface_ : EGL_NO_SURFACE, context_) == EGL_TRUE;
+         eglMakeCurrent(display_, surface_ ? surface_ : EGL_NO_SURFACE, surface_ ? surface_ : EGL_NO_SURFACE,
+                        context_) == EGL_TRUE;
 }
 
 bool EglOffscreenTarget::savePng(const std::string& path) {

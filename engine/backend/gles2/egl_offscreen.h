@@ -15,8 +15,7 @@ class EglOffscreenTarget {
  public:
   // Makes the context, current on the calling thread, and an output of width x height pixels.
   // Nothing, and *why set, when no context can be had on this machine.
-  static std::unique_ptr<EglOffscreenTarget> create(int width, int height, std::string* why,
-                                                    bool keepFrames = true);
+  static std::unique_ptr<EglOffscreenTarget> create(int width, int height, std::string* why, bool keepFrames = true);
   ~EglOffscreenTarget();
   EglOffscreenTarget(const EglOffscreenTarget&) = delete;
   EglOffscreenTarget& operator=(const EglOffscreenTarget&) = delete;

@@ -174,8 +174,7 @@ TextureHandle Gles2Renderer::createTexture(const Image& image) {
   setSampling(texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows go up top row first, so t = 0 is the picture's top row, as v counts.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &texture);
     return 0;
@@ -206,8 +205,7 @@ TextureHandle Gles2Renderer::createTargetTexture() {
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   // Back to whatever was being drawn into.
   auto current = target_ ? textures_.find(target_) : textures_.end();
-  glBindFramebuffer(GL_FRAMEBUFFER,
-                    current != textures_.end() ? current->second.framebuffer : output_);
+  glBindFramebuffer(GL_FRAMEBUFFER, current != textures_.end() ? current->second.framebuffer : output_);
   if (!complete) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
@@ -290,8 +288,7 @@ void Gles2Renderer::applyClip() {
   glScissor(GLint(x0), GLint(h - bottom), GLsizei(x1 - x0), GLsizei(bottom - top));
 }
 
-void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
-                                  size_t count) {
+void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {
   count -= count % 3;
   if (!valid() || count == 0 || clipEmpty_) return;
   GLuint tex = white_;

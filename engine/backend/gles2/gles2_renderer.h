@@ -45,8 +45,7 @@ class Gles2Renderer : public Renderer {
   void beginFrame(Color4 clear) override;
   void clear(Color4 color) override;
   void setClip(const Rect* clip) override;
-  void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
-                     size_t count) override;
+  void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) override;
   void endFrame() override;
   bool readPixels(Image& out) override;
 
