@@ -354,12 +354,12 @@ class Canvas:
         norm = np.sqrt(gx * gx + gy * gy + 1.0)
         nx, ny, nz = -gx / norm, -gy / norm, 1.0 / norm
         diff = np.clip(nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2], 0, 1)
-        spec = np.clip(nx * HALF[0] + ny * HALF[1] + nz * HALF[2], 0, 1) ** shine
+        specular = np.clip(nx * HALF[0] + ny * HALF[1] + nz * HALF[2], 0, 1) ** shine
         col = paint_at(base, X, Y, d)
         lo = col * 0.55 if dark is None else np.broadcast_to(rgb(dark), col.shape)
         k = np.clip((diff - LIGHT[2]) * 1.6 * light, -1.0, 1.0)[..., None]
         shade = np.where(k < 0, col + (col - lo) * k, col + (1.0 - col) * k * 0.6)
-        shade = shade + gloss * spec[..., None]
+        shade = shade + gloss * specular[..., None]
         self.over(sl, np.clip(shade, 0, 1), a)
 
     def shadow(self, sdf, bbox=None, dx=3.0, dy=4.0, sigma=3.0, colour="#1a1030", opacity=0.4):

@@ -72,17 +72,17 @@ def band_noise(n, lo, hi, seed):
     """White noise kept between lo and hi Hz (done in the frequency domain)."""
     rng = np.random.default_rng(seed)
     x = rng.standard_normal(n)
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(n, 1.0 / RATE)
     mask = ((f >= lo) & (f <= hi)).astype(float)
-    y = np.fft.irfft(spec * mask, n)
+    y = np.fft.irfft(spectrum * mask, n)
     return y / (np.max(np.abs(y)) + 1e-9)
 
 
 def lowpass(x, cutoff):
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1.0 / RATE)
-    return np.fft.irfft(spec / (1 + (f / cutoff) ** 4), len(x))
+    return np.fft.irfft(spectrum / (1 + (f / cutoff) ** 4), len(x))
 
 
 def fade_tail(x, ms=8.0):

@@ -1,4 +1,5 @@
 // The waiting row below the board, the row-rise timer and the shift of a finished rise.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/action.h"
@@ -56,6 +57,12 @@ void NewGameView::addUpExpression() {
 }
 
 void NewGameView::UpMove() {
+  // A firing that comes while the last rise is still settling (the thaw can cause it) waits for
+  // that rise: a second rise on top of it would orphan the first rising row.
+  if (std::any_of(risingRow.begin(), risingRow.end(), [](const auto& t) { return t != nullptr; })) {
+    schedule("UpMove", 0, [this] { UpMove(); });
+    return;
+  }
   unschedule("UpMove");
   bool over = false;
   for (int c = 0; c < kColumns; ++c) {

@@ -98,6 +98,22 @@ TEST(Rise, ASelectedGroupKeepsItsMarksOneRowHigherAndPopsOnRelease) {
   EXPECT_NE(v.tileAt(0, 0), nullptr) << "the new bottom row stays";
 }
 
+TEST(Rise, AFiringDuringARiseWaitsForItToSettle) {
+  SceneDriver g;
+  g.startPlaying();
+  g.setBoard({"12......"});
+  g.frames(kFramesToFirstRise + 10);  // a rise is under way
+  NewGameView& v = *g.game();
+  v.UpMove();                          // a thaw's immediate rise
+  EXPECT_EQ(v.riseCount, 1) << "no second rise while the first settles";
+  g.frames(21);                        // the first rise settles, the waiting firing follows
+  EXPECT_EQ(v.riseCount, 2);
+  g.advance(0.6);
+  EXPECT_EQ(g.boardText().size(), 3u) << "two rows risen, none lost";
+  EXPECT_EQ(v.tileAt(0, 2)->tag(), 1);
+  EXPECT_EQ(v.boardContainer->children().size(), 18u) << "no orphaned rising sprites";
+}
+
 TEST(Rise, AFinishedRiseWaitsForFallingTiles) {
   SceneDriver g;
   g.startPlaying();

@@ -80,7 +80,7 @@ TEST(RestoreBoard, StopsWhereTheTextEndsOrGoesWrongAndLeavesTheRestEmpty) {
       {"not JSON", "[[1,2,", empty},
       {"trailing garbage", full.dump() + "x", empty},
       {"an object at the top", R"({"a":[[1,2,3,4,5,6,7,8,9]]})", empty},
-      {"the spec's example",
+      {"the documented example",
        "[[1,1,4,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
        "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]",
        boardWith({{0, 0, 0}, {0, 1, 0}, {0, 2, 3}, {7, 0, 12}})},
