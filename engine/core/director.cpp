@@ -111,6 +111,7 @@ void Director::end() {
   if (ended_) return;
   ended_ = true;
   next_.reset();
+  if (isTransitioning()) finishTransition();  // both scenes go through their normal exit
   if (running_) {
     std::shared_ptr<Scene> s = std::move(running_);
     touches_.cancelled(-1);
