@@ -156,11 +156,18 @@ void Bot::act() {
     shopPhase_ = ShopPhase::None;
   }
   switch (v->gameState) {
-    case Over: overStep(*scene, *v); break;
-    case ShopOpen: shopStep(*scene, *v); break;
+    case Over:
+      overStep(*scene, *v);
+      break;
+    case ShopOpen:
+      shopStep(*scene, *v);
+      break;
     case Playing:
-    case Super: playStep(*scene, *v); break;
-    default: break;  // the countdown, or a prompt the bot did not open
+    case Super:
+      playStep(*scene, *v);
+      break;
+    default:
+      break;  // the countdown, or a prompt the bot did not open
   }
 }
 

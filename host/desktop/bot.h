@@ -33,15 +33,15 @@ struct BotOptions {
 };
 
 struct BotGame {
-  int number = 0;          // 1-based
-  int64_t clock = 0;       // the wall clock the game started with
-  int32_t score = 0;       // the final score
-  int pops = 0;            // group pops and bomb blasts
+  int number = 0;     // 1-based
+  int64_t clock = 0;  // the wall clock the game started with
+  int32_t score = 0;  // the final score
+  int pops = 0;       // group pops and bomb blasts
   int rises = 0;
   int propsUsed = 0;
   double gameSeconds = 0;  // from the game screen to the game's end, in game time
   double wallSeconds = 0;
-  bool cutShort = false;   // the bot stopped playing at its time limit
+  bool cutShort = false;  // the bot stopped playing at its time limit
 };
 
 class Bot {

@@ -30,10 +30,10 @@ std::array<int, game::kColumns> heights(const Codes& codes);
 int tallest(const Codes& codes);
 
 struct Weights {
-  double points = 0.06;     // per n * n of a pop
-  double mobility = 0.35;   // per tile that is part of a group afterwards
-  double flatness = 0.12;   // per square of a column's height
-  double danger = 12.0;     // per square of the tallest column's height above kSafeHeight
+  double points = 0.06;    // per n * n of a pop
+  double mobility = 0.35;  // per tile that is part of a group afterwards
+  double flatness = 0.12;  // per square of a column's height
+  double danger = 12.0;    // per square of the tallest column's height above kSafeHeight
 };
 inline constexpr int kSafeHeight = 5;
 

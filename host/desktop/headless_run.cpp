@@ -100,6 +100,9 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::fprintf(out, "%s\n", Bot::summary(bot->games(), double(d.frameIndex()) / 60.0, wall).c_str());
+    if (!bot->finished() && stepper.ok())
+      return failed("the game ended after " + std::to_string(bot->games().size()) + " of " + std::to_string(cl.games) +
+                    " games");
   } else if (session.replay()) {
     ReplayPlayer player(d, *session.replay(), [&](bool background) {
       if (background)

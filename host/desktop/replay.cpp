@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "host/desktop/desktop_host.h"
 
@@ -21,11 +20,16 @@ constexpr int kFormatVersion = 1;
 
 const char* kindName(Kind k) {
   switch (k) {
-    case Kind::Down: return "down";
-    case Kind::Move: return "move";
-    case Kind::Up: return "up";
-    case Kind::Cancel: return "cancel";
-    case Kind::Back: return "back";
+    case Kind::Down:
+      return "down";
+    case Kind::Move:
+      return "move";
+    case Kind::Up:
+      return "up";
+    case Kind::Cancel:
+      return "cancel";
+    case Kind::Back:
+      return "back";
   }
   return "?";
 }
@@ -163,8 +167,9 @@ ReplayRecorder::~ReplayRecorder() {
 void ReplayRecorder::begin() {
   log_.settings = director_.settings().values();
   watching_ = true;
-  director_.setInputObserver(
-      [this](const Director::InputEvent& e) { log_.input.push_back({director_.frameIndex(), e}); });
+  director_.setInputObserver([this](const Director::InputEvent& e) {
+    log_.input.push_back({director_.frameIndex(), e});
+  });
 }
 
 void ReplayRecorder::finish(const std::string& dataDir) {
@@ -195,11 +200,21 @@ void ReplayPlayer::beforeStep() {
   while (nextInput_ < log_.input.size() && log_.input[nextInput_].frame <= now + 1) {
     const auto& e = log_.input[nextInput_++].event;
     switch (e.kind) {
-      case Kind::Down: director_.touchDown(e.id, e.p); break;
-      case Kind::Move: director_.touchMove(e.id, e.p); break;
-      case Kind::Up: director_.touchUp(e.id, e.p); break;
-      case Kind::Cancel: director_.touchCancel(e.id); break;
-      case Kind::Back: director_.backKey(); break;
+      case Kind::Down:
+        director_.touchDown(e.id, e.p);
+        break;
+      case Kind::Move:
+        director_.touchMove(e.id, e.p);
+        break;
+      case Kind::Up:
+        director_.touchUp(e.id, e.p);
+        break;
+      case Kind::Cancel:
+        director_.touchCancel(e.id);
+        break;
+      case Kind::Back:
+        director_.backKey();
+        break;
     }
   }
 }

@@ -27,7 +27,7 @@ struct ReplayLog {
     Director::InputEvent event;
   };
   struct Lifecycle {
-    uint64_t frame;  // the last step run before it
+    uint64_t frame;   // the last step run before it
     bool background;  // true: to the background; false: back to the foreground
   };
   struct ClockChange {

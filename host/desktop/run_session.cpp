@@ -62,9 +62,12 @@ std::unique_ptr<RunSession> RunSession::open(const CommandLine& cl, std::string&
   if (s->replay_) {
     SettingsStore& store = d.settings();
     for (const auto& [key, value] : s->replay_->settings) {
-      if (auto* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
-      else if (auto* b = std::get_if<bool>(&value)) store.setBool(key, *b);
-      else store.setString(key, std::get<std::string>(value));
+      if (auto* i = std::get_if<int32_t>(&value))
+        store.setInt(key, *i);
+      else if (auto* b = std::get_if<bool>(&value))
+        store.setBool(key, *b);
+      else
+        store.setString(key, std::get<std::string>(value));
     }
     store.flush();
     if (!s->replay_->deviceId.empty()) {

@@ -30,13 +30,13 @@ namespace pobbly {
 struct ScriptCommand {
   enum class Kind { Down, Move, Up, Cancel, Tap, Press, Back, Frames, Clock, Set, Screenshot, Dump, Quit };
   Kind kind = Kind::Quit;
-  int line = 0;          // 1-based line in the file
-  Vec2 point;            // down, move, up, tap
-  int finger = 1;        // down, move, up, cancel
-  int frames = 0;        // advance, frames
-  int64_t seconds = 0;   // clock
-  std::string text;      // press: the image; set: the key; screenshot, dump: the path
-  SettingValue value;    // set
+  int line = 0;         // 1-based line in the file
+  Vec2 point;           // down, move, up, tap
+  int finger = 1;       // down, move, up, cancel
+  int frames = 0;       // advance, frames
+  int64_t seconds = 0;  // clock
+  std::string text;     // press: the image; set: the key; screenshot, dump: the path
+  SettingValue value;   // set
 };
 
 struct Script {

@@ -34,18 +34,29 @@ int ScriptRunner::run(std::string& error) {
 }
 
 bool ScriptRunner::execute(const ScriptCommand& cmd, std::string& message) {
-  auto oneFrame = [&] { hooks_.runFrames(1); };
+  // An input event is queued and handled by a frame of its own.
+  auto input = [&](auto queue) {
+    queue();
+    hooks_.runFrames(1);
+    return true;
+  };
+  auto tap = [&](Vec2 at) {
+    input([&] { director_.touchDown(1, at); });
+    return input([&] { director_.touchUp(1, at); });
+  };
   switch (cmd.kind) {
-    case Kind::Down: director_.touchDown(cmd.finger, cmd.point); oneFrame(); break;
-    case Kind::Move: director_.touchMove(cmd.finger, cmd.point); oneFrame(); break;
-    case Kind::Up: director_.touchUp(cmd.finger, cmd.point); oneFrame(); break;
-    case Kind::Cancel: director_.touchCancel(cmd.finger); oneFrame(); break;
+    case Kind::Down:
+      return input([&] { director_.touchDown(cmd.finger, cmd.point); });
+    case Kind::Move:
+      return input([&] { director_.touchMove(cmd.finger, cmd.point); });
+    case Kind::Up:
+      return input([&] { director_.touchUp(cmd.finger, cmd.point); });
+    case Kind::Cancel:
+      return input([&] { director_.touchCancel(cmd.finger); });
+    case Kind::Back:
+      return input([&] { director_.backKey(); });
     case Kind::Tap:
-      director_.touchDown(1, cmd.point);
-      oneFrame();
-      director_.touchUp(1, cmd.point);
-      oneFrame();
-      break;
+      return tap(cmd.point);
     case Kind::Press: {
       Scene* scene = director_.currentScene();
       MenuItem* item = scene ? findVisibleItemShowing(*scene, cmd.text) : nullptr;
@@ -53,34 +64,34 @@ bool ScriptRunner::execute(const ScriptCommand& cmd, std::string& message) {
         message = "no menu item on screen shows " + cmd.text;
         return false;
       }
-      Vec2 at = worldCentreOf(*item);
-      director_.touchDown(1, at);
-      oneFrame();
-      director_.touchUp(1, at);
-      oneFrame();
-      break;
+      return tap(worldCentreOf(*item));
     }
-    case Kind::Back: director_.backKey(); oneFrame(); break;
-    case Kind::Frames: hooks_.runFrames(cmd.frames); break;
-    case Kind::Clock: clock_.set(cmd.seconds); break;
+    case Kind::Frames:
+      hooks_.runFrames(cmd.frames);
+      return true;
+    case Kind::Clock:
+      clock_.set(cmd.seconds);
+      return true;
     case Kind::Set: {
       SettingsStore& s = director_.settings();
-      if (auto* i = std::get_if<int32_t>(&cmd.value)) s.setInt(cmd.text, *i);
-      else if (auto* b = std::get_if<bool>(&cmd.value)) s.setBool(cmd.text, *b);
-      else s.setString(cmd.text, std::get<std::string>(cmd.value));
+      if (auto* i = std::get_if<int32_t>(&cmd.value))
+        s.setInt(cmd.text, *i);
+      else if (auto* b = std::get_if<bool>(&cmd.value))
+        s.setBool(cmd.text, *b);
+      else
+        s.setString(cmd.text, std::get<std::string>(cmd.value));
       s.flush();
-      break;
+      return true;
     }
     case Kind::Screenshot:
-      if (!hooks_.screenshot(cmd.text)) {
-        message = "cannot write the screenshot " + cmd.text;
-        return false;
-      }
-      break;
+      if (hooks_.screenshot(cmd.text)) return true;
+      message = "cannot write the screenshot " + cmd.text;
+      return false;
     case Kind::Dump:
-      if (!writeStateDump(director_, cmd.text, &message)) return false;
-      break;
-    case Kind::Quit: quit_ = true; break;
+      return writeStateDump(director_, cmd.text, &message);
+    case Kind::Quit:
+      quit_ = true;
+      return true;
   }
   return true;
 }

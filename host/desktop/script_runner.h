@@ -16,8 +16,8 @@ class SettableClock;
 class ScriptRunner {
  public:
   struct Hooks {
-    std::function<void(int frames)> runFrames;                 // lets n frames pass
-    std::function<bool(const std::string& path)> screenshot;   // false: not written
+    std::function<void(int frames)> runFrames;                // lets n frames pass
+    std::function<bool(const std::string& path)> screenshot;  // false: not written
   };
 
   ScriptRunner(const Script& script, Director& director, SettableClock& clock, Hooks hooks);

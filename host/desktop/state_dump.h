@@ -6,9 +6,8 @@
 // fractional numbers are rounded to three decimals.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace pobbly {
 

@@ -1,10 +1,10 @@
 // What the bot thinks on plain boards: the groups it sees, the board a pop or a bomb leaves,
 // and the choice between a big group and a pop that lowers a column near the top.
+#include "host/desktop/bot_planner.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "host/desktop/bot_planner.h"
 
 namespace pobbly::bot {
 namespace {
@@ -63,15 +63,9 @@ TEST(Planner, NearTheTopAPopThatLowersTheTallColumnBeatsABiggerGroup) {
     const char* why;
   };
   for (const Case& k : {
-           Case{{"1.......",
-                 "1.......",
-                 "2.......",
-                 "3.......",
-                 "4.......",
-                 "3.......",
-                 "4.......",
-                 "3..2222."},
-                0, "column 0 holds 8 tiles: the pair on top comes first"},
+           Case{{"1.......", "1.......", "2.......", "3.......", "4.......", "3.......", "4.......", "3..2222."},
+                0,
+                "column 0 holds 8 tiles: the pair on top comes first"},
            Case{{"11.2222."}, 3, "on an even board the bigger group scores more"},
        }) {
     auto choice = bestPop(board(k.rows));

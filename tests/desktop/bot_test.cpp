@@ -1,10 +1,11 @@
 // The bot player: it plays whole games to their end through touches and button presses,
 // reports each game and the run, and its seed makes a run reproducible.
+#include "host/desktop/bot.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "host/desktop/bot.h"
 #include "tests/desktop/headless_support.h"
 
 namespace pobbly {
@@ -24,8 +25,8 @@ std::vector<Line> gameLines(const std::string& out) {
   std::vector<Line> lines;
   for (std::sregex_iterator i(out.begin(), out.end(), line), end; i != end; ++i) {
     const auto& m = *i;
-    lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                     std::stod(m[6])});
+    lines.push_back(
+        {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stod(m[6])});
   }
   return lines;
 }

@@ -2,17 +2,16 @@
 // output caught, scratch files, and the JSON they leave.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "host/desktop/command_line.h"
 #include "host/desktop/headless_run.h"

@@ -1,8 +1,9 @@
 // Replays: a recorded bot game and a recorded script play back to the same state dump, frame
 // for frame; the clock comes back reading by reading; the file keeps every event.
+#include "host/desktop/replay.h"
+
 #include <gtest/gtest.h>
 
-#include "host/desktop/replay.h"
 #include "tests/desktop/headless_support.h"
 #include "tests/support/test_world.h"
 

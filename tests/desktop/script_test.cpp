@@ -1,8 +1,9 @@
 // Scripts of player input run headless: the sample that pops a known pair and the dump it
 // leaves, the commands' effects, and malformed lines stopping the run with their line number.
+#include "host/desktop/script.h"
+
 #include <gtest/gtest.h>
 
-#include "host/desktop/script.h"
 #include "tests/desktop/headless_support.h"
 
 namespace pobbly {
@@ -18,6 +19,12 @@ const json* findTag(const json& node, int tag) {
     for (const json& c : node["children"])
       if (const json* f = findTag(c, tag)) return f;
   return nullptr;
+}
+
+std::string lines(std::initializer_list<std::string> text) {
+  std::string out;
+  for (const auto& l : text) out += l + "\n";
+  return out;
 }
 
 std::vector<std::string> effects(const json& dump) {
@@ -56,20 +63,10 @@ TEST(Script, KnownPairPopsAndTheDumpShowsTheScoreTheGridAndTheSound) {
 
 TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
   Scratch dir;
-  std::string script = dir.write("s.txt",
-                                 "clock 1600000000\n"
-                                 "set SoundisOpen bool false\n"
-                                 "set Name string two  words\n"
-                                 "set Jinb int -7\n"
-                                 "advance 1\n"
-                                 "dump " + dir.path("a.json") + "\n"
-                                 "screenshot " + dir.path("a.png") + "\n"
-                                 "clock 1650000000\n"
-                                 "frames 60\n"
-                                 "back\n"
-                                 "dump " + dir.path("b.json") + "\n"
-                                 "quit\n"
-                                 "dump " + dir.path("c.json") + "\n");
+  std::string script = dir.write(
+      "s.txt", lines({"clock 1600000000", "set SoundisOpen bool false", "set Name string two  words", "set Jinb int -7",
+                      "advance 1", "dump " + dir.path("a.json"), "screenshot " + dir.path("a.png"), "clock 1650000000",
+                      "frames 60", "back", "dump " + dir.path("b.json"), "quit", "dump " + dir.path("c.json")}));
   CommandLine cl = test::headless();
   cl.script = script;
   auto r = test::run(cl);
@@ -96,19 +93,18 @@ TEST(Script, MalformedLinesSayWhereAndWhat) {
     const char* text;
     const char* says;
   };
-  for (Case k : {Case{"# comment\n\n  tap 10\n", "s.txt:3: usage: tap X Y"},
-                 Case{"advance 0.01\n", "s.txt:1: 0.01 s is not a whole number of frames"},
-                 Case{"advance -1\n", "s.txt:1: advance needs seconds 0 or more"},
-                 Case{"tap 1 2\ndown 5 six\n", "s.txt:2: '5 six' is not a point"},
-                 Case{"down 1 2 -1\n", "s.txt:1: the finger must be a whole number"},
-                 Case{"set Jinb int 12x\n", "s.txt:1: '12x' is not a 32-bit integer"},
-                 Case{"set Jinb int 3000000000\n", "s.txt:1: '3000000000' is not a 32-bit integer"},
-                 Case{"set MusicisOpen bool yes\n", "s.txt:1: 'yes' is not a bool"},
-                 Case{"set Jinb float 1\n", "s.txt:1: unknown type 'float'"},
-                 Case{"clock soon\n", "s.txt:1: clock needs whole Unix seconds"},
-                 Case{"back 1\n", "s.txt:1: usage: back"},
-                 Case{"dump\n", "s.txt:1: usage: dump PATH"},
-                 Case{"frobnicate 1\n", "s.txt:1: unknown command 'frobnicate'"}}) {
+  for (Case k :
+       {Case{"# comment\n\n  tap 10\n", "s.txt:3: usage: tap X Y"},
+        Case{"advance 0.01\n", "s.txt:1: 0.01 s is not a whole number of frames"},
+        Case{"advance -1\n", "s.txt:1: advance needs seconds 0 or more"},
+        Case{"tap 1 2\ndown 5 six\n", "s.txt:2: '5 six' is not a point"},
+        Case{"down 1 2 -1\n", "s.txt:1: the finger must be a whole number"},
+        Case{"set Jinb int 12x\n", "s.txt:1: '12x' is not a 32-bit integer"},
+        Case{"set Jinb int 3000000000\n", "s.txt:1: '3000000000' is not a 32-bit integer"},
+        Case{"set MusicisOpen bool yes\n", "s.txt:1: 'yes' is not a bool"},
+        Case{"set Jinb float 1\n", "s.txt:1: unknown type 'float'"},
+        Case{"clock soon\n", "s.txt:1: clock needs whole Unix seconds"}, Case{"back 1\n", "s.txt:1: usage: back"},
+        Case{"dump\n", "s.txt:1: usage: dump PATH"}, Case{"frobnicate 1\n", "s.txt:1: unknown command 'frobnicate'"}}) {
     std::string error;
     EXPECT_FALSE(parseScript(k.text, "s.txt", error)) << k.text;
     EXPECT_EQ(error.rfind(k.says, 0), 0u) << error;

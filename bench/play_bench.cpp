@@ -1,0 +1,115 @@
+// The game played by the bot, headless, as the program runs it: simulated game seconds per
+// wall second over whole games, the busiest fixed step of a game (with cold and with warm
+// caches), and the start-up from nothing to the first drawn frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/core/director.h"
+#include "host/desktop/bot.h"
+#include "host/desktop/run_session.h"
+
+namespace pobbly {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bot games in one fresh world; `onStep(game, seconds)` sees the wall time of each fixed step
+// and the 1-based game it belongs to. Returns the simulated seconds.
+template <class OnStep>
+double playGames(int games, uint64_t seed, OnStep&& onStep) {
+  CommandLine cl;
+  cl.headless = cl.autoplay = true;
+  cl.games = games;
+  cl.seed = seed;
+  std::string error;
+  int code = 0;
+  auto session = RunSession::open(cl, error, code);
+  if (!session) return 0;
+  Director& d = session->director();
+  HeadlessBackend backend(d, session->application());
+  Bot bot(d, *session->settableClock(), BotOptions{games, seed});
+  bot.prepare();
+  session->beforeLaunch();
+  backend.start();
+  while (!bot.finished()) {
+    int game = static_cast<int>(bot.games().size()) + 1;
+    bot.act();
+    auto t0 = Clock::now();
+    d.step();
+    onStep(game, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  double simulated = double(d.frameIndex()) / 60.0;
+  d.end();
+  return simulated;
+}
+
+// Whole games, each in a fresh world, launch included: simulated seconds per wall second.
+void BM_BotGameSpeed(benchmark::State& state) {
+  uint64_t seed = 1;
+  double simulated = 0;
+  for (auto _ : state) simulated += playGames(1, seed++, [](int, double) {});
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_game"] = simulated / double(state.iterations());
+}
+BENCHMARK(BM_BotGameSpeed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The step times of two games in one world: the first game meets every picture, sound and
+// particle description for the first time (decoded in the step that first shows it), the
+// second finds them cached.
+void BM_BusiestStepOfABotGame(benchmark::State& state) {
+  std::vector<double> steps[2];
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    steps[0].clear();
+    steps[1].clear();
+    playGames(2, seed++, [&](int game, double s) { steps[game - 1].push_back(s); });
+  }
+  const char* names[2] = {"cold", "warm"};
+  for (int g = 0; g < 2; ++g) {
+    std::vector<double>& v = steps[g];
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double s : v) sum += s;
+    state.counters[std::string(names[g]) + "_max_step_us"] = v.back() * 1e6;
+    state.counters[std::string(names[g]) + "_p999_step_us"] = v[v.size() * 999 / 1000] * 1e6;
+    state.counters[std::string(names[g]) + "_mean_step_us"] = sum / double(v.size()) * 1e6;
+  }
+}
+BENCHMARK(BM_BusiestStepOfABotGame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// From nothing to the first frame drawn: the world (settings store on disk), the launch, the
+// first step and the software drawing of the first game screen, pictures decoded on the way.
+void BM_StartupToFirstDrawnFrame(benchmark::State& state) {
+  std::string dataDir = (std::filesystem::temp_directory_path() / "pobbly-startup-bench").string();
+  for (auto _ : state) {
+    CommandLine cl;
+    cl.headless = true;
+    cl.dataDir = dataDir;
+    std::string error;
+    int code = 0;
+    auto session = RunSession::open(cl, error, code);
+    if (!session) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    HeadlessBackend backend(session->director(), session->application());
+    backend.start();
+    backend.runFrames(1);
+    backend.drawFrame();
+    session->director().end();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK(BM_StartupToFirstDrawnFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pobbly
+
+BENCHMARK_MAIN();
