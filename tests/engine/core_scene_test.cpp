@@ -198,6 +198,25 @@ TEST(Director, EndTakesTheSceneDownAndClosesTheStore) {
   EXPECT_EQ(w.d().runningScene(), nullptr);
 }
 
+TEST(Director, EndDuringATransitionTakesBothScenesDown) {
+  TestWorld w;
+  auto first = Scene::create(w.d());
+  w.d().runWithScene(first);
+  auto next = Scene::create(w.d());
+  auto layer = Layer::create(w.d());
+  next->addChild(layer);
+  std::weak_ptr<Scene> a = first, b = next;
+  w.d().replaceScene(CrossFadeTransition::create(w.d(), 0.5f, next));
+  first.reset();
+  next.reset();
+  w.frames(5);
+  ASSERT_TRUE(w.d().isTransitioning());
+  w.d().end();
+  EXPECT_TRUE(a.expired());
+  EXPECT_TRUE(b.expired());
+  EXPECT_FALSE(layer->isRunning());
+}
+
 TEST(NotificationCenter, PostsReachLivingObserversOnly) {
   TestWorld w;
   auto a = Node::create(w.d());
