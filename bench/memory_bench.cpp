@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
       "peak memory (ru_maxrss), kB: start %ld, after launch and first frame %ld, after game 1 (%.0f s) %ld, "
       "after %d games (%.0f s simulated, longest game %.0f s) %ld\n",
       atStart, afterLaunch, firstSeconds, afterFirst, games, double(d.frameIndex()) / 60.0, longest, atEnd);
-  std::printf("growth: launch %ld kB, first game %ld kB, games 2 to %d %ld kB\n", afterLaunch - atStart,
-              afterFirst - afterLaunch, games, atEnd - afterFirst);
+  std::printf("growth: launch %ld kB, first game %ld kB", afterLaunch - atStart, afterFirst - afterLaunch);
+  if (games > 1) std::printf(", games 2 to %d %ld kB", games, atEnd - afterFirst);
+  std::printf("\n");
   d.end();
   return 0;
 }
