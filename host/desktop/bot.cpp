@@ -101,10 +101,7 @@ uint64_t Bot::now() const { return director_.frameIndex(); }
 
 int32_t Bot::stored(const char* key, int32_t def) const { return director_.settings().getInt(key, def); }
 
-void Bot::startGameClock() {
-  gameClock_ = kClockFrom + static_cast<int64_t>(draw() % kClockSpan);
-  clock_.set(gameClock_);
-}
+void Bot::startGameClock() { clock_.set(kClockFrom + static_cast<int64_t>(draw() % kClockSpan)); }
 
 void Bot::prepare() {
   SettingsStore& s = director_.settings();
@@ -148,7 +145,6 @@ void Bot::act() {
     gameLayer_ = v->self();
     current_ = BotGame{};
     current_.number = static_cast<int>(games_.size()) + 1;
-    current_.clock = gameClock_;
     recorded_ = false;
     gameStart_ = t;
     wallStart_ = std::chrono::steady_clock::now();

@@ -113,7 +113,6 @@ class Bot {
   bool recorded_ = true;
   uint64_t gameStart_ = 0;
   std::chrono::steady_clock::time_point wallStart_;
-  int64_t gameClock_ = 0;
 
   PropPhase propPhase_ = PropPhase::None;
   Prop prop_ = Bomb;
