@@ -19,6 +19,7 @@ bool NewGameView::init() {
   setKeypadEnabled(true);
   addImageCache();
   InitView();
+  preloadPictures();
   OpeningAnimation();
   seedAccumulator = 0;
   return true;
@@ -39,6 +40,19 @@ void NewGameView::addImageCache() {
     f->name = std::to_string(n);
     frames.add(f->name, f);
   }
+}
+
+void NewGameView::preloadPictures() {
+  // Pictures that appear only later in a game are decoded now, while the countdown runs, so
+  // that the first praise, super mode or game over does not stall its frame.
+  static constexpr const char* kLater[] = {
+      "UI/Nice.png",   "UI/ShuaiQi.png",        "UI/NiuB.png",         "UI/TianC.png",         "UI/supertu.png",
+      "UI/super.png",  "a/3.png",               "a/4.png",             "a/5.png",              "UI/1ci.png",
+      "UI/fail.png",   "UI/defen_wenzi.png",    "UI/iceKuang.png",     "button/noDo.png",      "UI/Qite.png",
+      "button/gou.png", "button/playAgain.png", "button/playAgain1.png", "button/backMain.png", "button/backMain1.png",
+      "button/weixinhaoyou.png", "button/pengyouquan.png", "button/Yes.png", "button/No.png", "button/isCun.png",
+  };
+  for (const char* path : kLater) director_.textures().get(path);
 }
 
 std::shared_ptr<Sprite> NewGameView::makeTile(int code) {

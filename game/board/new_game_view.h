@@ -190,6 +190,7 @@ class NewGameView : public BasicActivity {
   void countdownEnded(Node* picture);
   void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
   void buildControls(Node* panel);
+  void preloadPictures();
   void startSuperMode();
 };
 
