@@ -39,6 +39,12 @@ class Stepper {
     ok_ = false;
     return false;
   }
+  // The picture of the last frame: the given path, or, when that path numbers a series
+  // ("shots/b_%03d.png"), the series' next number.
+  bool lastShot() {
+    bool numbered = every_ && cl_.screenshot.find('%') != std::string::npos;
+    return shot(numbered ? screenshotPath(cl_.screenshot, ++shots_) : cl_.screenshot);
+  }
   bool ok() const { return ok_; }
   const std::string& failedPath() const { return failedPath_; }
 
@@ -123,7 +129,7 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   }
   if (!stepper.ok()) return failed("cannot write " + stepper.failedPath());
 
-  if (!cl.screenshot.empty() && !stepper.shot(cl.screenshot)) return failed("cannot write " + cl.screenshot);
+  if (!cl.screenshot.empty() && !stepper.lastShot()) return failed("cannot write " + stepper.failedPath());
   std::string error;
   if (!session.writeOutputs(error)) return failed(error);
   d.end();
