@@ -4,7 +4,7 @@
 #include "engine/core/layer.h"
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
-#include "game/board/new_game_view.h"
+#include "game/app/menu_stand_in.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -13,10 +13,13 @@ bool GameApplication::applicationDidFinishLaunching() {
   director_.attachView();
   director_.setDisplayStats(false);
   director_.setAnimationInterval(1.0 / 60.0);
-  // Until the splash and the main menu exist, the application opens on a new game.
-  director_.settings().setInt(keys::kEnter, keys::kEnterNewGame);
-  director_.settings().flush();
-  auto first = NewGameView::scene(director_);
+  // Until the splash, the main menu and the first-play guide exist, the application opens on
+  // the game the menu would start, and on a fresh installation the guide, which cannot run
+  // yet, counts as complete: its first step would otherwise hold the air strike, the ice and
+  // the back button for good.
+  auto& settings = director_.settings();
+  if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, keys::kGuideComplete);
+  auto first = gameSceneInPlaceOfTheMenu(director_);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
   director_.runWithScene(first);
   return true;

@@ -12,6 +12,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
+#include "game/app/menu_stand_in.h"
 #include "game/board/new_game_view.h"
 #include "game/board/scoring.h"
 #include "game/store/keys.h"
@@ -25,6 +26,7 @@ void NewGameView::gameOver() {
   unschedule("UpMove");
   director_.audio().pauseBackgroundMusic();
   gameState = Over;
+  abandonTouch();
 
   if (boardContainer) boardContainer->removeAllChildren(true);
   for (auto& cell : grid) cell.reset();
@@ -105,8 +107,7 @@ void NewGameView::BackMain() {
   auto& settings = director_.settings();
   settings.setInt(keys::kDangqian, 0);
   settings.flush();
-  // The main menu is not built yet; until it is, the way back leads into a new game.
-  director_.replaceScene(TurnOffTilesTransition::create(director_, 0.5f, NewGameView::scene(director_)));
+  director_.replaceScene(TurnOffTilesTransition::create(director_, 0.5f, gameSceneInPlaceOfTheMenu(director_)));
 }
 
 }  // namespace pobbly

@@ -75,6 +75,10 @@ class NewGameView : public BasicActivity {
   void Dese(Sprite* sprite);
   // Puts every marked tile back upright, in a new sprite of its code.
   void setBackMarked();
+  // Gives up a board touch in progress: its tiles are set back and its end will do nothing.
+  // The end of the game, the quit prompt and the prop buttons call it before they act, so a
+  // finger held across them can neither pop, nor blast, nor leave tiles wobbling.
+  void abandonTouch();
 
   // --- bomb ---
   void BoomCallback(int column, int row);

@@ -79,7 +79,16 @@ void NewGameView::setBackMarked() {
       if (isSelect[cellIndex(c, r)] && tileAt(c, r)) replaceTile(c, r, tileAt(c, r)->tag());
 }
 
+void NewGameView::abandonTouch() {
+  if (touchActive == 0) return;
+  setBackMarked();
+  ResetIsSelect();
+  groupSize = 0;
+  touchActive = 0;
+}
+
 void NewGameView::onTouchEnded(const Touch& touch) {
+  if (touchActive == 0) return;  // the touch was given up while the finger was down
   if (bombArmed == 1) {
     bombBlast(touch);
     return;
@@ -100,10 +109,7 @@ void NewGameView::onTouchEnded(const Touch& touch) {
 
 void NewGameView::onTouchCancelled(const Touch&) {
   // A cancelled touch pops nothing: the selection is set back and the board takes touches again.
-  setBackMarked();
-  ResetIsSelect();
-  groupSize = 0;
-  touchActive = 0;
+  abandonTouch();
 }
 
 }  // namespace pobbly

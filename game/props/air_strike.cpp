@@ -38,6 +38,7 @@ void NewGameView::AirBombCall() {
   if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen) return;
   // The guide lets the air strike through at step 3 (paid) and step 4 (its own, free).
   if (guide <= 2 || guide == 5 || guide == 6) return;
+  abandonTouch();
   if (bombArmed == 1) disarmBomb();
   int32_t strikes = settings.getInt(keys::kAirCount, keys::kPropCountDefault);
   if (strikes <= 0 && guide != 4) {

@@ -57,6 +57,7 @@ void NewGameView::BombCallback() {
     openShopForMoreProps();
     return;
   }
+  abandonTouch();
   if (bombArmed == 1) {
     disarmBomb();
   } else {

@@ -10,6 +10,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
+#include "game/app/menu_stand_in.h"
 #include "game/board/new_game_view.h"
 #include "game/store/keys.h"
 
@@ -56,6 +57,7 @@ void NewGameView::BackButtonCallback() {
   // neither completes nor sets the game back to Playing behind the prompt.
   pauseSchedulerAndActions();
   if (boardContainer) boardContainer->pauseSchedulerAndActions();
+  abandonTouch();
   ResetIsSelect();
   if (boardContainer) boardContainer->setVisible(false);
   if (Sprite* shade = addSprite("UI/yingying.png", {240, 427}, kZShade)) shade->setTag(kTagShade);
@@ -139,8 +141,7 @@ void NewGameView::isCundangCallback() {
 }
 
 void NewGameView::leaveGame() {
-  // The main menu is not built yet; until it is, leaving the game leads into a new game scene.
-  director_.replaceScene(SlideInRightTransition::create(director_, 0.2f, NewGameView::scene(director_)));
+  director_.replaceScene(SlideInRightTransition::create(director_, 0.2f, gameSceneInPlaceOfTheMenu(director_)));
 }
 
 }  // namespace pobbly

@@ -168,3 +168,34 @@ TEST(HostCalls, MissingMethodsGiveNothingAndPresentOnesPassTheirValues) {
 
 }  // namespace
 }  // namespace pobbly
+
+namespace pobbly {
+namespace {
+
+TEST(LaunchStandIn, OpensTheGameTheMenuWouldStart) {
+  {
+    SceneDriver g([](SettingsStore& s) { s.setInt(keys::kDangqian, 4000); });
+    g.boot();
+    EXPECT_EQ(g.stored(keys::kEnter), keys::kEnterNewGame);
+    EXPECT_EQ(g.stored(keys::kDangqian, 9), 0) << "a new game starts at 0";
+    EXPECT_EQ(g.stored(keys::kJiaocheng), keys::kGuideComplete) << "a fresh guide counts as complete";
+  }
+  {
+    // A saved game is continued, with its score.
+    SceneDriver g([](SettingsStore& s) {
+      s.setInt(keys::kCunDang, 1);
+      s.setInt(keys::kDangqian, 4000);
+      s.setString(keys::kArchive, "[[1,2,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
+                                  "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]");
+      s.setInt(keys::kJiaocheng, 20);
+    });
+    g.boot();
+    EXPECT_EQ(g.stored(keys::kEnter), keys::kEnterContinue);
+    g.advance(3.3);
+    EXPECT_EQ(g.boardText(), (std::vector<std::string>{"1.......", "0......c"}));
+    EXPECT_EQ(g.stored(keys::kDangqian), 4000);
+  }
+}
+
+}  // namespace
+}  // namespace pobbly

@@ -18,6 +18,9 @@ SceneDriver bootAtGuideStep(int step, int64_t now = 1700000000) {
   SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, step); });
   g.clock().set(now);
   g.boot();
+  // The launch counts a fresh installation's guide as complete; the step under test goes back
+  // in before the first board is made.
+  g.settings().setInt(keys::kJiaocheng, step);
   return g;
 }
 

@@ -186,6 +186,7 @@ TEST(QuitPrompt, BackIsIgnoredSilentlyWhereThePromptCannotOpen) {
                  Case{"guide step 4", Playing, 4}, Case{"guide step 0", Playing, 0}}) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, k.guide); });
     g.startPlaying();
+    g.settings().setInt(keys::kJiaocheng, k.guide);  // the launch completes a fresh guide
     NewGameView& v = *g.game();
     v.gameState = k.state;
     size_t sounds = g.effects().size();

@@ -136,3 +136,41 @@ TEST(Touch, GroupFollowsMatchingNeighboursAndReleaseAnywherePopsIt) {
 
 }  // namespace
 }  // namespace pobbly
+
+namespace pobbly {
+namespace {
+
+TEST(Touch, AFingerHeldAcrossGameOverThePromptOrAPropButtonIsGivenUp) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneDriver&)> meanwhile;
+  };
+  const Case cases[] = {
+      {"game over", [](SceneDriver& g) { g.game()->gameOver(); }},
+      {"quit prompt", [](SceneDriver& g) { g.game()->BackButtonCallback(); }},
+      {"bomb button", [](SceneDriver& g) { g.game()->BombCallback(); }},
+      {"air-strike button", [](SceneDriver& g) { g.game()->AirBombCall(); }},
+  };
+  for (const Case& k : cases) {
+    SceneDriver g;
+    g.startPlaying();
+    g.holdRows();
+    g.setBoard({"1.......", "00......"});
+    g.game()->superProgress = 85;  // a pop now would start super mode
+    g.fingerDown(SceneDriver::cell(0, 0));
+    k.meanwhile(g);
+    int32_t state = g.game()->gameState;
+    int32_t bombs = g.stored(keys::kBombCount, 10);
+    g.fingerUp(SceneDriver::cell(0, 0));
+    NewGameView& v = *g.game();
+    EXPECT_EQ(v.gameState, state) << k.what << ": the release changes nothing";
+    EXPECT_EQ(v.touchActive, 0) << k.what;
+    EXPECT_EQ(g.stored(keys::kBombCount, 10), bombs) << k.what;
+    for (int c = 0; c < kColumns; ++c)
+      for (int r = 0; r < kRows; ++r)
+        if (Sprite* t = v.tileAt(c, r)) EXPECT_EQ(t->numberOfRunningActions(), 0) << k.what << ": no tile wobbles";
+  }
+}
+
+}  // namespace
+}  // namespace pobbly
