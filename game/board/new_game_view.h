@@ -76,8 +76,9 @@ class NewGameView : public BasicActivity {
   // Puts every marked tile back upright, in a new sprite of its code.
   void setBackMarked();
   // Gives up a board touch in progress: its tiles are set back and its end will do nothing.
-  // The end of the game, the quit prompt and the prop buttons call it before they act, so a
-  // finger held across them can neither pop, nor blast, nor leave tiles wobbling.
+  // The end of the game, the quit prompt, the bomb button and the air strike call it before
+  // they act, so a finger held across them can neither pop, nor blast, nor leave tiles
+  // wobbling. (The freeze keeps the marks: a group held across it pops, frozen, on release.)
   void abandonTouch();
 
   // --- bomb ---

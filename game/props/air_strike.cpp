@@ -38,13 +38,15 @@ void NewGameView::AirBombCall() {
   if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen) return;
   // The guide lets the air strike through at step 3 (paid) and step 4 (its own, free).
   if (guide <= 2 || guide == 5 || guide == 6) return;
-  abandonTouch();
   if (bombArmed == 1) disarmBomb();
   int32_t strikes = settings.getInt(keys::kAirCount, keys::kPropCountDefault);
   if (strikes <= 0 && guide != 4) {
     openShopForMoreProps();
     return;
   }
+  // The strike takes tiles and clears the marks: a touch held on the board is given up first,
+  // or its release would pop nothing and reset the falling count under the strike's own falls.
+  abandonTouch();
   playSoundEffect("music/air.mp3");
   if (guide != 4) {
     spendPropUse();

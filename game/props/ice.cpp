@@ -28,7 +28,6 @@ void NewGameView::IceCallback() {
     return;
   // The guide lets the ice through at step 5 (its own, free) and from step 7 on.
   if (guide <= 4 || guide == 6) return;
-  abandonTouch();
   if (bombArmed == 1) disarmBomb();
   int32_t ice = settings.getInt(keys::kFreezeCount, keys::kPropCountDefault);
   if (guide != 5 && ice <= 0) {

@@ -174,3 +174,21 @@ TEST(Touch, AFingerHeldAcrossGameOverThePromptOrAPropButtonIsGivenUp) {
 
 }  // namespace
 }  // namespace pobbly
+
+namespace pobbly {
+namespace {
+
+TEST(Touch, AGroupHeldAcrossTheFreezePopsFrozenOnRelease) {
+  SceneDriver g;
+  g.startPlaying();
+  g.holdRows();
+  g.setBoard({"1.......", "00......"});
+  g.fingerDown(SceneDriver::cell(0, 0));
+  g.game()->IceCallback();
+  g.fingerUp(SceneDriver::cell(0, 0));
+  EXPECT_EQ(g.boardText(), (std::vector<std::string>{"6......."})) << "the frozen pair popped; the 1, frozen, fell";
+  EXPECT_EQ(g.effects().back(), "music/bingdongxiaochu.mp3");
+}
+
+}  // namespace
+}  // namespace pobbly
