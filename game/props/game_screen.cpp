@@ -80,8 +80,6 @@ const PropButton kPropButtons[] = {
      keys::kFreezeCount, kTagIceCount},
 };
 
-Rect cell(Vec2 origin) { return buttonCell(origin); }
-
 }  // namespace
 
 void NewGameView::buildControls(Node* panel) {
@@ -140,7 +138,7 @@ void NewGameView::buildControls(Node* panel) {
   std::vector<std::shared_ptr<MenuItem>> menuB;
   for (const PropButton& b : kPropButtons) {
     auto normal = blinkingCells(director_, kButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
-    auto pressed = Sprite::createWithRect(director_, kButtonSheet, cell(b.pressedCell));
+    auto pressed = Sprite::createWithRect(director_, kButtonSheet, buttonCell(b.pressedCell));
     auto op = b.op;
     if (auto item = MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
       item->setPosition(b.at);
