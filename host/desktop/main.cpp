@@ -35,7 +35,10 @@ int runWindowed(const CommandLine& cl) {
     return 1;
   }
   if (cl.screenshotEvery > 0) backend.screenshotEvery(cl.screenshotEvery, cl.screenshot);
-  if (!cl.screenshot.empty()) backend.screenshotAtEnd(cl.screenshot);
+  // A numbered series ("shots/w_%03d.png") is its own record; only a plain path also gets the
+  // last frame.
+  bool numberedSeries = cl.screenshotEvery > 0 && cl.screenshot.find('%') != std::string::npos;
+  if (!cl.screenshot.empty() && !numberedSeries) backend.screenshotAtEnd(cl.screenshot);
   if (cl.frames >= 0) backend.stopAfterSteps(static_cast<uint64_t>(cl.frames));
   // The backend ends the world as its loop leaves: the dump is kept frame by frame.
   session->dumpEveryFrame();
