@@ -12,7 +12,7 @@ import java.security.GeneralSecurityException;
 import java.security.SecureRandom;
 import java.util.function.LongSupplier;
 import javax.crypto.Mac;
-import javax.crypto.spec.SecretKeySpec;
+import javax.crypto.SecretKey;
 
 /**
  * What the host methods answer: the device identifier, the time stamp and the rank requests'
@@ -95,7 +95,7 @@ public final class HostSigner {
     if (key.isEmpty()) return "";
     try {
       Mac mac = Mac.getInstance("HmacSHA256");
-      mac.init(new SecretKeySpec(key.getBytes(StandardCharsets.UTF_8), "HmacSHA256"));
+      mac.init(rawKey(key.getBytes(StandardCharsets.UTF_8)));
       return toHex(mac.doFinal(message.getBytes(StandardCharsets.UTF_8)));
     } catch (GeneralSecurityException e) {
       return "";  // the request goes unsigned
@@ -142,5 +142,14 @@ public final class HostSigner {
     } catch (IOException e) {
       return false;
     }
+  }
+
+  // The signing key as raw HMAC key bytes.
+  private static SecretKey rawKey(byte[] bytes) {
+    return new SecretKey() {
+      @Override public String getAlgorithm() { return "HmacSHA256"; }
+      @Override public String getFormat() { return "RAW"; }
+      @Override public byte[] getEncoded() { return bytes.clone(); }
+    };
   }
 }
