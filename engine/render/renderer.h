@@ -31,6 +31,15 @@ struct Vertex {
 
 enum class BlendMode { Alpha, Additive };
 
+// A clip rectangle in output pixels, rows counted from the top. Each edge is rounded on its own,
+// so clips that touch in design points touch in pixels; every renderer maps clips through this
+// one function, so all of them cut the same pixels.
+struct PixelClip {
+  long x0 = 0, top = 0, x1 = 0, bottom = 0;
+  bool empty() const { return x1 <= x0 || bottom <= top; }
+};
+PixelClip clipToPixels(const Rect& clip, Size design, int pixelWidth, int pixelHeight);
+
 class Renderer {
  public:
   virtual ~Renderer() = default;

@@ -41,6 +41,12 @@ inline constexpr int kZGuideOverlay = 10000;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
 inline constexpr int kZResultPanel = 10000;
 
+// --- the prop count labels in the control panel ---
+inline constexpr Vec2 kBombCountAt{145, 110};
+inline constexpr Vec2 kAirCountAt{290, 110};
+inline constexpr Vec2 kIceCountAt{430, 110};
+inline constexpr float kCountLabelScale = 0.75f;
+
 // --- the board ---
 inline constexpr int kColumns = 8;
 inline constexpr int kRows = 9;

@@ -10,8 +10,6 @@
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
-#include "engine/render/sprite_frame.h"
-#include "engine/render/texture.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
@@ -157,17 +155,7 @@ void NewGameView::startSuperMode() {
   removeChildByTag(kTagSuperAnimation, true);
   if (Sprite* anim = addSprite("UI/super.png", {240, 430.5f}, kZControlPanel)) {
     anim->setTag(kTagSuperAnimation);
-    Animation animation;
-    animation.delayPerFrame = 0.1f;
-    for (const char* f : {"a/3.png", "a/4.png", "a/5.png"}) {
-      if (auto tex = director_.textures().get(f)) {
-        auto frame = std::make_shared<SpriteFrame>();
-        frame->texture = tex;
-        frame->rect = Rect{{0, 0}, {static_cast<float>(tex->width()), static_cast<float>(tex->height())}};
-        frame->name = f;
-        animation.frames.push_back(frame);
-      }
-    }
+    Animation animation = Animation::fromFiles(director_, {"a/3.png", "a/4.png", "a/5.png"}, 0.1f);
     if (!animation.frames.empty()) anim->runAction(RepeatForever::create(Animate::create(animation)));
   }
 }

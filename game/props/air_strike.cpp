@@ -28,7 +28,6 @@ std::vector<int> airStrikeTargets(const Codes& codes) {
 }  // namespace game
 
 namespace {
-constexpr Vec2 kAirCountAt{290, 110};
 constexpr int kZAirCount = 10000;
 }  // namespace
 
@@ -54,7 +53,7 @@ void NewGameView::AirBombCall() {
   }
   settings.setInt(keys::kAirCount, strikes);
   settings.flush();
-  refreshNumber(controlPanel(), kTagAirCount, strikes, kAirCountAt, 0.75f, kZAirCount);
+  refreshNumber(controlPanel(), kTagAirCount, strikes, kAirCountAt, kCountLabelScale, kZAirCount);
   ResetIsSelect();
 
   // A tile still hopping from a pop just before would lose its landing with its sprite.

@@ -18,9 +18,9 @@ struct CountLabel {
 };
 // In the order the refresh goes: ice, bomb, air strike.
 constexpr CountLabel kCountLabels[] = {
-    {keys::kFreezeCount, kTagIceCount, {430, 110}},
-    {keys::kBombCount, kTagBombCount, {145, 110}},
-    {keys::kAirCount, kTagAirCount, {290, 110}},
+    {keys::kFreezeCount, kTagIceCount, kIceCountAt},
+    {keys::kBombCount, kTagBombCount, kBombCountAt},
+    {keys::kAirCount, kTagAirCount, kAirCountAt},
 };
 
 struct DisabledPicture {
@@ -49,7 +49,7 @@ void NewGameView::openShopForMoreProps() {
 void NewGameView::UpDaoJvCount() {
   unschedule("UpDaoJvCount");
   for (const CountLabel& l : kCountLabels)
-    refreshNumber(controlPanel(), l.tag, director_.settings().getInt(l.key, keys::kPropCountDefault), l.at, 0.75f, 0);
+    refreshNumber(controlPanel(), l.tag, director_.settings().getInt(l.key, keys::kPropCountDefault), l.at, kCountLabelScale, 0);
 }
 
 void NewGameView::UPdaoJVshiyong() {

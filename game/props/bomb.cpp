@@ -34,7 +34,6 @@ std::vector<int> bombBlock(const Codes& codes, int column, int row) {
 
 namespace {
 constexpr Vec2 kBombButtonAt{60, 110};
-constexpr Vec2 kBombCountAt{145, 110};
 }  // namespace
 
 // The armed highlight over the bomb button.
@@ -94,7 +93,7 @@ void NewGameView::bombBlast(const Touch& touch) {
   }
   settings.setInt(keys::kBombCount, bombs);
   settings.flush();
-  refreshNumber(controlPanel(), kTagBombCount, bombs, kBombCountAt, 0.75f, 0);
+  refreshNumber(controlPanel(), kTagBombCount, bombs, kBombCountAt, kCountLabelScale, 0);
   EliminateExpression(touch);
   while (FallEliminate1()) {
   }

@@ -72,11 +72,11 @@ struct PropButton {
 constexpr const char* kButtonSheet = "button/buttond.png";
 
 const PropButton kPropButtons[] = {
-    {{60, 110}, {0, 0}, {100, 0}, {{0, 0}, {200, 0}}, &NewGameView::BombCallback, {110, 110}, {145, 110},
+    {{60, 110}, {0, 0}, {100, 0}, {{0, 0}, {200, 0}}, &NewGameView::BombCallback, {110, 110}, kBombCountAt,
      keys::kBombCount, kTagBombCount},
-    {{205, 110}, {0, 100}, {100, 100}, {{200, 100}, {0, 100}}, &NewGameView::AirBombCall, {255, 110}, {290, 110},
+    {{205, 110}, {0, 100}, {100, 100}, {{200, 100}, {0, 100}}, &NewGameView::AirBombCall, {255, 110}, kAirCountAt,
      keys::kAirCount, kTagAirCount},
-    {{345, 110}, {0, 200}, {100, 200}, {{0, 200}, {200, 200}}, &NewGameView::IceCallback, {395, 110}, {430, 110},
+    {{345, 110}, {0, 200}, {100, 200}, {{0, 200}, {200, 200}}, &NewGameView::IceCallback, {395, 110}, kIceCountAt,
      keys::kFreezeCount, kTagIceCount},
 };
 
@@ -146,7 +146,7 @@ void NewGameView::buildControls(Node* panel) {
       menuB.push_back(item);
     }
     place("UI/x.png", b.timesSign, 1, 1);
-    number(settings.getInt(b.key, keys::kPropCountDefault), b.count, 1, b.countTag, 0.75f);
+    number(settings.getInt(b.key, keys::kPropCountDefault), b.count, 1, b.countTag, kCountLabelScale);
   }
 
   place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);

@@ -13,7 +13,6 @@ using namespace game;
 namespace {
 constexpr Vec2 kIceFrameAt{240, 435.5f};
 constexpr int kZIceFrame = 4;
-constexpr Vec2 kIceCountAt{430, 110};
 constexpr int kFreezeOffset = 5;
 constexpr float kFreezeSeconds = 6.0f;
 constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
@@ -42,7 +41,7 @@ void NewGameView::IceCallback() {
   }
   settings.setInt(keys::kFreezeCount, ice);
   settings.flush();
-  refreshNumber(controlPanel(), kTagIceCount, ice, kIceCountAt, 0.75f, 0);
+  refreshNumber(controlPanel(), kTagIceCount, ice, kIceCountAt, kCountLabelScale, 0);
 
   frozen = 1;
   unschedule("UpMove");

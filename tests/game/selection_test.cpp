@@ -166,9 +166,13 @@ TEST(Touch, AFingerHeldAcrossGameOverThePromptOrAPropButtonIsGivenUp) {
     EXPECT_EQ(v.gameState, state) << k.what << ": the release changes nothing";
     EXPECT_EQ(v.touchActive, 0) << k.what;
     EXPECT_EQ(g.stored(keys::kBombCount, 10), bombs) << k.what;
-    for (int c = 0; c < kColumns; ++c)
-      for (int r = 0; r < kRows; ++r)
-        if (Sprite* t = v.tileAt(c, r)) EXPECT_EQ(t->numberOfRunningActions(), 0) << k.what << ": no tile wobbles";
+    for (int c = 0; c < kColumns; ++c) {
+      for (int r = 0; r < kRows; ++r) {
+        if (Sprite* t = v.tileAt(c, r)) {
+          EXPECT_EQ(t->numberOfRunningActions(), 0) << k.what << ": no tile wobbles";
+        }
+      }
+    }
   }
 }
 

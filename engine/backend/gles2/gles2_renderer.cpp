@@ -273,19 +273,15 @@ void Gles2Renderer::applyClip() {
   }
   int w, h;
   targetSize(w, h);
-  // The same pixel edges as the SDL renderer: each edge rounded on its own, rows counted from
-  // the top, then turned into GL's bottom-up rows.
-  long x0 = std::lround(clip_.minX() * w / design_.width);
-  long x1 = std::lround(clip_.maxX() * w / design_.width);
-  long top = std::lround((design_.height - clip_.maxY()) * h / design_.height);
-  long bottom = std::lround((design_.height - clip_.minY()) * h / design_.height);
-  if (x1 <= x0 || bottom <= top) {
+  // The same pixel edges as every renderer, turned into GL's bottom-up rows.
+  PixelClip p = clipToPixels(clip_, design_, w, h);
+  if (p.empty()) {
     clipEmpty_ = true;
     glDisable(GL_SCISSOR_TEST);
     return;
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(GLint(x0), GLint(h - bottom), GLsizei(x1 - x0), GLsizei(bottom - top));
+  glScissor(GLint(p.x0), GLint(h - p.bottom), GLsizei(p.x1 - p.x0), GLsizei(p.bottom - p.top));
 }
 
 void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {

@@ -114,18 +114,14 @@ void SdlRenderer::applyClip() {
   }
   int w, h;
   targetSize(w, h);
-  // Each edge is rounded on its own, so clips that touch in design points touch in pixels.
-  long x0 = std::lround(clip_.minX() * w / design_.width);
-  long x1 = std::lround(clip_.maxX() * w / design_.width);
-  long top = std::lround((design_.height - clip_.maxY()) * h / design_.height);
-  long bottom = std::lround((design_.height - clip_.minY()) * h / design_.height);
-  if (x1 <= x0 || bottom <= top) {
+  PixelClip p = clipToPixels(clip_, design_, w, h);
+  if (p.empty()) {
     // SDL takes an empty rectangle as "no clip"; an empty clip must hide everything instead.
     clipEmpty_ = true;
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  SDL_Rect r{int(x0), int(top), int(x1 - x0), int(bottom - top)};
+  SDL_Rect r{int(p.x0), int(p.top), int(p.x1 - p.x0), int(p.bottom - p.top)};
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
