@@ -68,7 +68,7 @@ void NewGameView::gameOver() {
   settings.setInt(keys::kDangqian, final);
   finalScore = final;
   settings.flush();
-  refreshNumber(controlPanel(), kTagScoreLabel, score, {240, 755}, 0.6f, 0);
+  refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, kScoreLabelScale, 0);
 
   int32_t best = settings.getInt(keys::kMaxNum, 0);
   if (panel) {

@@ -41,6 +41,11 @@ inline constexpr int kZGuideOverlay = 10000;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
 inline constexpr int kZResultPanel = 10000;
 
+// --- the score and the coin balance in the control panel ---
+inline constexpr Vec2 kScoreLabelAt{240, 755};
+inline constexpr float kScoreLabelScale = 0.6f;
+inline constexpr Vec2 kCoinLabelAt{145, 35};
+
 // --- the prop count labels in the control panel ---
 inline constexpr Vec2 kBombCountAt{145, 110};
 inline constexpr Vec2 kAirCountAt{290, 110};

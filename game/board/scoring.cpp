@@ -38,9 +38,7 @@ using namespace game;
 
 namespace {
 constexpr const char* kNumberStrip = "UI/small-yellow-font.png";
-constexpr Vec2 kScoreLabelAt{240, 755};
 constexpr Vec2 kNumbersFlyTo{240, 735};
-constexpr Vec2 kCoinLabelAt{145, 35};
 }  // namespace
 
 std::shared_ptr<Node> NewGameView::makeNumber(int value, float scale) {
@@ -109,7 +107,7 @@ void NewGameView::UpdateScore() {
   int32_t score = settings.getInt(keys::kDangqian, 0) + 100;
   settings.setInt(keys::kDangqian, score);
   settings.flush();
-  refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, 0.6f, 0);
+  refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, kScoreLabelScale, 0);
 }
 
 void NewGameView::UpJinB() {
@@ -122,7 +120,7 @@ void NewGameView::UpJinB() {
   --pendingCoins;
   settings.setInt(keys::kJinb, coins + 1);
   settings.flush();
-  refreshNumber(controlPanel(), kTagCoinBalance, coins + 1, kCoinLabelAt, 0.75f, 1);
+  refreshNumber(controlPanel(), kTagCoinBalance, coins + 1, kCoinLabelAt, kCountLabelScale, 1);
 }
 
 void NewGameView::showPraise(const char* image, const Touch& touch, void (NewGameView::*done)()) {

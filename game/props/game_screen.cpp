@@ -151,7 +151,7 @@ void NewGameView::buildControls(Node* panel) {
 
   place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);
   place("UI/JinB.png", {65, 35}, 1, 0.75f);
-  number(settings.getInt(keys::kJinb, keys::kJinbDefault), {145, 35}, 1, kTagCoinBalance, 0.75f);
+  number(settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinLabelAt, 1, kTagCoinBalance, kCountLabelScale);
   std::vector<std::shared_ptr<MenuItem>> menuC;
   keep(menuC, image("UI/market.png", "UI/market1.png", {400, 45}, 0.75f, [this](MenuItem*) { ShangChengCallback(); }));
   place("UI/JJJJ.png", {240, 80}, 0, 1);
@@ -163,7 +163,7 @@ void NewGameView::buildControls(Node* panel) {
   panel->addChild(c, 1);
 
   place("UI/ScoreKuang.png", {240, 755}, 0, 0.7f);
-  number(settings.getInt(keys::kDangqian, 0), {240, 755}, 0, kTagScoreLabel, 0.6f);
+  number(settings.getInt(keys::kDangqian, 0), kScoreLabelAt, 0, kTagScoreLabel, kScoreLabelScale);
   place("UI/maxScore.png", {80, 815}, 0, 0.9f);
   number(settings.getInt(keys::kMaxNum, 0), {200, 815}, 0, kNoTag, 0.75f);
 }
