@@ -13,6 +13,7 @@
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
+#include "engine/services/recording_http_client.h"
 #include "engine/services/settings_store.h"
 
 namespace pobbly {
@@ -29,6 +30,7 @@ Director::Director(Services services, std::string assetsRoot)
   if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
   if (!services_.random) services_.random = std::make_unique<StdRandom>();
   if (!services_.log) services_.log = std::make_unique<StderrLog>();
+  if (!services_.http) services_.http = std::make_unique<RecordingHttpClient>();
 }
 
 Director::~Director() {
@@ -140,7 +142,7 @@ void Director::step() {
     std::shared_ptr<Scene> keep = running_;
     t->advance();
   }
-  if (services_.http) services_.http->pump();
+  services_.http->pump();
   for (auto& hook : hooks_) hook();
 }
 
@@ -148,10 +150,18 @@ void Director::dispatch(const InputEvent& e) {
   if (!running_) return;
   if (isTransitioning()) return;  // input is held during a transition
   switch (e.kind) {
-    case InputEvent::Down: touches_.began(e.id, e.p); break;
-    case InputEvent::Move: touches_.moved(e.id, e.p); break;
-    case InputEvent::Up: touches_.ended(e.id, e.p); break;
-    case InputEvent::Cancel: touches_.cancelled(e.id); break;
+    case InputEvent::Down:
+      touches_.began(e.id, e.p);
+      break;
+    case InputEvent::Move:
+      touches_.moved(e.id, e.p);
+      break;
+    case InputEvent::Up:
+      touches_.ended(e.id, e.p);
+      break;
+    case InputEvent::Cancel:
+      touches_.cancelled(e.id);
+      break;
     case InputEvent::Back: {
       auto layers = keypadLayers_;
       for (Layer* l : layers)

@@ -43,7 +43,10 @@ struct Services {
   std::unique_ptr<Clock> clock;
   std::unique_ptr<Random> random;
   std::unique_ptr<Log> log;
-  std::unique_ptr<HttpClient> http;  // may be empty until a game part needs it
+  std::unique_ptr<HttpClient> http;  // the test double when none is given
+  // The rank server's base address ("http://host:port"); empty when none is set, and then
+  // every rank request fails at once as a network failure.
+  std::string rankServer;
 };
 
 // Something that runs once per frame after actions (the HTTP reply pump, recorders).
@@ -66,7 +69,8 @@ class Director {
   Clock& clock() { return *services_.clock; }
   Random& random() { return *services_.random; }
   Log& log() { return *services_.log; }
-  HttpClient* http() { return services_.http.get(); }
+  HttpClient& http() { return *services_.http; }
+  const std::string& rankServer() const { return services_.rankServer; }
   Services& services() { return services_; }
 
   Scheduler& scheduler() { return scheduler_; }

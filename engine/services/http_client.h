@@ -1,8 +1,14 @@
 // The asynchronous HTTP client: transfers run off the main thread, and each reply is handed to
-// its callback on the main thread at the frame step. A reply whose owner node has gone is
-// dropped.
+// its callback on the main thread in the director's HTTP pump (once per frame step).
+//
+// Every request belongs to the node that sent it. A reply reaches its callback only while that
+// node lives and is in the running scene; a request whose node has been destroyed, or has left
+// the running scene after being in it, is cancelled (or its reply dropped) at the next pump, so
+// no reply can ever reach a freed layer. A request is never answered inside send(): even a
+// request that fails at once is answered in a later pump.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,12 +24,24 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  bool succeeded = false;  // false: no connection, time-out or any transfer failure
-  long status = 0;
+  // false: no connection, a time-out, a body over the bound, an HTTP status outside 200-299,
+  // a URL that is not http(s), or any other transfer failure.
+  bool succeeded = false;
+  long status = 0;  // the HTTP status; 0 when no reply came
   std::string body;
-  std::string error;
+  std::string error;  // what failed, for the log; never holds the URL
   std::string tag;
 };
+
+// Bounds every transfer of the real clients keeps.
+struct HttpLimits {
+  long connectTimeoutMs = 3000;     // to set up the connection
+  long totalTimeoutMs = 10000;      // the whole request, connection included
+  size_t maxBodyBytes = 64 * 1024;  // a longer reply body is a failure
+};
+
+// Whether the URL names an http or https resource; requests to anything else fail.
+bool isHttpUrl(const std::string& url);
 
 class HttpClient {
  public:
@@ -34,6 +52,37 @@ class HttpClient {
   virtual void pump() = 0;
   // Every request sent so far, in order (state dumps and tests).
   virtual const std::vector<HttpRequest>& sent() const = 0;
+  // Requests sent and neither answered nor dropped yet.
+  virtual size_t inFlight() const = 0;
+};
+
+// The bookkeeping every client shares on the main thread: the requests waiting for a reply with
+// their owners and callbacks, the rule for dropping those whose owner has gone, and delivery.
+class HttpRequestBook {
+ public:
+  struct Waiting {
+    HttpRequest request;
+    std::weak_ptr<Node> owner;
+    HttpClient::Callback callback;
+    bool seenRunning = false;  // the owner was in the running scene at send or a later pump
+  };
+
+  // Files a request and returns its number (1, 2, ... in order of sending).
+  uint64_t add(HttpRequest request, std::weak_ptr<Node> owner, HttpClient::Callback callback);
+  // Forgets the requests whose owner has gone or left the running scene; returns their numbers
+  // so the client can cancel their transfers.
+  std::vector<uint64_t> dropAbandoned();
+  // Hands the reply to request n's callback when it is still waiting and its owner may take it;
+  // the owner is held alive while the callback runs. The tag is set from the request.
+  void deliver(uint64_t n, HttpResponse response);
+  size_t size() const { return waiting_.size(); }
+  bool contains(uint64_t n) const;
+  const std::vector<HttpRequest>& sent() const { return sent_; }
+
+ private:
+  std::vector<std::pair<uint64_t, Waiting>> waiting_;
+  std::vector<HttpRequest> sent_;
+  uint64_t next_ = 0;
 };
 
 }  // namespace pobbly

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/services/http_client.h"
+
 namespace pobbly {
 
 namespace {
@@ -54,6 +56,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       }
     } else if (a == "--data-dir") {
       if (!value(cl.dataDir)) return std::nullopt;
+    } else if (a == "--rank-server") {
+      if (!value(cl.rankServer)) return std::nullopt;
+      std::string address;
+      if (!rankServerAddress(cl, nullptr, address, error)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(cl.assetsDir)) return std::nullopt;
     } else if (a == "--script") {
@@ -125,6 +131,9 @@ std::string usageText() {
          "  --data-dir DIR             keep settings and host files in DIR\n"
          "                             (default: $XDG_DATA_HOME/pobbly or ~/.local/share/pobbly)\n"
          "  --assets DIR               read the asset pack from DIR\n"
+         "  --rank-server URL          the rank server's address, e.g. http://127.0.0.1:8080\n"
+         "                             (default: $POBBLY_RANK_SERVER; without one the rank\n"
+         "                             board shows the network error and uploads fail)\n"
          "  --script FILE              headless: run the input commands in FILE\n"
          "  --autoplay                 headless: the bot plays whole games\n"
          "  --games N                  autoplay: play N games (default 1)\n"
@@ -134,6 +143,20 @@ std::string usageText() {
          "  --dump PATH                write the state dump (JSON) at the end\n"
          "  --verbose                  debugging log on standard error\n"
          "  --help                     this text\n";
+}
+
+bool rankServerAddress(const CommandLine& cl, const char* envValue, std::string& address, std::string& error) {
+  const bool fromFlag = !cl.rankServer.empty();
+  address = fromFlag ? cl.rankServer : envValue ? envValue : "";
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  if (address.empty()) return true;
+  if (!isHttpUrl(address)) {
+    error = std::string(fromFlag ? "--rank-server" : "POBBLY_RANK_SERVER") +
+            " needs an http:// or https:// address, not '" + address + "'";
+    address.clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pobbly

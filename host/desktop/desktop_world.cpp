@@ -8,6 +8,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/audio_recorder.h"
 #include "engine/services/clock.h"
+#include "engine/services/curl_http_client.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
 #include "engine/services/sdl_audio.h"
@@ -62,6 +63,8 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
   s.host = std::make_unique<RegistryHostBridge>();
   s.clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
+  if (!rankServerAddress(cl, std::getenv("POBBLY_RANK_SERVER"), s.rankServer, error)) return nullptr;
+  s.http = std::make_unique<CurlHttpClient>();
   world->director = std::make_unique<Director>(std::move(s), world->assetsDir);
 
   Director& d = *world->director;

@@ -141,8 +141,7 @@ json stateDump(Director& director) {
   d["hostCalls"] = std::move(calls);
 
   json http = json::array();
-  if (HttpClient* client = director.http())
-    for (const auto& r : client->sent()) http.push_back({{"url", r.url}, {"tag", r.tag}});
+  for (const auto& r : director.http().sent()) http.push_back({{"url", r.url}, {"tag", r.tag}});
   d["http"] = std::move(http);
   return d;
 }

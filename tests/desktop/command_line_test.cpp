@@ -1,7 +1,7 @@
 // The desktop program's command line.
-#include <gtest/gtest.h>
-
 #include "host/desktop/command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace pobbly {
 namespace {
@@ -26,14 +26,41 @@ TEST(CommandLine, ReadsEveryOption) {
 }
 
 TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
-  struct Case { std::vector<std::string> args; const char* says; };
-  for (const Case& k : {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
-                        Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
-                        Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"}}) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& k :
+       {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
+        Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
+        Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"},
+        Case{{"--rank-server", "localhost:8080"}, "http:// or https://"}}) {
     std::string error;
     EXPECT_FALSE(parseCommandLine(k.args, error)) << k.says;
     EXPECT_NE(error.find(k.says), std::string::npos) << error;
   }
+}
+
+TEST(CommandLine, TheRankServerComesFromTheFlagThenTheEnvironment) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* env;
+    const char* address;  // nullptr: refused
+  };
+  for (const Case& k : {Case{{}, nullptr, ""}, Case{{}, "http://rank.example:81/", "http://rank.example:81"},
+                        Case{{"--rank-server", "https://a.example"}, "http://b.example", "https://a.example"},
+                        Case{{}, "rank.example", nullptr}, Case{{}, "", ""}}) {
+    std::string error, address;
+    auto cl = parseCommandLine(k.args, error);
+    ASSERT_TRUE(cl) << error;
+    bool ok = rankServerAddress(*cl, k.env, address, error);
+    EXPECT_EQ(ok, k.address != nullptr) << (k.env ? k.env : "");
+    if (k.address)
+      EXPECT_EQ(address, k.address);
+    else
+      EXPECT_NE(error.find("POBBLY_RANK_SERVER"), std::string::npos) << error;
+  }
+  EXPECT_NE(usageText().find("--rank-server URL"), std::string::npos);
 }
 
 }  // namespace
