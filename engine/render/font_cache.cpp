@@ -5,22 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include <SDL_ttf.h>
-
 namespace pobbly {
 
 FontCache::FontCache() { files_["黑体"] = kDefaultFontFile; }
 
-FontCache::~FontCache() {
-  for (auto& [key, font] : fonts_)
-    if (font) TTF_CloseFont(font);
-  fonts_.clear();
-  if (ttfStarted_) TTF_Quit();
-}
+FontCache::~FontCache() = default;
 
-void FontCache::setFontFile(const std::string& name, std::string file) {
-  files_[name] = std::move(file);
-}
+void FontCache::setFontFile(const std::string& name, std::string file) { files_[name] = std::move(file); }
 
 std::string FontCache::fileFor(const std::string& name) const {
   if (auto it = files_.find(name); it != files_.end()) return it->second;
@@ -28,29 +19,19 @@ std::string FontCache::fileFor(const std::string& name) const {
   std::string ext = p.extension().string();
   for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   std::error_code ec;
-  if ((ext == ".ttf" || ext == ".ttc" || ext == ".otf") && std::filesystem::is_regular_file(p, ec))
-    return name;
+  if ((ext == ".ttf" || ext == ".ttc" || ext == ".otf") && std::filesystem::is_regular_file(p, ec)) return name;
   return kDefaultFontFile;
 }
 
-bool FontCache::startTtf() {
-  if (ttfStarted_) return true;
-  // SDL_ttf counts its starts; each cache starts it once and stops it once.
-  if (TTF_Init() != 0) return false;
-  ttfStarted_ = true;
-  return true;
-}
-
-TTF_Font* FontCache::font(const std::string& name, float size) {
+FontFace* FontCache::font(const std::string& name, float size) {
   int px = std::max(1, static_cast<int>(std::lround(size)));
   std::string file = fileFor(name);
   auto key = std::make_pair(file, px);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  if (!startTtf()) return nullptr;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  std::unique_ptr<FontFace> face = openFontFace(file, px);
   // A file that does not open is not remembered, so a later attempt tries again.
-  if (f) fonts_.emplace(key, f);
-  return f;
+  if (!face) return nullptr;
+  return fonts_.emplace(key, std::move(face)).first->second.get();
 }
 
 }  // namespace pobbly

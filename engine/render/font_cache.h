@@ -1,14 +1,14 @@
 // Fonts by name. Names map to font files ("黑体" and every unknown name to the WenQuanYi Zen Hei
-// file of Debian's fonts-wqy-zenhei); each (file, size) is opened once through SDL_ttf. The
-// cache starts SDL_ttf on its first font and stops it again when it goes, which SDL_ttf counts,
-// so many worlds can live side by side.
+// file of Debian's fonts-wqy-zenhei); each (file, size) is opened once as the platform's font face
+// (font_face.h) and kept until the cache goes.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
-typedef struct _TTF_Font TTF_Font;
+#include "engine/render/font_face.h"
 
 namespace pobbly {
 
@@ -29,16 +29,13 @@ class FontCache {
 
   // The opened font, size in points rounded to whole pixels (at least 1); nullptr when the file
   // cannot be opened. The cache keeps it open until it goes.
-  TTF_Font* font(const std::string& name, float size);
+  FontFace* font(const std::string& name, float size);
 
   size_t openFonts() const { return fonts_.size(); }
 
  private:
-  bool startTtf();
-
   std::map<std::string, std::string> files_;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-  bool ttfStarted_ = false;
+  std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> fonts_;
 };
 
 }  // namespace pobbly

@@ -1,21 +1,17 @@
-// Decoding and writing pictures through SDL_image. Works without SDL's video subsystem, so
-// tests and the headless backend can load assets anywhere.
+// Decoding and writing pictures. Each platform brings the implementation: SDL_image on the
+// desktop (engine/backend/sdl/sdl_image_io.cpp, no video subsystem needed, so tests and the
+// headless backend load assets anywhere), stb_image in the browser (engine/backend/web).
 #pragma once
 
 #include <string>
 
 #include "engine/render/renderer.h"
 
-struct SDL_Surface;
-
 namespace pobbly {
 
-// Decodes any format SDL_image knows into RGBA8, top row first. On failure out is left empty
-// and error (when given) says why.
+// Decodes a picture file into RGBA8, top row first. On failure out is left empty and error
+// (when given) says why.
 bool loadImage(const std::string& file, Image& out, std::string* error = nullptr);
-
-// Copies a surface of any pixel format into RGBA8, top row first.
-bool imageFromSurface(SDL_Surface* surface, Image& out);
 
 // Writes RGBA8 pixels as a PNG file.
 bool savePng(const Image& image, const std::string& file);

@@ -5,11 +5,10 @@
 #include <map>
 #include <numbers>
 
-#include <pugixml.hpp>
-
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/draw_context.h"
+#include "engine/render/plist_reader.h"
 #include "engine/render/texture.h"
 #include "engine/services/log.h"
 
@@ -22,34 +21,6 @@ constexpr int kGlOne = 1;
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr const char* kDotKey = "particle:dot";
 constexpr int kDotSize = 32;
-
-struct PlistValue {
-  double number = 0;
-  std::string text;
-};
-
-using PlistDict = std::map<std::string, PlistValue, std::less<>>;
-
-// The top-level dictionary of a property list: <key> elements each followed by its value.
-bool readDict(const pugi::xml_node& dict, PlistDict& out) {
-  for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
-    pugi::xml_node value = key.next_sibling();
-    if (!value) break;
-    PlistValue v;
-    std::string_view kind = value.name();
-    if (kind == "real" || kind == "integer") {
-      v.number = value.text().as_double();
-    } else if (kind == "true" || kind == "false") {
-      v.number = kind == "true" ? 1 : 0;
-    } else if (kind == "string") {
-      v.text = value.text().as_string();
-    } else {
-      continue;  // nested dictionaries, arrays and data are not part of a particle description
-    }
-    out[key.text().as_string()] = std::move(v);
-  }
-  return true;
-}
 
 float num(const PlistDict& d, std::string_view key, float fallback = 0) {
   auto it = d.find(key);
@@ -97,24 +68,11 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 }  // namespace
 
 bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::string* error) {
-  pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(file.c_str());
-  if (!parsed) {
-    if (error) *error = file + ": " + parsed.description();
-    return false;
-  }
-  pugi::xml_node dict = doc.child("plist").child("dict");
-  if (!dict) dict = doc.child("dict");
-  if (!dict) {
-    if (error) *error = file + ": no property list dictionary";
-    return false;
-  }
   PlistDict d;
-  readDict(dict, d);
+  if (!readPlistFile(file, d, error)) return false;
 
   ParticleConfig c;
-  c.mode = static_cast<int>(num(d, "emitterType")) == 1 ? ParticleConfig::Mode::Radius
-                                                         : ParticleConfig::Mode::Gravity;
+  c.mode = static_cast<int>(num(d, "emitterType")) == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
   c.duration = num(d, "duration", -1);
   c.maxParticles = static_cast<int>(num(d, "maxParticles"));
   c.life = num(d, "particleLifespan");
@@ -168,8 +126,7 @@ bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::strin
 }
 
 ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::string plistPath)
-    : Node(director), config_(std::move(config)), plistPath_(std::move(plistPath)),
-      rng_(seedFor(plistPath_)) {
+    : Node(director), config_(std::move(config)), plistPath_(std::move(plistPath)), rng_(seedFor(plistPath_)) {
   additive_ = config_.blendDestination == kGlOne;
   particles_.reserve(static_cast<size_t>(config_.maxParticles));
   setPosition(config_.sourcePosition);
@@ -177,8 +134,7 @@ ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::s
 
 ParticleSystem::~ParticleSystem() = default;
 
-std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director,
-                                                       const std::string& plistPath) {
+std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director, const std::string& plistPath) {
   ParticleConfig config;
   std::string error;
   if (!loadParticleConfig(director.assetPath(plistPath), config, &error)) {
@@ -340,8 +296,8 @@ void ParticleSystem::draw(DrawContext& dc) {
     Vertex tl{corner(-1, 1), 0, 0, col};
     scratch_.insert(scratch_.end(), {bl, br, tr, bl, tr, tl});
   }
-  dc.drawTriangles(texture_.get(), additive_ ? BlendMode::Additive : BlendMode::Alpha,
-                   scratch_.data(), scratch_.size());
+  dc.drawTriangles(texture_.get(), additive_ ? BlendMode::Additive : BlendMode::Alpha, scratch_.data(),
+                   scratch_.size());
 }
 
 }  // namespace pobbly

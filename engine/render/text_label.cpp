@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL_ttf.h>
-
 #include "engine/core/director.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/font_cache.h"
-#include "engine/render/image_io.h"
 #include "engine/render/texture.h"
 
 namespace pobbly {
@@ -18,8 +15,8 @@ TextLabel::TextLabel(Director& director, std::string fontName, float fontSize)
   setAnchorPoint({0.5f, 0.5f});
 }
 
-std::shared_ptr<TextLabel> TextLabel::create(Director& director, std::string utf8,
-                                             std::string fontName, float fontSize) {
+std::shared_ptr<TextLabel> TextLabel::create(Director& director, std::string utf8, std::string fontName,
+                                             float fontSize) {
   if (!director.fonts().font(fontName, fontSize)) return nullptr;
   auto label = makeNode<TextLabel>(director, std::move(fontName), fontSize);
   label->setString(std::move(utf8));
@@ -32,22 +29,16 @@ void TextLabel::setString(std::string utf8) {
   setContentSize({});
   if (text_.empty()) return;
   FontCache& fonts = director_.fonts();
-  TTF_Font* font = fonts.font(fontName_, fontSize_);
+  FontFace* font = fonts.font(fontName_, fontSize_);
   if (!font) return;
   // The picture is white and tinted when drawn, so labels of one text, font and size share it.
-  std::string key = "text:" + fonts.fileFor(fontName_) + ":" +
-                    std::to_string(std::max(1L, std::lround(fontSize_))) + ":" + text_;
+  std::string key =
+      "text:" + fonts.fileFor(fontName_) + ":" + std::to_string(std::max(1L, std::lround(fontSize_))) + ":" + text_;
   TextureCache& textures = director_.textures();
   texture_ = textures.find(key);
   if (!texture_) {
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = text_.find('\n') == std::string::npos
-                               ? TTF_RenderUTF8_Blended(font, text_.c_str(), white)
-                               : TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, 0);
     Image image;
-    bool ok = imageFromSurface(surface, image);
-    if (surface) SDL_FreeSurface(surface);
-    if (!ok) return;
+    if (!font->render(text_, image)) return;
     texture_ = textures.fromImage(key, std::move(image));
   }
   if (texture_) setContentSize(texture_->size());

@@ -1,5 +1,5 @@
 // A line (or lines, split at '\n') of text in a named font, rendered once per change of text
-// through SDL_ttf into a white texture that the label's colour tints.
+// by the platform's font face into a white texture that the label's colour tints.
 #pragma once
 
 #include <memory>
@@ -16,8 +16,7 @@ class TextLabel : public Node {
   TextLabel(Director& director, std::string fontName, float fontSize);
 
   // nullptr when the font cannot be opened. Anchor (0.5, 0.5).
-  static std::shared_ptr<TextLabel> create(Director& director, std::string utf8,
-                                           std::string fontName, float fontSize);
+  static std::shared_ptr<TextLabel> create(Director& director, std::string utf8, std::string fontName, float fontSize);
 
   // Renders the text again; the content size becomes the rendered picture's size (0 x 0 for
   // an empty text).

@@ -1,7 +1,5 @@
 #include "engine/ui/menu.h"
 
-#include <ranges>
-
 #include "engine/core/director.h"
 
 namespace pobbly {
@@ -37,8 +35,9 @@ bool Menu::isShownOnScreen() const {
 MenuItem* Menu::itemAt(Vec2 worldPoint) const {
   Vec2 local = convertToNodeSpace(worldPoint);
   // Later children draw on top, so they are hit first.
-  for (const auto& child : children() | std::views::reverse) {
-    auto* item = dynamic_cast<MenuItem*>(child.get());
+  const auto& kids = children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto* item = dynamic_cast<MenuItem*>(it->get());
     if (item && item->isVisible() && item->isEnabled() && item->rect().contains(local)) return item;
   }
   return nullptr;
@@ -104,9 +103,7 @@ MenuItem* findShowing(Node& node, const std::string& imagePath, bool touchable) 
   if (auto* menu = dynamic_cast<Menu*>(&node); menu && (!touchable || menu->isEnabled())) {
     for (const auto& child : menu->children()) {
       auto* item = dynamic_cast<MenuItem*>(child.get());
-      if (item && item->isVisible() && (!touchable || item->isEnabled()) &&
-          item->imagePath() == imagePath)
-        return item;
+      if (item && item->isVisible() && (!touchable || item->isEnabled()) && item->imagePath() == imagePath) return item;
     }
   }
   for (const auto& child : node.children())

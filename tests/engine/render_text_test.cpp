@@ -1,8 +1,8 @@
 // Text labels in a named font: Chinese text renders, sizes follow the text, fonts are shared
-// and SDL_ttf survives many worlds.
-#include <filesystem>
-
+// and the font library survives many worlds.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/render/draw_context.h"
 #include "engine/render/font_cache.h"
@@ -29,7 +29,7 @@ TEST(FontCache, HeiAndUnknownNamesMapToTheZenHeiFile) {
   EXPECT_EQ(fonts.fileFor("Comic Sans"), FontCache::kDefaultFontFile);
   EXPECT_EQ(fonts.fileFor("/no/such/font.ttf"), FontCache::kDefaultFontFile);
   ASSERT_TRUE(std::filesystem::exists(FontCache::kDefaultFontFile)) << "fonts-wqy-zenhei is missing";
-  TTF_Font* a = fonts.font("黑体", 30);
+  FontFace* a = fonts.font("黑体", 30);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(fonts.font("Unknown", 30.2f), a) << "same file and pixel size: one open font";
   EXPECT_NE(fonts.font("黑体", 35), a);

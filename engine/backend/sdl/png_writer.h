@@ -1,4 +1,4 @@
-// Writes RGBA pixels as a PNG file through SDL_image.
+// Writes RGBA pixels as a PNG file (the platform's savePng).
 #pragma once
 
 #include <string>

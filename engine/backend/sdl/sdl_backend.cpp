@@ -8,6 +8,7 @@
 #include "engine/backend/sdl/png_writer.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "engine/core/step_accumulator.h"
 
 namespace pobbly {
 
@@ -54,8 +55,7 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   int w = options_.width, h = options_.height;
   if (w <= 0 || h <= 0) {
     SDL_Rect usable{0, 0, kDesignW, kDesignH};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
-      usable = {0, 0, kDesignW, kDesignH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, kDesignW, kDesignH};
     h = std::max(1, int(usable.h * kDisplayShare));
     w = std::max(1, int(std::lround(double(h) * kDesignW / kDesignH)));
     if (w > usable.w && usable.w > 0) {  // a display narrower than the proportion
@@ -63,16 +63,15 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
       h = std::max(1, int(std::lround(double(w) * kDesignH / kDesignW)));
     }
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = SDL_GetError();
     return;
   }
   Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (!options_.softwareRenderer)
-    sdl_ = SDL_CreateRenderer(window_, -1,
-                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {
     error_ = SDL_GetError();
@@ -161,8 +160,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
       director_.touchMove(kMouseTouchId, windowToDesign(float(e.motion.x), float(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
-        break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
       director_.touchUp(kMouseTouchId, windowToDesign(float(e.button.x), float(e.button.y)));
       break;
@@ -186,8 +184,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
     }
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-          e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
           e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
         director_.backKey();
       break;
@@ -233,14 +230,12 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
 
 void SdlBackend::drawFrame() {
   // The design size may have been set by the application since the last frame.
-  renderer_->setViewport(director_.designSize(), director_.view().frameWidth(),
-                         director_.view().frameHeight());
+  renderer_->setViewport(director_.designSize(), director_.view().frameWidth(), director_.view().frameHeight());
   director_.draw(*renderer_);
   // Pictures are read before present, while the back buffer still holds the frame.
   if (shotEverySteps_ && steps_ >= nextShotAt_) {
     Image frame;
-    if (renderer_->readPixels(frame) &&
-        savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
+    if (renderer_->readPixels(frame) && savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
       ++shotsWritten_;
     while (nextShotAt_ <= steps_) nextShotAt_ += shotEverySteps_;
   }
@@ -256,7 +251,7 @@ int SdlBackend::run(Application& application) {
 
   const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
-  double accumulator = 0;
+  StepAccumulator pacing;
   running_ = true;
   bool drawn = false;
   while (running_ && !director_.hasEnded()) {
@@ -265,20 +260,15 @@ int SdlBackend::run(Application& application) {
     if (!running_) break;
 
     Uint64 now = SDL_GetPerformanceCounter();
-    accumulator += double(now - last) / ticksPerSecond;
+    pacing.beginFrame(double(now - last) / ticksPerSecond);
     last = now;
-    int stepped = 0;
-    while (accumulator >= Director::kFrameSeconds && stepped < kMaxCatchUpSteps) {
+    while (pacing.takeStep()) {
       director_.step();
-      accumulator -= Director::kFrameSeconds;
-      ++stepped;
       ++steps_;
       if (director_.hasEnded() || (stopAfter_ && steps_ >= stopAfter_)) break;
     }
-    // Behind by more than the catch-up allows (a stall, a breakpoint): drop the backlog rather
-    // than run the game fast for a while.
-    if (accumulator >= Director::kFrameSeconds)
-      accumulator = std::fmod(accumulator, Director::kFrameSeconds);
+    pacing.endFrame();
+    const int stepped = pacing.stepsThisFrame();
     if (director_.hasEnded()) break;
 
     // A paused world looks the same each step: draw it again only when the window needs it.
@@ -291,7 +281,7 @@ int SdlBackend::run(Application& application) {
     // Sleep until the next step is due, so the loop never spins (vsync alone may not block,
     // e.g. on a minimised window or a virtual display).
     double elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-    double wait = Director::kFrameSeconds - accumulator - elapsed;
+    double wait = Director::kFrameSeconds - pacing.pending() - elapsed;
     if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
   }
 

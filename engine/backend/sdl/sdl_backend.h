@@ -32,7 +32,6 @@ std::string screenshotPath(const std::string& pattern, uint64_t index);
 
 class SdlBackend {
  public:
-  static constexpr int kMaxCatchUpSteps = 4;
   static constexpr int kMouseTouchId = 0;  // fingers get ids from 1
 
   explicit SdlBackend(Director& director, SdlBackendOptions options = {});

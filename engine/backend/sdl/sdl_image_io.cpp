@@ -1,9 +1,10 @@
-#include "engine/render/image_io.h"
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstring>
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "engine/backend/sdl/sdl_surface_image.h"
+#include "engine/render/image_io.h"
 
 namespace pobbly {
 
@@ -41,12 +42,10 @@ bool loadImage(const std::string& file, Image& out, std::string* error) {
 }
 
 bool savePng(const Image& image, const std::string& file) {
-  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
-    return false;
+  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) return false;
   // SDL only reads the pixels here; the cast does not let it write them.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
-      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
   SDL_FreeSurface(surface);
