@@ -25,6 +25,10 @@ Layer::~Layer() {
 void Layer::setTouchEnabled(bool enabled, int priority, bool swallows) {
   touchPriority_ = priority;
   touchSwallows_ = swallows;
+  setTouchEnabled(enabled);
+}
+
+void Layer::setTouchEnabled(bool enabled) {
   if (enabled == touchEnabled_) return;
   touchEnabled_ = enabled;
   if (!isRunning()) return;

@@ -23,8 +23,10 @@ class Layer : public Node, public TouchHandler {
   static std::shared_ptr<Layer> create(Director& director) { return makeNode<Layer>(director); }
   const char* className() const override { return "Layer"; }
 
-  // Single-touch registration, made while the layer is in the running scene.
-  void setTouchEnabled(bool enabled, int priority = 0, bool swallows = false);
+  // Single-touch registration, made while the layer is in the running scene. The first form
+  // keeps the priority and swallowing set before (0 and no swallowing unless set).
+  void setTouchEnabled(bool enabled);
+  void setTouchEnabled(bool enabled, int priority, bool swallows);
   bool isTouchEnabled() const { return touchEnabled_; }
   void setKeypadEnabled(bool enabled);
   bool isKeypadEnabled() const { return keypadEnabled_; }

@@ -55,9 +55,39 @@ void TouchDispatcher::deliver(int id, F&& f, bool finish) {
   if (finish) active_.erase(it);
   for (auto& e : a.claimedBy) {
     if (e->removed) continue;
+    // A handler that took the touch over while it was delivered: the others are out of it.
+    if (!finish && !stillClaims(id, e)) continue;
     auto owner = e->owner.lock();
     if (!owner) continue;
     f(*e->handler, a.touch);
+  }
+}
+
+bool TouchDispatcher::stillClaims(int id, const std::shared_ptr<Entry>& e) const {
+  auto it = active_.find(id);
+  if (it == active_.end()) return false;
+  const auto& list = it->second.claimedBy;
+  return std::find(list.begin(), list.end(), e) != list.end();
+}
+
+void TouchDispatcher::takeOver(int id, TouchHandler* handler) {
+  auto it = active_.find(id);
+  if (it == active_.end()) return;
+  std::vector<std::shared_ptr<Entry>> others;
+  auto& list = it->second.claimedBy;
+  for (auto e = list.begin(); e != list.end();) {
+    if ((*e)->handler == handler) {
+      ++e;
+    } else {
+      others.push_back(*e);
+      e = list.erase(e);
+    }
+  }
+  Touch t = it->second.touch;
+  for (auto& e : others) {
+    if (e->removed) continue;
+    auto owner = e->owner.lock();
+    if (owner) e->handler->onTouchCancelled(t);
   }
 }
 
@@ -66,7 +96,8 @@ void TouchDispatcher::moved(int id, Vec2 location) {
   if (it == active_.end()) return;
   it->second.touch.previous = it->second.touch.location;
   it->second.touch.location = location;
-  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchMoved(t); }, false);
+  deliver(
+      id, [](TouchHandler& h, const Touch& t) { h.onTouchMoved(t); }, false);
 }
 
 void TouchDispatcher::ended(int id, Vec2 location) {
@@ -74,7 +105,8 @@ void TouchDispatcher::ended(int id, Vec2 location) {
   if (it == active_.end()) return;
   it->second.touch.previous = it->second.touch.location;
   it->second.touch.location = location;
-  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchEnded(t); }, true);
+  deliver(
+      id, [](TouchHandler& h, const Touch& t) { h.onTouchEnded(t); }, true);
 }
 
 void TouchDispatcher::cancelled(int id) {
@@ -84,7 +116,8 @@ void TouchDispatcher::cancelled(int id) {
     for (int k : ids) cancelled(k);
     return;
   }
-  deliver(id, [](TouchHandler& h, const Touch& t) { h.onTouchCancelled(t); }, true);
+  deliver(
+      id, [](TouchHandler& h, const Touch& t) { h.onTouchCancelled(t); }, true);
 }
 
 }  // namespace pobbly

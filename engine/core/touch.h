@@ -44,6 +44,9 @@ class TouchDispatcher {
   void ended(int id, Vec2 location);
   // Cancels one touch, or every touch in progress with id -1.
   void cancelled(int id);
+  // The handler keeps a touch it claimed for itself (a scroll view that starts dragging):
+  // every other handler that claimed it gets its cancel now and nothing more of it.
+  void takeOver(int id, TouchHandler* handler);
 
  private:
   struct Entry {
@@ -59,6 +62,7 @@ class TouchDispatcher {
   };
   template <class F>
   void deliver(int id, F&& f, bool finish);
+  bool stillClaims(int id, const std::shared_ptr<Entry>& e) const;
   std::vector<std::shared_ptr<Entry>> entries_;
   std::map<int, Active> active_;
 };

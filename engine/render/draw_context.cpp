@@ -42,8 +42,7 @@ bool DrawContext::prepare(Texture* texture, BlendMode blend, TextureHandle& hand
   return true;
 }
 
-void DrawContext::drawQuad(Texture* texture, const Rect& texRect, Size size, Color4 color,
-                           BlendMode blend) {
+void DrawContext::drawQuad(Texture* texture, const Rect& texRect, Size size, Color4 color, BlendMode blend) {
   TextureHandle handle;
   if (!prepare(texture, blend, handle)) return;
   float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
@@ -82,6 +81,24 @@ void DrawContext::drawTriangles(Texture* texture, BlendMode blend, const Vertex*
 void DrawContext::setClip(const Rect* clipInDesign) {
   flush();
   renderer_.setClip(clipInDesign);
+}
+
+void DrawContext::pushClip(const Rect& clip) {
+  Rect r = clip;
+  if (!clips_.empty()) {
+    const Rect& outer = clips_.back();
+    float x0 = std::max(r.minX(), outer.minX()), y0 = std::max(r.minY(), outer.minY());
+    float x1 = std::min(r.maxX(), outer.maxX()), y1 = std::min(r.maxY(), outer.maxY());
+    r = Rect{{x0, y0}, {std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
+  }
+  clips_.push_back(r);
+  setClip(&clips_.back());
+}
+
+void DrawContext::popClip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  setClip(clips_.empty() ? nullptr : &clips_.back());
 }
 
 void DrawContext::flush() {

@@ -36,13 +36,16 @@ class DrawContext {
   // A quad covering (0,0)-(size) in the current transform, showing texRect (pixels, origin
   // top-left) of the texture; a null texture draws a solid colour. A texture whose pixels
   // cannot be had draws nothing.
-  void drawQuad(Texture* texture, const Rect& texRect, Size size, Color4 color,
-                BlendMode blend = BlendMode::Alpha);
+  void drawQuad(Texture* texture, const Rect& texRect, Size size, Color4 color, BlendMode blend = BlendMode::Alpha);
   // Vertices in node space (count a multiple of 3), transformed here.
   void drawTriangles(Texture* texture, BlendMode blend, const Vertex* v, size_t count);
 
   // Clip in design points, or nullptr for none; flushes first.
   void setClip(const Rect* clipInDesign);
+  // Nested clipping (scroll views inside clipped nodes): draws from now on are cut to the
+  // rectangle and to every clip pushed before it; popClip restores the clip before it.
+  void pushClip(const Rect& clipInDesign);
+  void popClip();
   // Hands the pending batch to the renderer.
   void flush();
 
@@ -57,6 +60,7 @@ class DrawContext {
 
   Renderer& renderer_;
   std::vector<Affine> stack_;
+  std::vector<Rect> clips_;
   float alpha_ = 1;
   std::vector<Vertex> batch_;
   TextureHandle batchTexture_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/ui/menu.h"
 
 #include "engine/core/director.h"
+#include "engine/ui/scroll_view.h"
 
 namespace pobbly {
 
@@ -33,6 +34,8 @@ bool Menu::isShownOnScreen() const {
 }
 
 MenuItem* Menu::itemAt(Vec2 worldPoint) const {
+  // A point a scroll view cuts away shows none of the items under it.
+  if (!isInsideClipsAbove(*this, worldPoint)) return nullptr;
   Vec2 local = convertToNodeSpace(worldPoint);
   // Later children draw on top, so they are hit first.
   const auto& kids = children();
@@ -103,7 +106,9 @@ MenuItem* findShowing(Node& node, const std::string& imagePath, bool touchable) 
   if (auto* menu = dynamic_cast<Menu*>(&node); menu && (!touchable || menu->isEnabled())) {
     for (const auto& child : menu->children()) {
       auto* item = dynamic_cast<MenuItem*>(child.get());
-      if (item && item->isVisible() && (!touchable || item->isEnabled()) && item->imagePath() == imagePath) return item;
+      if (item && item->isVisible() && (!touchable || item->isEnabled()) && item->imagePath() == imagePath &&
+          (!touchable || isInsideClipsAbove(*item, worldCentreOf(*item))))
+        return item;
     }
   }
   for (const auto& child : node.children())

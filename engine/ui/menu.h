@@ -18,8 +18,7 @@ class Menu : public Layer {
  public:
   explicit Menu(Director& director);
   // Null items are skipped. The menu sits at (0, 0) and covers the design screen.
-  static std::shared_ptr<Menu> create(Director& director,
-                                      std::vector<std::shared_ptr<MenuItem>> items = {});
+  static std::shared_ptr<Menu> create(Director& director, std::vector<std::shared_ptr<MenuItem>> items = {});
   const char* className() const override { return "Menu"; }
 
   // Adds with the item's own z-order and tag.
@@ -51,7 +50,8 @@ class Menu : public Layer {
 };
 
 // The first item, in tree order below root, that a touch could press now (the item visible
-// and enabled, its menu enabled, all of them visible) and that shows imagePath.
+// and enabled, its menu enabled, all of them visible, its centre not cut away by a scroll
+// view) and that shows imagePath.
 MenuItem* findVisibleItemShowing(Node& root, const std::string& imagePath);
 // The first item on screen that shows imagePath, whether or not it can be pressed (a disabled
 // button showing its disabled image, an item of a disabled menu).
