@@ -5,7 +5,8 @@
 // node lives and is in the running scene; a request whose node has been destroyed, or has left
 // the running scene after being in it, is cancelled (or its reply dropped) at the next pump, so
 // no reply can ever reach a freed layer. A request is never answered inside send(): even a
-// request that fails at once is answered in a later pump.
+// request that fails at once (every client fails a URL that is not http or https so) is
+// answered in a later pump.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,10 @@ HttpResponse RecordingHttpClient::failure(std::string error) {
 
 void RecordingHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   std::optional<HttpResponse> answer;
-  if (responder_) answer = responder_(request);
+  if (!isHttpUrl(request.url))
+    answer = failure("the URL is not http:// or https://");
+  else if (responder_)
+    answer = responder_(request);
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
   if (answer) queued_.emplace_back(id, std::move(*answer));
 }

@@ -1,5 +1,6 @@
 // The HTTP client's test double: it records every request and answers only what the test (or
-// its responder) says, at the next pump, under the same owner rules as the real clients.
+// its responder) says, at the next pump, under the same owner rules as the real clients. Like
+// them, it fails a URL that is not http(s) at the next pump.
 #pragma once
 
 #include <functional>

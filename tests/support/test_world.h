@@ -1,5 +1,6 @@
 // A fresh engine world for unit tests: a director with in-memory settings, recording audio,
-// a registry host bridge, a fixed clock and the standard generator.
+// a registry host bridge, a fixed clock, the standard generator and the HTTP client's double
+// with a rank server address of its own.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
+#include "engine/services/recording_http_client.h"
 #include "engine/services/settings_store.h"
 
 namespace pobbly::test {
@@ -21,6 +23,8 @@ struct TestWorld {
   RegistryHostBridge* host = nullptr;
   FixedClock* clock = nullptr;
   RecordingLog* log = nullptr;
+  RecordingHttpClient* http = nullptr;
+  static constexpr const char* kRankServer = "http://rank.test";
 
   explicit TestWorld(std::string assetsRoot = POBBLY_DEFAULT_ASSETS) {
     Services s;
@@ -40,6 +44,10 @@ struct TestWorld {
     auto l = std::make_unique<RecordingLog>();
     log = l.get();
     s.log = std::move(l);
+    auto h2 = std::make_unique<RecordingHttpClient>();
+    http = h2.get();
+    s.http = std::move(h2);
+    s.rankServer = kRankServer;
     director = std::make_unique<Director>(std::move(s), std::move(assetsRoot));
   }
 
