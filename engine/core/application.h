@@ -12,6 +12,9 @@ class Application {
   virtual void applicationDidEnterBackground() = 0;
   // Each time it comes back.
   virtual void applicationWillEnterForeground() = 0;
+  // Once, when the host ends the application on its own (the window closed, a signal), before
+  // the world is taken down: the last moment to keep what is in play.
+  virtual void applicationWillTerminate() {}
 };
 
 }  // namespace pobbly

@@ -6,6 +6,7 @@
 #include "engine/services/settings_store.h"
 #include "game/app/menu_stand_in.h"
 #include "game/store/keys.h"
+#include "game/store/save_on_close.h"
 
 namespace pobbly {
 
@@ -43,5 +44,7 @@ void GameApplication::applicationWillEnterForeground() {
   else
     audio.stopBackgroundMusic();
 }
+
+void GameApplication::applicationWillTerminate() { saveGameInPlay(director_); }
 
 }  // namespace pobbly

@@ -14,6 +14,8 @@ class GameApplication : public Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  // A game in play is saved as the quit prompt's yes saves it with the tick shown.
+  void applicationWillTerminate() override;
 
  private:
   Director& director_;

@@ -17,7 +17,7 @@ class SpriteBatch;
 
 // gameState values.
 enum GameState : int32_t {
-  Starting = 0,    // screen built, countdown running
+  Starting = 0,  // screen built, countdown running
   Playing = 2,
   QuitPrompt = 3,  // quit prompt open
   Super = 4,       // super mode
@@ -109,6 +109,13 @@ class NewGameView : public BasicActivity {
   void isCundangCallback();
   // Leaves the game scene through the slide-in from the right.
   void leaveGame();
+  // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
+  void creditPendingCounts();
+  // The saved board and "CunDang" = 1, unflushed: what the yes button keeps with the tick.
+  void keepGameForLater();
+  // The application is being ended from outside: a game in play is kept as the yes button
+  // keeps it with the tick, and flushed. False when no game is in play (nothing is written).
+  bool SaveOnClose();
 
   // --- elimination and gravity ---
   void EliminateExpression(const Touch& touch);
@@ -149,8 +156,8 @@ class NewGameView : public BasicActivity {
 
   // --- state, public for the scene's own subsystems and for tests ---
   using Cell = std::shared_ptr<Sprite>;
-  std::array<Cell, game::kCells> grid{};          // column * 9 + row; empty when null
-  std::array<uint8_t, game::kCells> isSelect{};   // selection marks, same index
+  std::array<Cell, game::kCells> grid{};         // column * 9 + row; empty when null
+  std::array<uint8_t, game::kCells> isSelect{};  // selection marks, same index
   std::array<std::shared_ptr<Sprite>, game::kColumns> waitingRow{};
   std::array<std::shared_ptr<Sprite>, game::kColumns> risingRow{};
   SpriteBatch* boardContainer = nullptr;   // child of this layer

@@ -91,18 +91,38 @@ void NewGameView::BackButtonCallback() {
   slideTo(*raw, kPromptShown);
 }
 
-void NewGameView::YesCallback() {
+void NewGameView::creditPendingCounts() {
   auto& settings = director_.settings();
-  playSoundEffect("music/click.mp3");
-  // Points and coins that the paused tickers had not credited yet are not lost.
   if (pendingScore >= 100)
     settings.setInt(keys::kDangqian, settings.getInt(keys::kDangqian, 0) + pendingScore / 100 * 100);
   if (pendingCoins > 0) settings.setInt(keys::kJinb, settings.getInt(keys::kJinb, keys::kJinbDefault) + pendingCoins);
   pendingScore = pendingCoins = 0;
+}
+
+void NewGameView::keepGameForLater() {
+  SaveData();
+  director_.settings().setInt(keys::kCunDang, 1);
+}
+
+bool NewGameView::SaveOnClose() {
+  // The states in which the quit prompt is open or could be opened; the guided first game is
+  // left without a save by its own back button, so it is not kept here either.
+  bool inPlay = gameState == Playing || gameState == Super || gameState == QuitPrompt || gameState == ShopOpen;
+  if (!inPlay || director_.settings().getInt(keys::kJiaocheng, 0) < kGuideOverFrom) return false;
+  creditPendingCounts();
+  keepGameForLater();
+  director_.settings().flush();
+  return true;
+}
+
+void NewGameView::YesCallback() {
+  auto& settings = director_.settings();
+  playSoundEffect("music/click.mp3");
+  // Points and coins that the paused tickers had not credited yet are not lost.
+  creditPendingCounts();
   Node* prompt = getChildByTag(kTagQuitPrompt);
   if (prompt && prompt->getChildByTag(kTagSaveTick)) {
-    SaveData();
-    settings.setInt(keys::kCunDang, 1);
+    keepGameForLater();
   } else {
     // Leaving without the tick gives up any game saved earlier as well.
     settings.setInt(keys::kCunDang, 0);

@@ -1,4 +1,5 @@
 // The desktop program: the game in a window, or headless for tests and pictures.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,20 @@ using namespace pobbly;
 
 namespace {
 
+// Set by SIGTERM and SIGINT: the window's loop then ends as if the window had been closed, so
+// a game in play is saved and the store closed before the program exits.
+volatile std::sig_atomic_t quitSignal = 0;
+
+void onQuitSignal(int) { quitSignal = 1; }
+
+void catchQuitSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -21,6 +36,7 @@ bool hasDisplay() {
 }
 
 int runWindowed(const CommandLine& cl) {
+  catchQuitSignals();
   std::string error;
   int code = 0;
   auto session = RunSession::open(cl, error, code);
@@ -29,7 +45,9 @@ int runWindowed(const CommandLine& cl) {
     return code;
   }
   Director& director = session->director();
-  SdlBackend backend(director);
+  SdlBackendOptions options;
+  options.quitRequested = [] { return quitSignal != 0; };
+  SdlBackend backend(director, options);
   if (!backend.ok()) {
     std::fprintf(stderr, "pobbly: cannot open a window: %s\n", backend.error().c_str());
     return 1;
@@ -67,9 +85,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl->headless && !hasDisplay()) {
+    // The command to suggest is the one that was run (build/release/pobbly, /usr/games/pobbly ...).
+    const char* self = argc > 0 && argv[0] && *argv[0] ? argv[0] : "pobbly";
     std::fprintf(stderr,
                  "pobbly: no display found (DISPLAY and WAYLAND_DISPLAY are unset); to run without a window: "
-                 "pobbly --headless --frames 240 --screenshot board.png\n");
+                 "%s --headless --frames 240 --screenshot board.png\n",
+                 self);
     return 2;
   }
   return cl->headless ? runHeadless(*cl, stdout, stderr) : runWindowed(*cl);

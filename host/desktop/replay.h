@@ -102,6 +102,7 @@ class RecordingApplication : public Application {
   bool applicationDidFinishLaunching() override { return inner_.applicationDidFinishLaunching(); }
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  void applicationWillTerminate() override { inner_.applicationWillTerminate(); }
 
  private:
   Application& inner_;

@@ -44,7 +44,13 @@ struct CountingApplication : Application {
   }
   void applicationDidEnterBackground() override { ++backgrounds; }
   void applicationWillEnterForeground() override { ++foregrounds; }
-  int launched = 0, backgrounds = 0, foregrounds = 0;
+  void applicationWillTerminate() override {
+    ++terminations;
+    if (director) endedBeforeTermination = director->hasEnded();
+  }
+  int launched = 0, backgrounds = 0, foregrounds = 0, terminations = 0;
+  Director* director = nullptr;
+  bool endedBeforeTermination = false;
 };
 
 struct Seen {
@@ -185,9 +191,8 @@ TEST_F(SdlBackendTest, EventsBecomeDesignPointTouchesBackKeysAndLifecycleCalls) 
     float x, y;
   };
   const std::vector<Want> want = {
-      {'B', 0, 240, 640.5f}, {'M', 0, 288, 427}, {'E', 0, 288, 427},
-      {'B', 1, 120, 213.5f}, {'M', 1, 240, 427}, {'E', 1, 240, 427},
-      {'K', 0, 0, 0},        {'K', 0, 0, 0},     {'K', 0, 0, 0},
+      {'B', 0, 240, 640.5f}, {'M', 0, 288, 427}, {'E', 0, 288, 427}, {'B', 1, 120, 213.5f}, {'M', 1, 240, 427},
+      {'E', 1, 240, 427},    {'K', 0, 0, 0},     {'K', 0, 0, 0},     {'K', 0, 0, 0},
   };
   ASSERT_EQ(layer->seen.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -215,7 +220,7 @@ TEST_F(SdlBackendTest, GoingToTheBackgroundCancelsPressesInProgress) {
   EXPECT_EQ(kinds, "BBCC");
 }
 
-TEST_F(SdlBackendTest, ClosingTheWindowEndsTheDirector) {
+TEST_F(SdlBackendTest, ClosingTheWindowLetsTheApplicationKeepItsGameThenEndsTheDirector) {
   for (bool viaWindowEvent : {false, true}) {
     SCOPED_TRACE(viaWindowEvent);
     TestWorld world;
@@ -236,10 +241,26 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheDirector) {
       SDL_PushEvent(&e);
     }
     CountingApplication a;
+    a.director = &world.d();
     EXPECT_EQ(b.run(a), 0);
     EXPECT_TRUE(world.d().hasEnded());
     EXPECT_EQ(b.stepsRun(), 0u);
+    EXPECT_EQ(a.terminations, 1);
+    EXPECT_FALSE(a.endedBeforeTermination) << "the world still stands while the game saves";
   }
+}
+
+TEST_F(SdlBackendTest, AnEndTheGameAskedForIsNoTermination) {
+  TestWorld world;
+  SdlBackendOptions options;
+  options.width = 60;
+  options.height = 100;
+  SdlBackend b(world.d(), options);
+  ASSERT_TRUE(b.ok());
+  world.d().addFrameHook([&] { world.d().end(); });
+  CountingApplication a;
+  EXPECT_EQ(b.run(a), 0);
+  EXPECT_EQ(a.terminations, 0);
 }
 
 TEST_F(SdlBackendTest, WritesPeriodicAndFinalPicturesAtTheWindowsPixelSize) {

@@ -30,9 +30,12 @@ struct Pictures {
       const char* path;
       int w, h;
     };
-    for (Pic p : {Pic{"button/play.png", 100, 50}, {"button/play1.png", 100, 50},
-                  {"button/music.png", 60, 60}, {"button/music-off.png", 60, 60},
-                  {"button/buneng.png", 100, 50}, {"button/panel.png", 200, 100},
+    for (Pic p : {Pic{"button/play.png", 100, 50},
+                  {"button/play1.png", 100, 50},
+                  {"button/music.png", 60, 60},
+                  {"button/music-off.png", 60, 60},
+                  {"button/buneng.png", 100, 50},
+                  {"button/panel.png", 200, 100},
                   {"button/buttond.png", 300, 300}}) {
       Image img;
       img.width = p.w;
@@ -89,9 +92,18 @@ struct MenuWorld {
     (parent ? parent : scene.get())->addChild(menu);
     return menu;
   }
-  void down(Vec2 p) { d().touchDown(1, p); w.frames(1); }
-  void move(Vec2 p) { d().touchMove(1, p); w.frames(1); }
-  void up(Vec2 p) { d().touchUp(1, p); w.frames(1); }
+  void down(Vec2 p) {
+    d().touchDown(1, p);
+    w.frames(1);
+  }
+  void move(Vec2 p) {
+    d().touchMove(1, p);
+    w.frames(1);
+  }
+  void up(Vec2 p) {
+    d().touchUp(1, p);
+    w.frames(1);
+  }
   void tap(Vec2 p) {
     down(p);
     up(p);
@@ -120,8 +132,7 @@ TEST(MenuItems, ImageAndSpriteItemsShowTheImageOfTheirState) {
   // Cells of a button sheet; the normal sprite blinks between two cells by an endless animation.
   const std::string sheet = "button/buttond.png";
   auto bomb = MenuItemSprite::create(m.d(), Sprite::createWithRect(m.d(), sheet, {{0, 0}, {100, 100}}),
-                                     Sprite::createWithRect(m.d(), sheet, {{100, 0}, {100, 100}}), nullptr,
-                                     nullptr);
+                                     Sprite::createWithRect(m.d(), sheet, {{100, 0}, {100, 100}}), nullptr, nullptr);
   ASSERT_NE(bomb, nullptr);
   EXPECT_EQ(bomb->imagePath(), "button/buttond.png#0,0,100,100");
   bomb->selected();
@@ -266,11 +277,21 @@ TEST(Menu, DisabledOrHiddenItemsAndMenusTakeNoTouch) {
     auto menu = m.addMenu({item}, panel.get());
     EXPECT_EQ(findVisibleItemShowing(*m.scene, "button/play.png"), item.get());
     switch (c) {
-      case DisabledItem: item->setEnabled(false); break;
-      case HiddenItem: item->setVisible(false); break;
-      case DisabledMenu: menu->setEnabled(false); break;
-      case HiddenMenu: menu->setVisible(false); break;
-      case HiddenPanel: panel->setVisible(false); break;
+      case DisabledItem:
+        item->setEnabled(false);
+        break;
+      case HiddenItem:
+        item->setVisible(false);
+        break;
+      case DisabledMenu:
+        menu->setEnabled(false);
+        break;
+      case HiddenMenu:
+        menu->setVisible(false);
+        break;
+      case HiddenPanel:
+        panel->setVisible(false);
+        break;
     }
     m.tap({240, 400});
     EXPECT_EQ(m.presses, 0);
@@ -313,10 +334,18 @@ TEST(Menu, CallbackMayTakeDownItsOwnMenuOrItem) {
       item->setCallback([&m, &panel, c, weakMenu, captured](MenuItem* self) {
         auto menu = weakMenu.lock();
         switch (c) {
-          case RemoveMenu: panel->removeChildByTag(116, true); break;
-          case RemoveItems: menu->removeAllChildren(true); break;
-          case RemovePanelWithMenu: m.scene->removeChild(panel.get(), true), panel.reset(); break;
-          case ReplaceCallback: self->setCallback(nullptr); break;
+          case RemoveMenu:
+            panel->removeChildByTag(116, true);
+            break;
+          case RemoveItems:
+            menu->removeAllChildren(true);
+            break;
+          case RemovePanelWithMenu:
+            m.scene->removeChild(panel.get(), true), panel.reset();
+            break;
+          case ReplaceCallback:
+            self->setCallback(nullptr);
+            break;
         }
         menu.reset();
         // Both must still be usable after taking themselves down.
@@ -332,7 +361,9 @@ TEST(Menu, CallbackMayTakeDownItsOwnMenuOrItem) {
       m.tap({240, 400});  // nothing left to press
       EXPECT_EQ(m.board->began, 1);
     }
-    if (c == RemoveMenu || c == RemovePanelWithMenu) EXPECT_TRUE(weakMenu.expired());
+    if (c == RemoveMenu || c == RemovePanelWithMenu) {
+      EXPECT_TRUE(weakMenu.expired());
+    }
     m.w.frames(2);
   }
 }

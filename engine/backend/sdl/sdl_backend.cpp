@@ -44,6 +44,8 @@ std::string screenshotPath(const std::string& pattern, uint64_t index) {
 
 SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
     : director_(director), options_(std::move(options)) {
+  // SIGINT and SIGTERM are the host's to handle (quitRequested), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = SDL_GetError();
     return;
@@ -257,6 +259,7 @@ int SdlBackend::run(Application& application) {
   while (running_ && !director_.hasEnded()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e, application);
+    if (options_.quitRequested && options_.quitRequested()) running_ = false;
     if (!running_) break;
 
     Uint64 now = SDL_GetPerformanceCounter();
@@ -289,8 +292,13 @@ int SdlBackend::run(Application& application) {
     Image frame;
     if (renderer_->readPixels(frame) && savePngImage(frame, endShotPath_)) ++shotsWritten_;
   }
-  // Closing the window ends the application, which closes the settings store.
-  if (!director_.hasEnded()) director_.end();
+  // The host ends the application (the window closed, a quit the host asked for, or the step
+  // limit): the application keeps what is in play, then the world
+  // goes down and the settings store is flushed and closed.
+  if (!director_.hasEnded()) {
+    application.applicationWillTerminate();
+    director_.end();
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ struct SdlBackendOptions {
   int height = 0;
   bool vsync = true;
   bool softwareRenderer = false;  // skip the accelerated renderer
+  // Asked once a loop: true ends the run as closing the window does (the host's signal
+  // handlers set what it reads; SDL's own handlers are left out).
+  std::function<bool()> quitRequested;
 };
 
 // The path of the index-th periodic screenshot: a "%d" or "%0Nd" in the pattern takes the
@@ -43,8 +47,10 @@ class SdlBackend {
   bool ok() const { return renderer_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // Launches the application and runs the main loop until the window is closed or the
-  // director has ended. Returns 0, or 1 when the window or the launch failed.
+  // Launches the application and runs the main loop until the window is closed (or
+  // quitRequested says so) or the director has ended; an end that the
+  // game did not ask for calls the application's applicationWillTerminate first. Returns 0,
+  // or 1 when the window or the launch failed.
   int run(Application& application);
 
   // Writes a PNG of the drawn frame every `seconds` of game time (a whole number of steps).

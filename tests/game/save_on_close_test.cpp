@@ -1,0 +1,100 @@
+// Ending the application from outside (the window closed, a signal) keeps a game in play as the
+// quit prompt's yes keeps it with the tick, and the next start continues it; where no game is
+// in play nothing is written.
+#include "game/store/save_on_close.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/services/settings_store.h"
+#include "game/store/saved_game.h"
+#include "tests/support/scene_driver.h"
+
+namespace pobbly {
+namespace {
+
+using test::SceneDriver;
+using namespace game;
+
+// A second installation that starts from the keys the first one left.
+void copyStore(SceneDriver& from, SettingsStore& to) {
+  for (const auto& [key, value] : from.settings().values()) {
+    if (auto* i = std::get_if<int32_t>(&value))
+      to.setInt(key, *i);
+    else if (auto* b = std::get_if<bool>(&value))
+      to.setBool(key, *b);
+    else
+      to.setString(key, std::get<std::string>(value));
+  }
+}
+
+TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesIt) {
+  SceneDriver g;
+  g.startPlaying();
+  g.holdRows();
+  g.setBoard({"4.......", "3.......", "00000122"});
+  NewGameView& v = *g.game();
+  g.tap(SceneDriver::cell(0, 0));  // five 0s: 2 500 points and 5 coins, still on the tickers
+  g.frames(3);
+  ASSERT_GT(v.pendingScore, 0);
+  std::vector<std::string> board = g.boardText();
+
+  g.entry->application()->applicationWillTerminate();
+  EXPECT_EQ(g.stored(keys::kCunDang), 1);
+  EXPECT_EQ(g.stored(keys::kDangqian), 2500);
+  EXPECT_EQ(g.stored(keys::kJinb, keys::kJinbDefault), keys::kJinbDefault + 5);
+  EXPECT_TRUE(g.settings().dirtyKeys().empty()) << "flushed";
+  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), v.codes());
+
+  SceneDriver next([&](SettingsStore& s) { copyStore(g, s); });
+  next.startPlaying();
+  EXPECT_EQ(next.stored(keys::kEnter), keys::kEnterContinue);
+  EXPECT_EQ(next.boardText(), board);
+  EXPECT_EQ(next.stored(keys::kDangqian), 2500);
+}
+
+TEST(SaveOnClose, KeepsTheGameBehindTheQuitPromptEvenWithTheTickRemoved) {
+  SceneDriver g;
+  g.startPlaying();
+  g.holdRows();
+  g.setBoard({"12......"});
+  g.backKey();
+  g.game()->isCundangCallback();  // the player has not pressed yes or no yet
+  EXPECT_TRUE(saveGameInPlay(g.director()));
+  EXPECT_EQ(g.stored(keys::kCunDang), 1);
+  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), g.game()->codes());
+}
+
+TEST(SaveOnClose, WritesNothingWhereNoGameIsInPlay) {
+  struct Case {
+    const char* what;
+    int32_t guide;
+    std::function<void(SceneDriver&)> reach;
+  };
+  const Case cases[] = {
+      {"countdown", 20, [](SceneDriver& g) { g.boot(); }},
+      {"game over", 20,
+       [](SceneDriver& g) {
+         g.startPlaying();
+         g.setBoard({"1......."});
+         g.game()->gameOver();
+       }},
+      {"guided first game", 6, [](SceneDriver& g) { g.startPlaying(); }},
+      {"scene change under way", 20,
+       [](SceneDriver& g) {
+         g.startPlaying();
+         g.backKey();
+         g.game()->YesCallback();
+         g.frames(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, c.guide); });
+    c.reach(g);
+    auto before = g.settings().values();
+    EXPECT_FALSE(saveGameInPlay(g.director())) << c.what;
+    EXPECT_EQ(g.settings().values(), before) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pobbly
