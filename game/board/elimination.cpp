@@ -6,8 +6,9 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/services/log.h"
-#include "game/board/board_rules.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/pop.h"
+#include "game/board/rules/scoring.h"
 
 namespace pobbly {
 
@@ -16,13 +17,20 @@ using namespace game;
 namespace {
 const char* burstFile(int kind) {
   switch (kind) {
-    case 1: return "plist/green.plist";
-    case 2: return "plist/pop.plist";
-    case 3: return "plist/blue.plist";
-    case 4: return "plist/red.plist";
-    case 5: return "plist/yel.plist";
-    case 10: return "plist/ice.plist";
-    default: return nullptr;
+    case 1:
+      return "plist/green.plist";
+    case 2:
+      return "plist/pop.plist";
+    case 3:
+      return "plist/blue.plist";
+    case 4:
+      return "plist/red.plist";
+    case 5:
+      return "plist/yel.plist";
+    case 10:
+      return "plist/ice.plist";
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -35,7 +43,7 @@ void NewGameView::EliminateExpression(const Touch& touch) {
       Sprite* tile = tileAt(c, r);
       if (!tile || !isSelect[cellIndex(c, r)]) continue;
       ++n;
-      ScoreUp(200 * n + 100, static_cast<int>(tile->position().x), static_cast<int>(tile->position().y), n + 1);
+      ScoreUp(popNumber(n), static_cast<int>(tile->position().x), static_cast<int>(tile->position().y), n + 1);
     }
   }
   director_.log().write("popped " + std::to_string(n));
@@ -45,17 +53,9 @@ void NewGameView::EliminateExpression(const Touch& touch) {
 
 void NewGameView::removeMarkedTiles() {
   Vec2 origin = boardContainer ? boardContainer->position() : Vec2{};
-  for (int c = 0; c < kColumns; ++c) {
-    for (int r = 0; r < kRows; ++r) {
-      Sprite* tile = tileAt(c, r);
-      if (!tile || !isSelect[cellIndex(c, r)]) continue;
-      int code = tile->tag();
-      Lizixiaoguo(tile->position() + origin, colourOf(code) + 1);
-      if (code < 10)
-        clearCell(c, r);
-      else
-        replaceTile(c, r, code - 10);  // the box goes; the tile and its mark stay
-    }
+  for (const PopEffect& effect : popMarked(codes(), isSelect)) {
+    Lizixiaoguo(grid[effect.cell]->position() + origin, colourOf(effect.code) + 1);
+    showPopEffect(effect);
   }
 }
 

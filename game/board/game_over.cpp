@@ -14,7 +14,7 @@
 #include "engine/ui/menu_item.h"
 #include "game/app/menu_stand_in.h"
 #include "game/board/new_game_view.h"
-#include "game/board/scoring.h"
+#include "game/board/rules/scoring.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -51,7 +51,8 @@ void NewGameView::gameOver() {
     auto menu = Menu::create(director_, buttons);
     menu->setPosition(0, 0);
     panel->addChild(menu);
-    for (auto [image, at] : {std::pair{"UI/defen_wenzi.png", Vec2{100, 130}}, std::pair{"UI/maxScore.png", Vec2{100, 80}}}) {
+    for (auto [image, at] :
+         {std::pair{"UI/defen_wenzi.png", Vec2{100, 130}}, std::pair{"UI/maxScore.png", Vec2{100, 80}}}) {
       if (auto caption = Sprite::create(director_, image)) {
         caption->setPosition(at);
         panel->addChild(caption);

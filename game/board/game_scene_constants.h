@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "game/board/rules/board.h"
 
 namespace pobbly::game {
 
@@ -53,12 +54,9 @@ inline constexpr Vec2 kIceCountAt{430, 110};
 inline constexpr float kCountLabelScale = 0.75f;
 
 // --- the board ---
-inline constexpr int kColumns = 8;
-inline constexpr int kRows = 9;
-inline constexpr int kCells = kColumns * kRows;
 inline constexpr float kPitch = 53;
 inline constexpr float kTileScale = 0.9f;
-inline constexpr Vec2 kBoardStart{0, 70};   // the board container during the countdown
+inline constexpr Vec2 kBoardStart{0, 70};    // the board container during the countdown
 inline constexpr Vec2 kBoardInPlay{0, 812};  // from the start of play
 inline constexpr float kWaitingRowY = 196;
 inline constexpr float kRisingRowY = -608;  // in the board container, one pitch below row 0
@@ -68,6 +66,5 @@ inline constexpr int kTileCell = 70;
 
 // Centre of cell (c, r) inside the board container.
 constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
-constexpr int cellIndex(int c, int r) { return c * kRows + r; }
 
 }  // namespace pobbly::game

@@ -46,49 +46,33 @@ void NewGameView::preloadPictures() {
   // Pictures that appear only later in a game are decoded now, while the countdown runs, so
   // that the first praise, super mode or game over does not stall its frame.
   static constexpr const char* kLater[] = {
-      "UI/Nice.png",   "UI/ShuaiQi.png",        "UI/NiuB.png",         "UI/TianC.png",         "UI/supertu.png",
-      "UI/super.png",  "a/3.png",               "a/4.png",             "a/5.png",              "UI/1ci.png",
-      "UI/fail.png",   "UI/defen_wenzi.png",    "UI/iceKuang.png",     "button/noDo.png",      "UI/Qite.png",
-      "button/gou.png", "button/playAgain.png", "button/playAgain1.png", "button/backMain.png", "button/backMain1.png",
-      "button/weixinhaoyou.png", "button/pengyouquan.png", "button/Yes.png", "button/No.png", "button/isCun.png",
+      "UI/Nice.png",
+      "UI/ShuaiQi.png",
+      "UI/NiuB.png",
+      "UI/TianC.png",
+      "UI/supertu.png",
+      "UI/super.png",
+      "a/3.png",
+      "a/4.png",
+      "a/5.png",
+      "UI/1ci.png",
+      "UI/fail.png",
+      "UI/defen_wenzi.png",
+      "UI/iceKuang.png",
+      "button/noDo.png",
+      "UI/Qite.png",
+      "button/gou.png",
+      "button/playAgain.png",
+      "button/playAgain1.png",
+      "button/backMain.png",
+      "button/backMain1.png",
+      "button/weixinhaoyou.png",
+      "button/pengyouquan.png",
+      "button/Yes.png",
+      "button/No.png",
+      "button/isCun.png",
   };
   for (const char* path : kLater) director_.textures().get(path);
-}
-
-std::shared_ptr<Sprite> NewGameView::makeTile(int code) {
-  auto tile = Sprite::createWithFrameName(director_, std::to_string(code));
-  if (!tile) return nullptr;
-  tile->setTag(code);
-  tile->setScale(kTileScale);
-  return tile;
-}
-
-void NewGameView::putTile(int c, int r, int code, Vec2 position) {
-  auto tile = makeTile(code);
-  if (!tile || !boardContainer) return;
-  tile->setPosition(position);
-  boardContainer->addChild(tile, 0, code);
-  grid[cellIndex(c, r)] = std::move(tile);
-}
-
-void NewGameView::clearCell(int c, int r) {
-  auto& cell = grid[cellIndex(c, r)];
-  if (cell) cell->removeFromParent(true);
-  cell.reset();
-}
-
-void NewGameView::replaceTile(int c, int r, int code) {
-  auto& cell = grid[cellIndex(c, r)];
-  if (!cell) return;
-  Vec2 p = cell->position();
-  clearCell(c, r);
-  putTile(c, r, code, {static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y))});
-}
-
-std::array<int, kCells> NewGameView::codes() const {
-  std::array<int, kCells> out;
-  for (int i = 0; i < kCells; ++i) out[i] = grid[i] ? grid[i]->tag() : -1;
-  return out;
 }
 
 void NewGameView::ResetIsSelect() { isSelect.fill(0); }

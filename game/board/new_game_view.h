@@ -6,11 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/app/basic_activity.h"
 #include "game/board/game_scene_constants.h"
 
 namespace pobbly {
+
+namespace game {
+class BoardRandom;
+struct Fall;
+struct Placement;
+struct PopEffect;
+}  // namespace game
 
 class Sprite;
 class SpriteBatch;
@@ -188,8 +196,25 @@ class NewGameView : public BasicActivity {
   std::shared_ptr<Sprite> makeTile(int code);
   // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
   void replaceTile(int c, int r, int code);
-  // The codes of the grid, for the board's rules.
-  std::array<int, game::kCells> codes() const;
+  // The codes of the grid and of the waiting row, for the board's rules.
+  game::Codes codes() const;
+  game::Row waitingRowCodes() const;
+
+  // --- the board's rules shown in sprites (board_binding.cpp) ---
+  // The director's generator and clock, as the rules draw from them.
+  std::unique_ptr<game::BoardRandom> boardRandom();
+  // Lays new tiles in their cells, in the order given.
+  void layTiles(const std::vector<game::Placement>& tiles);
+  // A popped cell: its sprite goes, or a boxed tile's sprite becomes the tile inside.
+  void showPopEffect(const game::PopEffect& effect);
+  // A tile's fall: the grid takes it into its new cell at once and its sprite hops there.
+  void showFall(const game::Fall& fall);
+  // The waiting row's sprites slide in from the right.
+  void showWaitingRow(const game::Row& row);
+  // A copy of the waiting row starts rising into the board from below it.
+  void startRisingRow();
+  // The finished rise: every tile and mark one row up, the rising row settled in row 0.
+  void showRiseShift();
   Node* controlPanel() const { return getChildByTag(game::kTagControlPanel); }
   // Replaces the number label with the tag in the parent by one of the value, keeping its place.
   void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);

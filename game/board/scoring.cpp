@@ -1,6 +1,6 @@
 // Scoring a pop: super mode, praise, coins, points and sound; the score and coin tickers;
 // flying numbers; praise pictures; super mode's timer and animation.
-#include "game/board/scoring.h"
+#include "game/board/rules/scoring.h"
 
 #include <string>
 
@@ -16,23 +16,6 @@
 #include "game/store/keys.h"
 
 namespace pobbly {
-
-namespace game {
-
-const PraiseRow& praiseFor(int n) {
-  const PraiseRow* found = &kPraiseTable[0];
-  for (const auto& row : kPraiseTable)
-    if (n >= row.minTiles) found = &row;
-  return *found;
-}
-
-int32_t finalScoreFor(int32_t score, int32_t status) {
-  if (status < 1 || status > 4) return score;
-  double bonus = 0.05 * status;
-  return static_cast<int32_t>(score + score * bonus);
-}
-
-}  // namespace game
 
 using namespace game;
 
@@ -66,16 +49,25 @@ void NewGameView::scorePop(int n, const Touch& touch) {
 
   int32_t status = director_.settings().getInt(keys::kZhuangtai, 0);
   switch (praiseFor(n).praise) {
-    case Praise::None: break;
-    case Praise::Nice: NiceAction(touch); break;
-    case Praise::ShuaiQi: ShuaiQiAction(touch); break;
-    case Praise::NiuB: NiuBAction(touch); break;
-    case Praise::TianC: TianCAction(touch); break;
+    case Praise::None:
+      break;
+    case Praise::Nice:
+      NiceAction(touch);
+      break;
+    case Praise::ShuaiQi:
+      ShuaiQiAction(touch);
+      break;
+    case Praise::NiuB:
+      NiuBAction(touch);
+      break;
+    case Praise::TianC:
+      TianCAction(touch);
+      break;
   }
   // Coins and points of an earlier pop that the tickers are still crediting are kept: a new
   // pop adds to what is pending.
-  pendingCoins += coinsFor(n, status);
-  pendingScore += popPoints(n, gameState == Super);
+  pendingCoins = saturatingAdd(pendingCoins, coinsFor(n, status));
+  pendingScore = saturatingAdd(pendingScore, popPoints(n, gameState == Super));
 
   schedule("UpJinB", 0, [this] { UpJinB(); });
   schedule("UpdateScore", 0, [this] { UpdateScore(); });
@@ -91,8 +83,9 @@ void NewGameView::ScoreUp(int value, int x, int y, int steps) {
   addChild(label, kZTop);
   Node* raw = label.get();
   float seconds = steps * 0.15f;
-  label->runAction(Sequence::create({Spawn::create({MoveTo::create(seconds, kNumbersFlyTo), ScaleBy::create(seconds, 0.5f)}),
-                                     CallFunc::create([this, raw] { ScoreUpCallback(raw); }, "ScoreUpCallback")}));
+  label->runAction(
+      Sequence::create({Spawn::create({MoveTo::create(seconds, kNumbersFlyTo), ScaleBy::create(seconds, 0.5f)}),
+                        CallFunc::create([this, raw] { ScoreUpCallback(raw); }, "ScoreUpCallback")}));
 }
 
 void NewGameView::ScoreUpCallback(Node* label) { removeChild(label, true); }

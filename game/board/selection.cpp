@@ -8,8 +8,8 @@
 #include "engine/render/sprite_batch.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
-#include "game/board/board_rules.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/fill.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -69,8 +69,7 @@ int NewGameView::FindSelectSame(int column, int row) {
 
 void NewGameView::Dese(Sprite* sprite) {
   if (!sprite) return;
-  sprite->runAction(RepeatForever::create(
-      Sequence::create({RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -20)})));
+  sprite->runAction(RepeatForever::create(Sequence::create({RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -20)})));
 }
 
 void NewGameView::setBackMarked() {

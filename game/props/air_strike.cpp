@@ -1,31 +1,15 @@
 // The air strike: one press removes the eight highest tiles at once, without a target touch.
-#include "game/props/air_strike.h"
-
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
-#include "game/board/scoring.h"
+#include "game/board/rules/pop.h"
+#include "game/board/rules/scoring.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
 
 using namespace game;
-
-namespace game {
-
-std::vector<int> airStrikeTargets(const Codes& codes) {
-  std::vector<int> targets;
-  for (int r = kRows - 1; r >= 0; --r)
-    for (int c = 0; c < kColumns; ++c) {
-      if (codes[cellIndex(c, r)] == kEmpty) continue;
-      targets.push_back(cellIndex(c, r));
-      if (static_cast<int>(targets.size()) == kAirStrikeTiles) return targets;
-    }
-  return targets;
-}
-
-}  // namespace game
 
 namespace {
 constexpr int kZAirCount = 10000;
@@ -65,7 +49,7 @@ void NewGameView::AirBombCall() {
     ++n;
     Vec2 p = grid[i]->position();
     // 100, 300, 500, ...: one step below a group pop's numbers, and each flies 0.15 s longer.
-    ScoreUp(200 * n - 100, static_cast<int>(p.x), static_cast<int>(p.y), n);
+    ScoreUp(strikeNumber(n), static_cast<int>(p.x), static_cast<int>(p.y), n);
   }
   // The threshold is tested by the next scored pop, not here.
   superProgress += n;

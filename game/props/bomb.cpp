@@ -1,36 +1,16 @@
 // The bomb: the button arms it, the next touch on a tile marks the 3 x 3 block around it, and
 // releasing that touch blows the block up.
-#include "game/props/bomb.h"
-
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/pop.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
 
 using namespace game;
-
-namespace game {
-
-namespace {
-// The touched cell first, then its neighbours in this order.
-constexpr int kBlock[9][2] = {{0, 0}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {-1, -1}, {1, -1}};
-}  // namespace
-
-std::vector<int> bombBlock(const Codes& codes, int column, int row) {
-  std::vector<int> block;
-  for (const auto& d : kBlock) {
-    int c = column + d[0], r = row + d[1];
-    if (c < 0 || c >= kColumns || r < 0 || r >= kRows || codes[cellIndex(c, r)] == kEmpty) continue;
-    block.push_back(cellIndex(c, r));
-  }
-  return block;
-}
-
-}  // namespace game
 
 namespace {
 constexpr Vec2 kBombButtonAt{60, 110};

@@ -4,6 +4,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/tile_code.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -13,11 +14,8 @@ using namespace game;
 namespace {
 constexpr Vec2 kIceFrameAt{240, 435.5f};
 constexpr int kZIceFrame = 4;
-constexpr int kFreezeOffset = 5;
 constexpr float kFreezeSeconds = 6.0f;
 constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
-
-constexpr bool isFrozenCode(int code) { return code % 10 >= kFreezeOffset; }
 }  // namespace
 
 void NewGameView::IceCallback() {
@@ -45,7 +43,7 @@ void NewGameView::IceCallback() {
 
   frozen = 1;
   unschedule("UpMove");
-  shiftEveryTile(kFreezeOffset);
+  shiftEveryTile(kFrozenOffset);
   if (Node* boardFrame = getChildByTag(kTagBoardFrame)) Lizixiaoguo(boardFrame->position(), kIceBurst);
   // In the guided first game the board stays frozen and the guide advances here instead.
   if (guide > 9) schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
@@ -55,7 +53,7 @@ void NewGameView::JieDongcCallback() {
   unschedule("JieDongcCallback");
   playSoundEffect("music/jiechu.mp3");
   frozen = 0;
-  shiftEveryTile(-kFreezeOffset);
+  shiftEveryTile(-kFrozenOffset);
   // A game that ended while the ice held (the quit prompt's way back restarts the rise during a
   // freeze) stays ended: no rise follows.
   if (gameState != Over) {
@@ -72,7 +70,7 @@ void NewGameView::shiftEveryTile(int offset) {
   bool freezing = offset > 0;
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (Sprite* tile = tileAt(c, r); tile && isFrozenCode(tile->tag()) != freezing)
+      if (Sprite* tile = tileAt(c, r); tile && isFrozen(tile->tag()) != freezing)
         replaceTile(c, r, tile->tag() + offset);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/menu_item.h"
 #include "game/app/menu_stand_in.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/rise.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -144,7 +145,7 @@ void NewGameView::NoCallback() {
   resumeSchedulerAndActions();
   removeChildByTag(kTagShade, true);
   // The rise restarts even while the ice holds.
-  schedule("UpMove", 4.0f, [this] { UpMove(); });
+  schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
   if (Node* prompt = getChildByTag(kTagQuitPrompt)) slideTo(*prompt, kPromptAway);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/board/board_rules.h"
+#include "game/board/rules/board.h"
 
 namespace pobbly::game {
 
@@ -15,9 +15,6 @@ namespace pobbly::game {
 inline constexpr size_t kArchiveMaxBytes = 64 * 1024;
 // Containers nested deeper than a cell are dropped while parsing (their kind is all that counts).
 inline constexpr int kArchiveKeptDepth = 2;
-
-// Frozen codes (5 to 9, 15 to 19) without their freeze offset; other codes as they are.
-constexpr int thawedCode(int code) { return code >= 0 && code % 10 >= 5 ? code - 5 : code; }
 
 // The indented JSON text of a board (codes column * 9 + row, kEmpty where a cell is empty).
 // Frozen tiles are written thawed, since a freeze is not part of the saved game.

@@ -12,6 +12,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/pop.h"
 #include "game/store/keys.h"
 #include "host/desktop/bot_planner.h"
 #include "host/desktop/settable_clock.h"
@@ -234,7 +235,7 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
   for (int i = 0; i < kCells / 2; ++i) noise.push_back(double(draw() % 1000) / 1000.0);
   auto pop = bot::bestPop(codes, noise);
   bool danger = bot::tallest(codes) >= kDangerHeight;
-  bool popHelps = pop && bot::tallest(bot::afterPop(codes, pop->cells)) < kDangerHeight;
+  bool popHelps = pop && bot::tallest(afterPop(codes, pop->cells)) < kDangerHeight;
   if (danger && !popHelps && tryProp(v)) return;
   if (!danger && bot::tallest(codes) <= kCalmHeight && tryShop(scene, v)) return;
   if (pop && tapCells(scene, v, pop->cells, false)) return;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/board/rules/fill.h"
+#include "game/board/rules/pop.h"
+
 namespace pobbly::bot {
 
 using namespace game;
@@ -17,30 +20,6 @@ std::vector<Group> poppableGroups(const Codes& codes) {
       if (cells.size() >= 2) out.push_back({std::move(cells)});
     }
   }
-  return out;
-}
-
-Codes afterPop(const Codes& codes, const std::vector<int>& cells) {
-  Codes out = codes;
-  for (int i : cells) {
-    if (out[i] == kEmpty) continue;
-    out[i] = isBoxed(out[i]) ? out[i] - 10 : kEmpty;
-  }
-  while (auto f = nextFall(out)) {
-    out[cellIndex(f->column, f->toRow)] = out[cellIndex(f->column, f->fromRow)];
-    out[cellIndex(f->column, f->fromRow)] = kEmpty;
-  }
-  return out;
-}
-
-std::vector<int> bombBlock(const Codes& codes, int c, int r) {
-  std::vector<int> out;
-  for (int dc = -1; dc <= 1; ++dc)
-    for (int dr = -1; dr <= 1; ++dr) {
-      int nc = c + dc, nr = r + dr;
-      if (nc < 0 || nc >= kColumns || nr < 0 || nr >= kRows) continue;
-      if (codes[cellIndex(nc, nr)] != kEmpty) out.push_back(cellIndex(nc, nr));
-    }
   return out;
 }
 

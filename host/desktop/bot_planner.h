@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/board/board_rules.h"
+#include "game/board/rules/board.h"
 
 namespace pobbly::bot {
 
@@ -19,11 +19,6 @@ struct Group {
 
 // Every group of two or more matching tiles, each once.
 std::vector<Group> poppableGroups(const Codes& codes);
-// The board after popping the cells (plain tiles leave, boxed ones lose their box) and after
-// every tile has fallen.
-Codes afterPop(const Codes& codes, const std::vector<int>& cells);
-// The cells of the bomb's 3 x 3 block around (c, r) that hold a tile.
-std::vector<int> bombBlock(const Codes& codes, int c, int r);
 
 // Tiles in each column (columns never have holes once the falls are over).
 std::array<int, game::kColumns> heights(const Codes& codes);

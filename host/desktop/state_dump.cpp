@@ -42,19 +42,14 @@ NewGameView* gameLayer(Scene* scene) {
 }
 
 json boardDump(const NewGameView& v) {
-  json rows = json::array(), marks = json::array();
+  json marks = json::array();
   for (int r = game::kRows - 1; r >= 0; --r) {
-    std::string row, mark;
-    for (int c = 0; c < game::kColumns; ++c) {
-      Sprite* t = v.tileAt(c, r);
-      row += t ? tileCodeChar(t->tag()) : '.';
-      mark += v.isSelect[game::cellIndex(c, r)] ? '1' : '0';
-    }
-    rows.push_back(row);
+    std::string mark;
+    for (int c = 0; c < game::kColumns; ++c) mark += v.isSelect[game::cellIndex(c, r)] ? '1' : '0';
     marks.push_back(mark);
   }
-  std::string waiting;
-  for (const auto& t : v.waitingRow) waiting += t ? tileCodeChar(t->tag()) : '.';
+  json rows = game::boardRows(v.codes());
+  std::string waiting = game::rowText(v.waitingRowCodes());
   json b;
   b["rows"] = rows;  // top row first
   b["marks"] = marks;
@@ -78,12 +73,6 @@ json boardDump(const NewGameView& v) {
 }
 
 }  // namespace
-
-char tileCodeChar(int code) {
-  if (code >= 0 && code <= 9) return static_cast<char>('0' + code);
-  if (code >= 10 && code <= 19) return static_cast<char>('a' + code - 10);
-  return '?';
-}
 
 json nodeDump(Director& director, const Node& node) {
   json n;

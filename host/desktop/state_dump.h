@@ -22,8 +22,4 @@ std::string stateDumpText(Director& director);
 // Writes the document; false with *error set when the file cannot be written.
 bool writeStateDump(Director& director, const std::string& path, std::string* error);
 
-// One board row as text, one character a cell: '.' empty, '0'-'9' codes 0 to 9, 'a'-'j'
-// codes 10 to 19.
-char tileCodeChar(int code);
-
 }  // namespace pobbly

@@ -6,25 +6,16 @@
 
 #include <set>
 
+#include "game/board/rules/pop.h"
+
 namespace pobbly::bot {
 namespace {
 
 using namespace game;
 
-// A board drawn as text, top row first: '.' empty, digits, and 'a'-'j' for codes 10 to 19.
+// A board drawn as text, top row first.
 Codes board(std::initializer_list<const char*> rowsTopFirst) {
-  Codes codes;
-  codes.fill(kEmpty);
-  int r = static_cast<int>(rowsTopFirst.size()) - 1;
-  for (const char* row : rowsTopFirst) {
-    for (int c = 0; c < kColumns && row[c]; ++c) {
-      char ch = row[c];
-      if (ch >= '0' && ch <= '9') codes[cellIndex(c, r)] = ch - '0';
-      if (ch >= 'a' && ch <= 'j') codes[cellIndex(c, r)] = 10 + (ch - 'a');
-    }
-    --r;
-  }
-  return codes;
+  return boardFromRows({rowsTopFirst.begin(), rowsTopFirst.end()});
 }
 
 TEST(Planner, SeesEachGroupOfTwoOrMoreOnce) {

@@ -1,7 +1,5 @@
 // The air strike: its eight targets from the top row down, their flying numbers, its score
 // without praise, coins or pop sound, what it spends, and when it is refused.
-#include "game/props/air_strike.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/render/label_atlas.h"
@@ -15,39 +13,6 @@ using test::SceneDriver;
 using namespace game;
 
 constexpr Vec2 kAirButton{205, 110};
-
-// Codes of a board given top row first, as the scene driver's setBoard takes it.
-Codes codesOf(std::vector<std::string> rowsTopFirst) {
-  Codes codes;
-  codes.fill(kEmpty);
-  int r = static_cast<int>(rowsTopFirst.size()) - 1;
-  for (const std::string& row : rowsTopFirst) {
-    for (int c = 0; c < kColumns && c < static_cast<int>(row.size()); ++c)
-      if (row[c] != '.') codes[cellIndex(c, r)] = row[c] - '0';
-    --r;
-  }
-  return codes;
-}
-
-TEST(AirStrikeTargets, TheFirstEightTilesFromTheTopRowDownEachRowLeftToRight) {
-  struct Case {
-    std::vector<std::string> board;
-    std::vector<std::pair<int, int>> targets;
-  };
-  std::vector<std::string> fullTop(kRows, "11111111");
-  std::vector<std::string> column0(kRows, "1.......");
-  for (const Case& k : {
-           Case{fullTop, {{0, 8}, {1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}}},
-           Case{column0, {{0, 8}, {0, 7}, {0, 6}, {0, 5}, {0, 4}, {0, 3}, {0, 2}, {0, 1}}},
-           Case{{"..1.....", "1..1...1", "11111111"}, {{2, 2}, {0, 1}, {3, 1}, {7, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-           Case{{"1......1", "...1...."}, {{0, 1}, {7, 1}, {3, 0}}},
-           Case{{}, {}},
-       }) {
-    std::vector<int> want;
-    for (auto [c, r] : k.targets) want.push_back(cellIndex(c, r));
-    EXPECT_EQ(airStrikeTargets(codesOf(k.board)), want) << k.board.size();
-  }
-}
 
 std::vector<std::string> flyingNumbers(NewGameView& v) {
   std::vector<std::string> out;

@@ -1,7 +1,5 @@
 // The bomb: arming, the 3 x 3 block and its order, the blast on release, what it spends, and
 // the touches and states that cancel or refuse it.
-#include "game/props/bomb.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/render/label_atlas.h"
@@ -15,35 +13,6 @@ using test::SceneDriver;
 using namespace game;
 
 constexpr Vec2 kBombButton{60, 110};
-
-Codes fullBoard() {
-  Codes codes;
-  codes.fill(0);
-  return codes;
-}
-
-TEST(BombBlock, TouchedCellThenUpAndRoundInItsOrderAndNothingOffTheBoard) {
-  struct Case {
-    int c, r;
-    std::vector<std::pair<int, int>> cells;
-  };
-  for (const Case& k : {
-           Case{3, 4, {{3, 4}, {3, 5}, {2, 5}, {4, 5}, {2, 4}, {4, 4}, {3, 3}, {2, 3}, {4, 3}}},
-           Case{0, 0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
-           Case{7, 8, {{7, 8}, {6, 8}, {7, 7}, {6, 7}}},
-           Case{0, 8, {{0, 8}, {1, 8}, {0, 7}, {1, 7}}},
-           Case{7, 0, {{7, 0}, {7, 1}, {6, 1}, {6, 0}}},
-       }) {
-    std::vector<int> want;
-    for (auto [c, r] : k.cells) want.push_back(cellIndex(c, r));
-    EXPECT_EQ(bombBlock(fullBoard(), k.c, k.r), want) << k.c << "," << k.r;
-  }
-  Codes sparse = fullBoard();
-  for (auto [c, r] : {std::pair{3, 5}, {2, 4}, {4, 3}}) sparse[cellIndex(c, r)] = kEmpty;
-  EXPECT_EQ(bombBlock(sparse, 3, 4), (std::vector<int>{cellIndex(3, 4), cellIndex(2, 5), cellIndex(4, 5),
-                                                       cellIndex(4, 4), cellIndex(3, 3), cellIndex(2, 3)}))
-      << "empty cells are skipped";
-}
 
 // The cells marked while the finger is down.
 std::vector<std::pair<int, int>> marked(NewGameView& v) {

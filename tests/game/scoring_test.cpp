@@ -1,9 +1,10 @@
 // Points, the score ticker, praise, coins, super mode and the bonus status.
+#include "game/board/rules/scoring.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
-#include "game/board/scoring.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -31,7 +32,10 @@ void groupOf(SceneDriver& g, int n) {
 }
 
 TEST(Score, PopsScoreNSquaredTimesAHundredCreditedAHundredAFrame) {
-  struct Case { int n; int32_t points; };
+  struct Case {
+    int n;
+    int32_t points;
+  };
   for (Case k : {Case{2, 400}, Case{3, 900}, Case{10, 10000}}) {
     SceneDriver g;
     g.startPlaying();
@@ -67,7 +71,12 @@ TEST(Score, APopWhileTheTickerCreditsAddsToWhatIsPending) {
 }
 
 TEST(Praise, PictureAndCoinsByGroupSize) {
-  struct Case { int n; const char* picture; int coins; int coinsDoubled; };
+  struct Case {
+    int n;
+    const char* picture;
+    int coins;
+    int coinsDoubled;
+  };
   for (Case k : {Case{3, nullptr, 0, 0}, Case{4, "UI/Nice.png", 0, 0}, Case{5, "UI/ShuaiQi.png", 5, 10},
                  Case{6, "UI/NiuB.png", 7, 14}, Case{7, "UI/TianC.png", 10, 20}, Case{12, "UI/TianC.png", 10, 20}}) {
     for (int32_t status : {0, 5}) {
@@ -87,7 +96,10 @@ TEST(Praise, PictureAndCoinsByGroupSize) {
 }
 
 TEST(Praise, SitsBesideTheReleasingTouchToTheLeftFromTheMiddleOn) {
-  struct Case { Vec2 release; Vec2 picture; };
+  struct Case {
+    Vec2 release;
+    Vec2 picture;
+  };
   for (Case k : {Case{{240, 300}, {170, 370}}, Case{{239, 300}, {309, 370}}, Case{{400, 100}, {330, 170}}}) {
     SceneDriver g;
     g.startPlaying();
@@ -116,7 +128,13 @@ TEST(Coins, ArePaidOnePerFrame) {
 }
 
 TEST(SuperMode, StartsPastEightyAndItsOwnPopScoresDouble) {
-  struct Case { int before; int n; bool super; int32_t points; int left; };
+  struct Case {
+    int before;
+    int n;
+    bool super;
+    int32_t points;
+    int left;
+  };
   for (Case k : {Case{78, 2, false, 400, 80}, Case{79, 2, true, 800, 1}, Case{0, 10, false, 10000, 10}}) {
     SceneDriver g;
     g.startPlaying();
@@ -157,7 +175,9 @@ TEST(SuperMode, LastsSixSecondsThenSevenAndEndsEarlierWithARise) {
 }
 
 TEST(FinalScore, BonusStatusAddsItsPercentage) {
-  struct Case { int32_t score, status, final; };
+  struct Case {
+    int32_t score, status, final;
+  };
   for (Case k : {Case{12300, 1, 12915}, Case{1900, 3, 2185}, Case{1000, 2, 1100}, Case{1000, 4, 1200},
                  Case{12300, 5, 12300}, Case{12300, 0, 12300}, Case{0, 4, 0}}) {
     EXPECT_EQ(finalScoreFor(k.score, k.status), k.final) << k.score << " at status " << k.status;

@@ -11,10 +11,10 @@
 
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
-#include "game/app/surface_entry.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/ui/menu.h"
+#include "game/app/surface_entry.h"
 #include "game/board/new_game_view.h"
 #include "game/store/keys.h"
 #include "tests/support/test_world.h"
@@ -45,12 +45,30 @@ class SceneDriver {
   void frames(int n) { world.frames(n); }
 
   // --- input; each event is handled at the start of the next frame ---
-  void fingerDown(Vec2 p, int id = 1) { world.d().touchDown(id, p); frames(1); }
-  void fingerMove(Vec2 p, int id = 1) { world.d().touchMove(id, p); frames(1); }
-  void fingerUp(Vec2 p, int id = 1) { world.d().touchUp(id, p); frames(1); }
-  void cancelTouch(int id = 1) { world.d().touchCancel(id); frames(1); }
-  void tap(Vec2 p) { fingerDown(p); fingerUp(p); }
-  void backKey() { world.d().backKey(); frames(1); }
+  void fingerDown(Vec2 p, int id = 1) {
+    world.d().touchDown(id, p);
+    frames(1);
+  }
+  void fingerMove(Vec2 p, int id = 1) {
+    world.d().touchMove(id, p);
+    frames(1);
+  }
+  void fingerUp(Vec2 p, int id = 1) {
+    world.d().touchUp(id, p);
+    frames(1);
+  }
+  void cancelTouch(int id = 1) {
+    world.d().touchCancel(id);
+    frames(1);
+  }
+  void tap(Vec2 p) {
+    fingerDown(p);
+    fingerUp(p);
+  }
+  void backKey() {
+    world.d().backKey();
+    frames(1);
+  }
   // Taps the visible, enabled menu item that shows the image; false when there is none.
   bool pressMenuItem(const std::string& imagePath) {
     Scene* s = world.director->currentScene();
@@ -80,29 +98,16 @@ class SceneDriver {
     NewGameView& v = *game();
     for (int c = 0; c < game::kColumns; ++c)
       for (int r = 0; r < game::kRows; ++r) v.clearCell(c, r);
-    int r = static_cast<int>(rowsTopFirst.size()) - 1;
-    for (const char* row : rowsTopFirst) {
-      for (int c = 0; c < game::kColumns && row[c]; ++c) {
-        char ch = row[c];
-        int code = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'j' ? 10 + ch - 'a' : -1;
-        if (code >= 0) v.putTile(c, r, code, game::cellPosition(c, r));
-      }
-      --r;
-    }
+    game::Codes codes = game::boardFromRows({rowsTopFirst.begin(), rowsTopFirst.end()});
+    for (int r = game::kRows - 1; r >= 0; --r)
+      for (int c = 0; c < game::kColumns; ++c)
+        if (int code = codes[game::cellIndex(c, r)]; code != game::kEmpty)
+          v.putTile(c, r, code, game::cellPosition(c, r));
   }
   // The tile codes of the board in the same text form, top row first, without empty top rows.
   std::vector<std::string> boardText() const {
-    NewGameView& v = *game();
-    std::vector<std::string> rows;
-    for (int r = game::kRows - 1; r >= 0; --r) {
-      std::string row;
-      for (int c = 0; c < game::kColumns; ++c) {
-        Sprite* t = v.tileAt(c, r);
-        row += !t ? '.' : t->tag() < 10 ? char('0' + t->tag()) : char('a' + t->tag() - 10);
-      }
-      if (rows.empty() && row == "........") continue;
-      rows.push_back(row);
-    }
+    std::vector<std::string> rows = game::boardRows(game()->codes());
+    while (!rows.empty() && rows.front() == "........") rows.erase(rows.begin());
     return rows;
   }
   // Where the cell's centre is on screen while the board is in place.

@@ -1,12 +1,6 @@
-#include "game/board/board_rules.h"
+#include "game/board/rules/fill.h"
 
 namespace pobbly::game {
-
-const ColourCounts& colourCountsFor(int riseCount) {
-  for (const auto& row : kColourCountTable)
-    if (riseCount <= row.upToRise) return row;
-  return kColourCountTable.back();
-}
 
 namespace {
 void fill(const Codes& codes, Marks& marks, int c, int r, std::vector<int>& out) {
@@ -30,25 +24,6 @@ std::vector<int> fillGroup(const Codes& codes, Marks& marks, int c, int r) {
   if (codes[cellIndex(c, r)] == kEmpty) return out;
   fill(codes, marks, c, r, out);
   return out;
-}
-
-std::optional<Fall> nextFall(const Codes& codes) {
-  for (int c = 0; c < kColumns; ++c) {
-    int gap = 0;
-    for (int r = 0; r < kRows; ++r) {
-      if (codes[cellIndex(c, r)] == kEmpty)
-        ++gap;
-      else if (gap > 0)
-        return Fall{c, r, r - gap};
-    }
-  }
-  return std::nullopt;
-}
-
-int fullColumns(const Codes& codes) {
-  int n = 0;
-  for (int c = 0; c < kColumns; ++c) n += codes[cellIndex(c, kRows - 1)] != kEmpty;
-  return n;
 }
 
 }  // namespace pobbly::game
