@@ -162,6 +162,21 @@ void Director::dispatch(const InputEvent& e) {
     case InputEvent::Cancel:
       touches_.cancelled(e.id);
       break;
+    case InputEvent::Text:
+    case InputEvent::Compose:
+    case InputEvent::Backspace:
+    case InputEvent::Return:
+    case InputEvent::ReplaceText: {
+      auto owner = textOwner_.lock();
+      if (!owner || !owner->isRunning() || !textTarget_) break;
+      TextInputTarget* t = textTarget_;
+      if (e.kind == InputEvent::Text) t->insertText(e.text);
+      if (e.kind == InputEvent::Compose) t->setComposition(e.text);
+      if (e.kind == InputEvent::Backspace) t->deleteBackward();
+      if (e.kind == InputEvent::Return) t->returnPressed();
+      if (e.kind == InputEvent::ReplaceText) t->replaceText(e.text);
+      break;
+    }
     case InputEvent::Back: {
       auto layers = keypadLayers_;
       for (Layer* l : layers)
@@ -188,6 +203,29 @@ void Director::touchMove(int id, Vec2 p) { input_.push_back({InputEvent::Move, i
 void Director::touchUp(int id, Vec2 p) { input_.push_back({InputEvent::Up, id, p}); }
 void Director::touchCancel(int id) { input_.push_back({InputEvent::Cancel, id, {}}); }
 void Director::backKey() { input_.push_back({InputEvent::Back, 0, {}}); }
+void Director::typeText(std::string utf8) { input_.push_back({InputEvent::Text, 0, {}, std::move(utf8)}); }
+void Director::composeText(std::string utf8) { input_.push_back({InputEvent::Compose, 0, {}, std::move(utf8)}); }
+void Director::textBackspace() { input_.push_back({InputEvent::Backspace, 0, {}}); }
+void Director::textReturn() { input_.push_back({InputEvent::Return, 0, {}}); }
+void Director::replaceText(std::string utf8) { input_.push_back({InputEvent::ReplaceText, 0, {}, std::move(utf8)}); }
+
+void Director::setTextInputFocus(TextInputTarget* target, std::weak_ptr<Node> owner) {
+  textTarget_ = target;
+  textOwner_ = std::move(owner);
+  if (textInputListener_ && target) {
+    TextInputRequest request = target->textInputRequest();
+    textInputListener_(&request);
+  }
+}
+
+void Director::clearTextInputFocus(TextInputTarget* target) {
+  if (textTarget_ != target || !target) return;
+  textTarget_ = nullptr;
+  textOwner_.reset();
+  if (textInputListener_) textInputListener_(nullptr);
+}
+
+TextInputTarget* Director::textInputFocus() const { return textOwner_.expired() ? nullptr : textTarget_; }
 
 void Director::addKeypadLayer(Layer* layer) {
   if (std::find(keypadLayers_.begin(), keypadLayers_.end(), layer) == keypadLayers_.end())

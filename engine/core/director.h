@@ -15,6 +15,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/notification_center.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/text_input.h"
 #include "engine/core/touch.h"
 #include "engine/core/view.h"
 #include "engine/services/http_client.h"
@@ -126,9 +127,11 @@ class Director {
 
   // --- input, queued for the next step (design points) ---
   struct InputEvent {
-    enum Kind { Down, Move, Up, Cancel, Back } kind;
-    int id;
-    Vec2 p;
+    // Text, Compose, Backspace, Return and ReplaceText go to the node holding the text focus.
+    enum Kind { Down, Move, Up, Cancel, Back, Text, Compose, Backspace, Return, ReplaceText } kind;
+    int id = 0;
+    Vec2 p{};
+    std::string text{};  // Text, Compose, ReplaceText
   };
   // Sees each queued event as the step takes it, just before it is dispatched (recorders).
   void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
@@ -137,6 +140,26 @@ class Director {
   void touchUp(int id, Vec2 p);
   void touchCancel(int id);
   void backKey();
+  // Text entry for the node holding the focus (dropped when none does).
+  void typeText(std::string utf8);
+  void composeText(std::string utf8);
+  void textBackspace();
+  void textReturn();
+  void replaceText(std::string utf8);
+
+  // --- the text focus ---
+  // The node takes the focus from any other; the listener hears of it.
+  void setTextInputFocus(TextInputTarget* target, std::weak_ptr<Node> owner);
+  // Gives the focus up if the target holds it.
+  void clearTextInputFocus(TextInputTarget* target);
+  // The target holding the focus, while its node is alive.
+  TextInputTarget* textInputFocus() const;
+  // The platform's part: told the field's request when a field takes the focus, and nullptr
+  // when the focus goes (the desktop starts and stops SDL's text input; Android opens its
+  // dialog).
+  void setTextInputListener(std::function<void(const TextInputRequest*)> listener) {
+    textInputListener_ = std::move(listener);
+  }
   // The layers that take the back key, registered while in the running scene.
   void addKeypadLayer(Layer* layer);
   void removeKeypadLayer(Layer* layer);
@@ -169,6 +192,9 @@ class Director {
   std::vector<Layer*> keypadLayers_;
   std::vector<FrameHook> hooks_;
   std::function<void(const InputEvent&)> inputObserver_;
+  TextInputTarget* textTarget_ = nullptr;
+  std::weak_ptr<Node> textOwner_;
+  std::function<void(const TextInputRequest*)> textInputListener_;
 };
 
 }  // namespace pobbly

@@ -86,10 +86,7 @@ void NewGameView::gameOver() {
   settings.setInt(keys::kCunDang, 0);
   settings.flush();
 
-  if (final > best) {
-    settings.setInt(keys::kMaxNum, final);
-    settings.flush();
-  }
+  rankAtGameEnd(final);
 }
 
 void NewGameView::PlayAgainCallback() {

@@ -20,6 +20,8 @@ inline constexpr int kTagCoinBalance = 102;
 inline constexpr int kTagIceFrame = 106;
 inline constexpr int kTagPropMenu = 116;
 inline constexpr int kTagRisingBanner = 119;
+inline constexpr int kTagNameBox = 117;
+inline constexpr int kTagNameField = 118;
 inline constexpr int kTagBurstHolder = 1000;
 inline constexpr int kTagShade = 1001;
 inline constexpr int kTagQuitPrompt = 1002;
@@ -41,6 +43,7 @@ inline constexpr int kZResultShade = 1000;
 inline constexpr int kZGuideOverlay = 10000;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
 inline constexpr int kZResultPanel = 10000;
+inline constexpr int kZNameEntry = 10000;
 
 // --- the score and the coin balance in the control panel ---
 inline constexpr Vec2 kScoreLabelAt{240, 755};
@@ -52,6 +55,15 @@ inline constexpr Vec2 kBombCountAt{145, 110};
 inline constexpr Vec2 kAirCountAt{290, 110};
 inline constexpr Vec2 kIceCountAt{430, 110};
 inline constexpr float kCountLabelScale = 0.75f;
+
+// --- the name entry over the result screen ---
+inline constexpr Vec2 kNameBoxAt{240, 427};
+inline constexpr Vec2 kNameOkAt{130, 80};  // on the box
+inline constexpr Size kNameFieldSize{200, 50};
+inline constexpr Color4 kNameTextColor{255, 0, 0, 255};
+inline constexpr Color4 kNamePlaceholderColor{255, 255, 255, 255};
+inline constexpr const char* kNamePlaceholder = "请输入昵称: ";
+inline constexpr int kNameMaxCharacters = 10;
 
 // --- the board ---
 inline constexpr float kPitch = 53;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
 #include "game/board/game_scene_constants.h"
 
@@ -22,6 +23,7 @@ struct PopEffect;
 
 class Sprite;
 class SpriteBatch;
+struct HttpResponse;
 
 // gameState values.
 enum GameState : int32_t {
@@ -33,7 +35,8 @@ enum GameState : int32_t {
   ShopOpen = 7,    // shop open over the game
 };
 
-class NewGameView : public BasicActivity {
+// The layer is its name field's delegate; the field's four notifications need nothing of it.
+class NewGameView : public BasicActivity, public EditBox::Delegate {
  public:
   explicit NewGameView(Director& director) : BasicActivity(director) {}
   const char* className() const override { return "NewGameView"; }
@@ -162,6 +165,16 @@ class NewGameView : public BasicActivity {
   void SendToFriendS();
   void SendToQuan();
 
+  // --- score upload and name entry ---
+  // At the end of a game, once the final score is stored: a new best is kept, the first one of
+  // a player without a name opens the name entry, and the best score is uploaded.
+  void rankAtGameEnd(int32_t final);
+  void InPutGameName();
+  void UpRank();
+  void RankCallback();
+  void HttpJsonRank();
+  void HttpCallback(const HttpResponse& response);
+
   // --- state, public for the scene's own subsystems and for tests ---
   using Cell = std::shared_ptr<Sprite>;
   std::array<Cell, game::kCells> grid{};         // column * 9 + row; empty when null
@@ -185,6 +198,7 @@ class NewGameView : public BasicActivity {
   int32_t pendingScore = 0;
   int32_t pendingCoins = 0;
   int32_t nameEntryOpen = 0;
+  EditBox* nameBox = nullptr;  // the name field while the name entry is open; a child of this layer
 
   // Cell helpers over the grid.
   Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }

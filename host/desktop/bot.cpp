@@ -104,6 +104,18 @@ int32_t Bot::stored(const char* key, int32_t def) const { return director_.setti
 
 void Bot::startGameClock() { clock_.set(kClockFrom + static_cast<int64_t>(draw() % kClockSpan)); }
 
+std::string Bot::deviceIdFor(uint64_t seed) {
+  auto mix = [](uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  char id[33];
+  std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(mix(seed + 0x9e3779b97f4a7c15ULL)),
+                static_cast<unsigned long long>(mix(seed + 2 * 0x9e3779b97f4a7c15ULL)));
+  return id;
+}
+
 void Bot::prepare() {
   SettingsStore& s = director_.settings();
   // The guided first game waits for the guide's props and never rises; the bot plays the

@@ -52,6 +52,8 @@ class Bot {
   static constexpr uint64_t kGameFrameLimit = 60ull * 60 * 60;
 
   Bot(Director& director, SettableClock& clock, BotOptions options);
+  // The device identifier of a bot run in a fresh world: 32 hex characters made from the seed.
+  static std::string deviceIdFor(uint64_t seed);
 
   // Before the launch: a store without the finished guide or a leaderboard name gets them
   // (the bot plays ordinary games), and the clock is set for the first game.

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/director.h"
 #include "host/desktop/bot.h"
+#include "host/desktop/desktop_host.h"
 #include "host/desktop/run_session.h"
 #include "host/desktop/script_runner.h"
 
@@ -86,6 +89,11 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
       std::fflush(out);
     });
     bot->prepare();
+    // In a fresh world the device is the seed's too, so one seed sends the same requests.
+    if (!session.world().scratchDir.empty()) {
+      std::ofstream id(std::filesystem::path(session.world().dataDir) / DesktopHost::kDeviceIdFile);
+      id << Bot::deviceIdFor(cl.seed) << "\n";
+    }
   }
 
   session.beforeLaunch();

@@ -30,20 +30,34 @@ const char* kindName(Kind k) {
       return "cancel";
     case Kind::Back:
       return "back";
+    case Kind::Text:
+      return "text";
+    case Kind::Compose:
+      return "compose";
+    case Kind::Backspace:
+      return "backspace";
+    case Kind::Return:
+      return "return";
+    case Kind::ReplaceText:
+      return "replaceText";
   }
   return "?";
 }
 
 std::optional<Kind> kindNamed(const std::string& s) {
-  for (Kind k : {Kind::Down, Kind::Move, Kind::Up, Kind::Cancel, Kind::Back})
+  for (Kind k : {Kind::Down, Kind::Move, Kind::Up, Kind::Cancel, Kind::Back, Kind::Text, Kind::Compose, Kind::Backspace,
+                 Kind::Return, Kind::ReplaceText})
     if (s == kindName(k)) return k;
   return std::nullopt;
 }
 
+bool isTouch(Kind k) { return k == Kind::Down || k == Kind::Move || k == Kind::Up || k == Kind::Cancel; }
+
 json inputJson(const ReplayLog::Input& in) {
   const auto& e = in.event;
   json row = json::array({in.frame, kindName(e.kind)});
-  if (e.kind == Kind::Back) return row;
+  if (e.kind == Kind::Text || e.kind == Kind::Compose || e.kind == Kind::ReplaceText) row.push_back(e.text);
+  if (!isTouch(e.kind)) return row;
   row.push_back(e.id);
   if (e.kind != Kind::Cancel) {
     // Floats go through doubles and back exactly.
@@ -57,8 +71,11 @@ ReplayLog::Input inputFrom(const json& row) {
   auto kind = kindNamed(row.at(1).get<std::string>());
   if (!kind) throw std::runtime_error("unknown input event " + row.at(1).get<std::string>());
   ReplayLog::Input in{row.at(0).get<uint64_t>(), {*kind, 0, {}}};
-  if (*kind != Kind::Back) in.event.id = row.at(2).get<int>();
-  if (*kind != Kind::Back && *kind != Kind::Cancel)
+  if (*kind == Kind::Text || *kind == Kind::Compose || *kind == Kind::ReplaceText)
+    in.event.text = row.at(2).get<std::string>();
+  if (!isTouch(*kind)) return in;
+  in.event.id = row.at(2).get<int>();
+  if (*kind != Kind::Cancel)
     in.event.p = {static_cast<float>(row.at(3).get<double>()), static_cast<float>(row.at(4).get<double>())};
   return in;
 }
@@ -214,6 +231,21 @@ void ReplayPlayer::beforeStep() {
         break;
       case Kind::Back:
         director_.backKey();
+        break;
+      case Kind::Text:
+        director_.typeText(e.text);
+        break;
+      case Kind::Compose:
+        director_.composeText(e.text);
+        break;
+      case Kind::Backspace:
+        director_.textBackspace();
+        break;
+      case Kind::Return:
+        director_.textReturn();
+        break;
+      case Kind::ReplaceText:
+        director_.replaceText(e.text);
         break;
     }
   }

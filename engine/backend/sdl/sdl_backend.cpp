@@ -81,9 +81,34 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   }
   renderer_ = std::make_unique<SdlRenderer>(sdl_);
   updateFrameSize();
+  // SDL starts with text input on; it runs only while a text field holds the focus.
+  SDL_StopTextInput();
+  director_.setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
+}
+
+void SdlBackend::textInputChanged(const TextInputRequest* request) {
+  if (!request) {
+    SDL_StopTextInput();
+    return;
+  }
+  // The field in window points, so the input method puts its candidates next to it.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const DrawingView& view = director_.view();
+  const Vec2 o = view.toDesign(0, 0), far = view.toDesign(float(view.frameWidth()), float(view.frameHeight()));
+  auto toWindow = [&](Vec2 d) {
+    float fx = far.x != o.x ? (d.x - o.x) / (far.x - o.x) : 0, fy = far.y != o.y ? (d.y - o.y) / (far.y - o.y) : 0;
+    return Vec2{fx * ww, fy * wh};
+  };
+  const Rect& a = request->area;
+  Vec2 topLeft = toWindow({a.minX(), a.maxY()}), bottomRight = toWindow({a.maxX(), a.minY()});
+  SDL_Rect rect{int(topLeft.x), int(topLeft.y), int(bottomRight.x - topLeft.x), int(bottomRight.y - topLeft.y)};
+  SDL_SetTextInputRect(&rect);
+  SDL_StartTextInput();
 }
 
 SdlBackend::~SdlBackend() {
+  director_.setTextInputListener(nullptr);
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
@@ -184,11 +209,31 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
       }
       break;
     }
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
+      const SDL_Scancode key = e.key.keysym.scancode;
+      // While a text field holds the focus, Backspace deletes (repeating while held) and Enter
+      // is its return key; otherwise Backspace is the device's back key, like Escape.
+      if (director_.textInputFocus()) {
+        if (key == SDL_SCANCODE_BACKSPACE) {
+          director_.textBackspace();
+          break;
+        }
+        if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
+          if (!e.key.repeat) director_.textReturn();
+          break;
+        }
+      }
       if (e.key.repeat) break;
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
-          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+      if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
         director_.backKey();
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (director_.textInputFocus()) director_.typeText(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      // The input method's composition so far (empty when it ends).
+      if (director_.textInputFocus()) director_.composeText(e.edit.text);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       enterBackground(application);

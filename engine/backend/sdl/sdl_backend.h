@@ -16,6 +16,7 @@ namespace pobbly {
 
 class Application;
 class Director;
+struct TextInputRequest;
 
 struct SdlBackendOptions {
   std::string title = "Pobbly";
@@ -68,6 +69,8 @@ class SdlBackend {
  private:
   void updateFrameSize();
   void handleEvent(const SDL_Event& e, Application& application);
+  // A text field took the keyboard focus (request) or gave it up (nullptr).
+  void textInputChanged(const TextInputRequest* request);
   void enterBackground(Application& application);
   void enterForeground(Application& application);
   void cancelTouches();

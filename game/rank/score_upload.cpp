@@ -1,0 +1,54 @@
+// The score upload at the end of every game, and again once a name has been entered.
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/services/http_client.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "game/board/new_game_view.h"
+#include "game/rank/rank_protocol.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+void NewGameView::rankAtGameEnd(int32_t final) {
+  auto& settings = director_.settings();
+  if (final > settings.getInt(keys::kMaxNum, 0)) {
+    settings.setInt(keys::kMaxNum, final);
+    settings.flush();
+    if (settings.getInt(keys::kIsTian, 0) == 0) InPutGameName();
+  }
+  RankCallback();
+}
+
+void NewGameView::RankCallback() { HttpJsonRank(); }
+
+void NewGameView::HttpJsonRank() {
+  auto& settings = director_.settings();
+  // Every value afresh, for this request.
+  const std::string imei = rank::textOrEmpty(getImei().get());
+  const int32_t score = settings.getInt(keys::kMaxNum, 0);
+  const std::string name = settings.getString(keys::kName, "Jim");
+  const std::string t = rank::textOrEmpty(getTime().get());
+  const std::string sign = rank::textOrEmpty(getSetSign().get());
+  const std::string url = rank::scoreUploadUrl(director_.rankServer(), imei, score, name, t, sign);
+  // The book holds the layer weakly: the reply reaches this layer only while it is on screen.
+  director_.http().send({url, rank::kRequestTag}, weak_from_this(),
+                        [this](const HttpResponse& response) { HttpCallback(response); });
+}
+
+void NewGameView::HttpCallback(const HttpResponse& response) {
+  Log& log = director_.log();
+  if (!response.succeeded) {
+    log.write("rank upload failed: " + response.error);
+    return;
+  }
+  rank::UploadReply reply = rank::readUploadReply(response.body);
+  if (reply.problem != rank::ReplyProblem::None) {
+    log.write(std::string("rank upload: ") + rank::problemText(reply.problem));
+    return;
+  }
+  if (reply.status && *reply.status != "ok") log.write("false");
+}
+
+}  // namespace pobbly
