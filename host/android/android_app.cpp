@@ -13,6 +13,7 @@
 #include "engine/services/sdl_audio.h"
 #include "engine/services/settings_store.h"
 #include "engine/services/sqlite_settings_store.h"
+#include "host/android/java_http_client.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -50,11 +51,17 @@ AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(
     s.audio = SdlAudio::open(config_.assetsDir, *s.log);
   else
     s.audio = std::make_unique<RecordingAudio>();
-  s.host = std::make_unique<JniHostBridge>(vm);
+  auto host = std::make_unique<JniHostBridge>(vm);
+  auto http = std::make_unique<JavaHttpClient>(*host);
+  http_ = http.get();
+  s.host = std::move(host);
+  s.http = std::move(http);
+  s.rankServer = config_.rankServer;
   s.clock = std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
   director_ = std::make_unique<Director>(std::move(s), config_.assetsDir);
   entry_ = std::make_unique<SurfaceEntry>(*director_);
+  director_->setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
 
   std::error_code ec;
   for (const std::string& font : config_.fontCandidates) {
@@ -65,7 +72,19 @@ AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(
   }
 }
 
-AndroidApp::~AndroidApp() = default;
+AndroidApp::~AndroidApp() { director_->setTextInputListener(nullptr); }
+
+void AndroidApp::textInputChanged(const TextInputRequest* request) {
+  HostBridge& host = director_->host();
+  constexpr const char* kTextClass = "net/qerva/pobbly/PobblyText";
+  if (!request) {
+    if (auto close = host.findStatic(kTextClass, "close", "()V")) host.call(*close, nullptr, {});
+    return;
+  }
+  if (auto open = host.findStatic(kTextClass, "open", "(Ljava/lang/String;Ljava/lang/String;I)V"))
+    host.call(*open, nullptr,
+              {host.newString(request->text), host.newString(request->placeholder), request->maxLength});
+}
 
 Renderer* AndroidApp::renderer() {
   if (gles2_) return gles2_.get();

@@ -17,12 +17,14 @@
 namespace pobbly {
 
 class Gles2Renderer;
+class JavaHttpClient;
 class Renderer;
 class SoftwareRenderTarget;
 
 struct AndroidAppConfig {
-  std::string assetsDir;  // the asset pack as files (the Java side unpacks the APK's assets)
-  std::string dataDir;    // the app's private files: settings.db
+  std::string assetsDir;   // the asset pack as files (the Java side unpacks the APK's assets)
+  std::string dataDir;     // the app's private files: settings.db
+  std::string rankServer;  // the rank server's address, a build setting; empty: none
   // Draw through OpenGL ES 2 on the host's current context; without it (a desktop JVM, which
   // has no GL surface) frames are drawn by the headless backend's software renderer.
   bool gles2 = true;
@@ -63,12 +65,17 @@ class AndroidApp {
   Director& director() { return *director_; }
   SurfaceEntry& entry() { return *entry_; }
   Renderer* renderer();
+  // The HTTP client, whose replies the Java side hands in from its own threads.
+  JavaHttpClient& http() { return *http_; }
   int surfacesCreated() const { return surfaces_; }
 
  private:
   void makeRenderer(int width, int height);
+  // A text field took the focus (request) or gave it up: the platform's dialog opens or closes.
+  void textInputChanged(const TextInputRequest* request);
 
   AndroidAppConfig config_;
+  JavaHttpClient* http_ = nullptr;  // owned by the director
   std::unique_ptr<Director> director_;
   std::unique_ptr<SurfaceEntry> entry_;
   std::unique_ptr<Gles2Renderer> gles2_;

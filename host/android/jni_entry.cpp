@@ -8,6 +8,7 @@
 
 #include "engine/services/jni_host_bridge.h"
 #include "host/android/android_app.h"
+#include "host/android/java_http_client.h"
 #include "host/android/process_app.h"
 
 namespace pobbly {
@@ -59,12 +60,41 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   return JNI_VERSION_1_4;
 }
 
-// Where the unpacked asset pack and the app's private files are; called once before the
-// surface exists.
+// Where the unpacked asset pack and the app's private files are, and the rank server's address
+// (empty for none); called once before the surface exists.
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeConfigure(JNIEnv* env, jclass, jstring assetsDir,
-                                                                          jstring dataDir) {
+                                                                          jstring dataDir, jstring rankServer) {
   pobbly::gConfig.assetsDir = pobbly::utf8(env, assetsDir);
   pobbly::gConfig.dataDir = pobbly::utf8(env, dataDir);
+  pobbly::gConfig.rankServer = pobbly::utf8(env, rankServer);
+  while (!pobbly::gConfig.rankServer.empty() && pobbly::gConfig.rankServer.back() == '/')
+    pobbly::gConfig.rankServer.pop_back();
+}
+
+// From PobblyHttp's background threads: request id has finished. The reply waits for the next
+// frame's HTTP pump on the game's thread.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeHttpDone(JNIEnv* env, jclass, jint id, jboolean ok,
+                                                                         jint status, jbyteArray body, jstring error) {
+  if (!gApp) return;
+  pobbly::HttpResponse r;
+  r.succeeded = ok == JNI_TRUE;
+  r.status = status;
+  if (body) {
+    r.body.resize(static_cast<size_t>(env->GetArrayLength(body)));
+    env->GetByteArrayRegion(body, 0, static_cast<jsize>(r.body.size()), reinterpret_cast<jbyte*>(r.body.data()));
+  }
+  // The error texts are plain ASCII; no bridge is made on this thread for them.
+  if (error) {
+    const char* chars = env->GetStringUTFChars(error, nullptr);
+    if (chars) r.error = chars;
+    if (chars) env->ReleaseStringUTFChars(error, chars);
+  }
+  gApp->http().finished(static_cast<uint32_t>(id), std::move(r));
+}
+
+// The platform's text dialog was confirmed: its whole text goes to the field with the focus.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTextEntered(JNIEnv* env, jclass, jstring text) {
+  if (gApp) gApp->director().replaceText(pobbly::utf8(env, text));
 }
 
 // The surface entry: the drawing surface has been created, width x height pixels.

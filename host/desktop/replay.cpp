@@ -85,10 +85,11 @@ ReplayLog::Input inputFrom(const json& row) {
 bool ReplayLog::save(const std::string& path, std::string* error) const {
   json s = json::object();
   for (const auto& [key, value] : settings) s[key] = std::visit([](const auto& v) { return json(v); }, value);
-  json c = json::array(), in = json::array(), life = json::array();
+  json c = json::array(), in = json::array(), life = json::array(), replies = json::array();
   for (const auto& ch : clock) c.push_back({ch.frame, ch.reading, ch.seconds});
   for (const auto& e : input) in.push_back(inputJson(e));
   for (const auto& l : lifecycle) life.push_back({l.frame, l.background ? "background" : "foreground"});
+  for (const auto& r : http) replies.push_back({r.frame, r.request, r.succeeded, r.status, r.body, r.error});
 
   auto text = [](const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
   std::ostringstream out;
@@ -96,7 +97,8 @@ bool ReplayLog::save(const std::string& path, std::string* error) const {
   if (!deviceId.empty()) out << "\"deviceId\": " << text(deviceId) << ",\n";
   out << "\"settings\": " << text(s);
   // One event a line keeps a replay readable and its diffs small.
-  for (auto [name, rows] : {std::pair{"clock", &c}, std::pair{"input", &in}, std::pair{"lifecycle", &life}}) {
+  for (auto [name, rows] :
+       {std::pair{"clock", &c}, std::pair{"input", &in}, std::pair{"lifecycle", &life}, std::pair{"http", &replies}}) {
     out << ",\n\"" << name << "\": [";
     for (size_t i = 0; i < rows->size(); ++i) out << (i ? ",\n" : "\n") << text((*rows)[i]);
     out << (rows->empty() ? "]" : "\n]");
@@ -142,6 +144,11 @@ std::optional<ReplayLog> ReplayLog::load(const std::string& path, std::string* e
       if (what != "background" && what != "foreground") throw std::runtime_error("unknown lifecycle event " + what);
       log.lifecycle.push_back({l.at(0).get<uint64_t>(), what == "background"});
     }
+    // Replays recorded before replies were kept have none.
+    if (j.contains("http"))
+      for (const auto& r : j.at("http"))
+        log.http.push_back({r.at(0).get<uint64_t>(), r.at(1).get<uint64_t>(), r.at(2).get<bool>(), r.at(3).get<long>(),
+                            r.at(4).get<std::string>(), r.at(5).get<std::string>()});
     log.frames = j.at("frames").get<uint64_t>();
     return log;
   } catch (const std::exception& e) {

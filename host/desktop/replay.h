@@ -35,13 +35,22 @@ struct ReplayLog {
     uint32_t reading;  // readings taken earlier in the same frame
     int64_t seconds;
   };
+  struct HttpReply {
+    uint64_t frame;    // the step whose HTTP pump delivered it
+    uint64_t request;  // the request it answered, counted from 1 in order of sending
+    bool succeeded;
+    long status;
+    std::string body;
+    std::string error;
+  };
 
   SettingsStore::Values settings;  // the store as the run launched
   std::string deviceId;            // the host's device identifier, when one was made
   std::vector<ClockChange> clock;
   std::vector<Input> input;
   std::vector<Lifecycle> lifecycle;
-  uint64_t frames = 0;  // steps run
+  std::vector<HttpReply> http;  // the replies delivered, in order
+  uint64_t frames = 0;          // steps run
 
   bool save(const std::string& path, std::string* error) const;
   static std::optional<ReplayLog> load(const std::string& path, std::string* error);

@@ -7,6 +7,7 @@
 #include "engine/services/settings_store.h"
 #include "game/app/game_application.h"
 #include "host/desktop/desktop_host.h"
+#include "host/desktop/replay_http.h"
 #include "host/desktop/settable_clock.h"
 #include "host/desktop/state_dump.h"
 
@@ -75,6 +76,12 @@ std::unique_ptr<RunSession> RunSession::open(const CommandLine& cl, std::string&
       id << s->replay_->deviceId << "\n";
     }
   }
+
+  // A replay answers from its file; a recording writes down every reply.
+  if (s->replay_)
+    d.services().http = std::make_unique<ReplayHttpClient>(s->replay_->http, d);
+  else if (s->recording_)
+    d.services().http = std::make_unique<HttpReplyRecorder>(std::move(d.services().http), *s->recording_, d);
 
   s->game_ = std::make_unique<GameApplication>(d);
   if (s->recording_) {

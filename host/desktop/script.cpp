@@ -98,6 +98,9 @@ ScriptCommand parseLine(std::string_view body, int line) {
     cmd.kind = Kind::Press;
     expectArgs(1, 1, "press IMAGE");
     cmd.text = std::string(args[0]);
+  } else if (name == "type") {
+    cmd.kind = Kind::Type;
+    restOfLine("type TEXT");
   } else if (name == "back") {
     cmd.kind = Kind::Back;
     expectArgs(0, 0, "back");

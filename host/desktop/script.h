@@ -6,6 +6,7 @@
 //   cancel [FINGER]      the system cancels the touch
 //   tap X Y              down and up at one point
 //   press IMAGE          taps the visible menu item that shows IMAGE ("button/playAgain.png")
+//   type TEXT            types TEXT (the rest of the line) into the text field that has the focus
 //   back                 the device's back key
 //   advance SECONDS      runs that much game time (a whole number of 1/60 s frames)
 //   frames N             runs N frames
@@ -28,14 +29,14 @@
 namespace pobbly {
 
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Cancel, Tap, Press, Back, Frames, Clock, Set, Screenshot, Dump, Quit };
+  enum class Kind { Down, Move, Up, Cancel, Tap, Press, Type, Back, Frames, Clock, Set, Screenshot, Dump, Quit };
   Kind kind = Kind::Quit;
   int line = 0;         // 1-based line in the file
   Vec2 point;           // down, move, up, tap
   int finger = 1;       // down, move, up, cancel
   int frames = 0;       // advance, frames
   int64_t seconds = 0;  // clock
-  std::string text;     // press: the image; set: the key; screenshot, dump: the path
+  std::string text;     // press: the image; type: the text; set: the key; screenshot, dump: the path
   SettingValue value;   // set
 };
 

@@ -66,6 +66,12 @@ bool ScriptRunner::execute(const ScriptCommand& cmd, std::string& message) {
       }
       return tap(worldCentreOf(*item));
     }
+    case Kind::Type:
+      if (!director_.textInputFocus()) {
+        message = "no text field has the focus to type into";
+        return false;
+      }
+      return input([&] { director_.typeText(cmd.text); });
     case Kind::Frames:
       hooks_.runFrames(cmd.frames);
       return true;

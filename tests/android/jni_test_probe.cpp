@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/render/renderer.h"
+#include "engine/services/http_client.h"
 #include "engine/services/jni_host_bridge.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
 #include "game/board/new_game_view.h"
 #include "game/store/keys.h"
@@ -47,6 +51,10 @@ std::shared_ptr<T> layerOf(Director& d) {
       if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
   return T::create(d);
 }
+
+// The reply the probe's last request got, "" while it waits.
+std::string gProbeReply;
+bool gProbeAnswered = false;
 
 }  // namespace
 }  // namespace pobbly
@@ -164,6 +172,50 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_share(JNIEnv*, jclass, ji
   view->SendToFriendS();
   view->SendToQuan();
   view->finalScore = saved;
+}
+
+// A GET through the director's client, owned by the running game layer. The reply records
+// whether it came on the thread that steps the world.
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_httpGet(JNIEnv* env, jclass, jstring url) {
+  AndroidApp* app = processApp();
+  if (!app) return JNI_FALSE;
+  auto view = layerOf<NewGameView>(app->director());
+  if (!view || !view->isRunning()) return JNI_FALSE;
+  gProbeAnswered = false;
+  gProbeReply.clear();
+  const std::thread::id game = std::this_thread::get_id();
+  app->director().http().send({utf8(env, url), "GET INFO"}, view, [game](const HttpResponse& r) {
+    gProbeAnswered = true;
+    if (std::this_thread::get_id() != game)
+      gProbeReply = "answered off the game's thread";
+    else if (r.succeeded)
+      gProbeReply = "ok " + std::to_string(r.status) + " " + r.body;
+    else
+      gProbeReply = "failed " + r.error;
+  });
+  return JNI_TRUE;
+}
+
+JNIEXPORT jstring JNICALL Java_net_qerva_pobbly_HostProbe_httpReply(JNIEnv* env, jclass) {
+  return gProbeAnswered ? env->NewStringUTF(gProbeReply.c_str()) : nullptr;
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_openNameEntry(JNIEnv*, jclass) {
+  if (AndroidApp* app = processApp())
+    if (auto view = layerOf<NewGameView>(app->director()); view && view->isRunning()) view->InPutGameName();
+}
+
+JNIEXPORT jbyteArray JNICALL Java_net_qerva_pobbly_HostProbe_nameFieldText(JNIEnv* env, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return nullptr;
+  auto view = layerOf<NewGameView>(app->director());
+  if (!view || !view->nameBox) return nullptr;
+  return toBytes(env, view->nameBox->text().c_str());
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_confirmName(JNIEnv*, jclass) {
+  if (AndroidApp* app = processApp())
+    if (auto view = layerOf<NewGameView>(app->director())) view->UpRank();
 }
 
 // Calls that do not fit their method: the share method on an object of another class, with a

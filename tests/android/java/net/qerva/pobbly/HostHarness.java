@@ -2,7 +2,11 @@ package net.qerva.pobbly;
 
 import java.io.File;
 import java.io.FileOutputStream;
+import com.sun.net.httpserver.HttpServer;
 import java.io.IOException;
+import java.io.OutputStream;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.List;
@@ -57,13 +61,15 @@ public final class HostHarness {
     data.mkdirs();
 
     System.load(new File(args[0]).getAbsolutePath());
-    PobblyNative.nativeConfigure(args[1], data.getPath());
+    PobblyNative.nativeConfigure(args[1], data.getPath(), "");
     equal("no application before the first surface", 0, HostProbe.applications());
 
     surfaceAndFrames();
     hostTexts();
     missingAndFailingMethods();
     sharing();
+    http();
+    textDialog();
     lostSurface();
     pauseAndResume();
     signerMatchesTheDesktopHost(new File(scratch, "signer"));
@@ -161,6 +167,64 @@ public final class HostHarness {
     PobblyMM.shares.clear();
     HostProbe.share(-7);
     equal("a negative score is passed as it is", List.of("ShareFriendS:-7", "ShareQuan:-7"), PobblyMM.shares);
+  }
+
+  /** Pumps frames until the probe's request has its reply, or 5 s have passed. */
+  private static String awaitReply() throws InterruptedException {
+    long end = System.currentTimeMillis() + 5000;
+    String reply;
+    while ((reply = HostProbe.httpReply()) == null && System.currentTimeMillis() < end) {
+      HostProbe.advance(1);
+      Thread.sleep(2);
+    }
+    return reply;
+  }
+
+  private static void http() throws IOException {
+    HttpServer server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+    List<String> queries = new java.util.concurrent.CopyOnWriteArrayList<>();
+    server.createContext("/", exchange -> {
+      queries.add(exchange.getRequestURI().getRawQuery());
+      String path = exchange.getRequestURI().getPath();
+      byte[] body = path.equals("/big") ? new byte[PobblyHttp.MAX_BODY_BYTES + 1]
+          : "~~~~~~{\"status\":\"ok\"}".getBytes(StandardCharsets.UTF_8);
+      exchange.sendResponseHeaders(path.equals("/missing") ? 404 : 200, body.length);
+      try (OutputStream out = exchange.getResponseBody()) {
+        out.write(body);
+      }
+    });
+    server.start();
+    String base = "http://127.0.0.1:" + server.getAddress().getPort();
+    try {
+      check("a request is sent", HostProbe.httpGet(base + "/tools/tkxq/setrank.php?name=%E5%B0%8F%20a"), "not sent");
+      equal("no reply before a frame takes it", null, HostProbe.httpReply());
+      equal("the reply reaches the game's thread in a frame", "ok 200 ~~~~~~{\"status\":\"ok\"}", awaitReply());
+      equal("the query arrives as it was encoded", List.of("name=%E5%B0%8F%20a"), queries);
+      HostProbe.httpGet(base + "/big");
+      equal("a body over 64 KiB is a failure", "failed the reply body is over 65536 bytes", awaitReply());
+      HostProbe.httpGet(base + "/missing");
+      equal("a 404 is a failure", "failed HTTP status 404", awaitReply());
+      HostProbe.httpGet("/tools/tkxq/getrank.php");
+      equal("no rank server: a failure at the next frame", "failed the URL is not http:// or https://", awaitReply());
+    } catch (InterruptedException e) {
+      check("waiting for a reply", false, e);
+    } finally {
+      server.stop(0);
+    }
+  }
+
+  private static void textDialog() {
+    PobblyText.calls.clear();
+    HostProbe.openNameEntry();
+    equal("the name field opens the platform's dialog with its placeholder and limit",
+        List.of("open:|请输入昵称: |10"), PobblyText.calls);
+    PobblyNative.nativeTextEntered("一二三四五六七八九十十一");
+    HostProbe.advance(1);
+    equal("the dialog's text reaches the field within its ten characters", "一二三四五六七八九十",
+        text(HostProbe.nameFieldText()));
+    HostProbe.confirmName();
+    equal("confirming the name closes the dialog", List.of("open:|请输入昵称: |10", "close"), PobblyText.calls);
+    equal("and the field is gone", null, text(HostProbe.nameFieldText()));
   }
 
   private static void lostSurface() {

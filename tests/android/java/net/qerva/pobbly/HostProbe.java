@@ -33,4 +33,19 @@ final class HostProbe {
 
   /** Presses both share buttons with the game's final score set to score. */
   static native void share(int score);
+
+  /** Sends a GET through the game's HTTP client; false when the game has no layer to own it. */
+  static native boolean httpGet(String url);
+
+  /** The last request's reply once a frame has delivered it: "ok STATUS BODY" or "failed ERROR". */
+  static native String httpReply();
+
+  /** Opens the game scene's name entry. */
+  static native void openNameEntry();
+
+  /** The name field's text as UTF-8, or null when there is no field. */
+  static native byte[] nameFieldText();
+
+  /** The name entry's OK. */
+  static native void confirmName();
 }

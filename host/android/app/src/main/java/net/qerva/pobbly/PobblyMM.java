@@ -52,7 +52,7 @@ public class PobblyMM extends Activity {
     File data = getFilesDir();
     File pack = AssetUnpacker.unpack(this);
     signer = new HostSigner(data, BuildConfig.POBBLY_SIGN_KEY, () -> System.currentTimeMillis() / 1000L);
-    PobblyNative.nativeConfigure(pack.getPath(), data.getPath());
+    PobblyNative.nativeConfigure(pack.getPath(), data.getPath(), BuildConfig.POBBLY_RANK_SERVER);
 
     view = new PobblyView(this);
     setContentView(view);
@@ -89,6 +89,16 @@ public class PobblyMM extends Activity {
     // The game lives as long as its process: once it has ended, so does the process, so that
     // the next start begins with a new game rather than a surface for an ended one.
     if (gameEnded) System.exit(0);
+  }
+
+  /** The activity on screen, or null. */
+  static PobblyMM current() {
+    return current;
+  }
+
+  /** Runs r on the game's thread (the renderer's). */
+  void queueOnGame(Runnable r) {
+    view.queueEvent(r);
   }
 
   /** From the render thread: the game has ended. */

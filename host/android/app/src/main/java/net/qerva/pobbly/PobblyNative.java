@@ -14,8 +14,17 @@ public final class PobblyNative {
 
   private PobblyNative() {}
 
-  /** Where the unpacked asset pack and the app's private files are. */
-  public static native void nativeConfigure(String assetsDir, String dataDir);
+  /** Where the unpacked asset pack and the app's private files are; the rank server's address. */
+  public static native void nativeConfigure(String assetsDir, String dataDir, String rankServer);
+
+  /**
+   * From PobblyHttp's background threads (the one method called off the renderer's thread): a
+   * request has finished; the game takes the reply on its own thread at its next frame.
+   */
+  public static native void nativeHttpDone(int id, boolean ok, int status, byte[] body, String error);
+
+  /** The text dialog's OK, on the renderer's thread: the whole text for the focused field. */
+  public static native void nativeTextEntered(String text);
 
   /**
    * The surface entry, from the renderer's onSurfaceCreated: the first call starts the game,
