@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/application.h"
+#include "engine/ui/edit_box.h"
 #include "tests/support/test_world.h"
 
 namespace pobbly {
@@ -203,6 +205,49 @@ TEST_F(SdlBackendTest, EventsBecomeDesignPointTouchesBackKeysAndLifecycleCalls) 
     EXPECT_NEAR(layer->seen[i].at.x, want[i].x, 0.01);
     EXPECT_NEAR(layer->seen[i].at.y, want[i].y, 0.01);
   }
+}
+
+TEST_F(SdlBackendTest, WhileAFieldHasTheFocusTextReachesItAndBackspaceDeletesInsteadOfGoingBack) {
+  auto box = EditBox::create(w.d(), {200, 50}, nullptr);
+  layer->addChild(box);
+  box->attachWithIME();
+  EXPECT_TRUE(SDL_IsTextInputActive()) << "the keyboard is on while a field has the focus";
+  drainQueue();
+  auto text = [&](Uint32 type, const char* utf8) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_TEXTINPUT) {
+      e.text.windowID = window;
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    } else {
+      e.edit.windowID = window;
+      std::snprintf(e.edit.text, sizeof e.edit.text, "%s", utf8);
+    }
+    push(e);
+  };
+  text(SDL_TEXTINPUT, "小明");
+  text(SDL_TEXTEDITING, "li");
+  text(SDL_TEXTEDITING, "");
+  text(SDL_TEXTINPUT, "李");
+  key(SDL_SCANCODE_BACKSPACE);
+  key(SDL_SCANCODE_BACKSPACE, true);  // held down: it deletes again
+  text(SDL_TEXTINPUT, "Bo");
+  key(SDL_SCANCODE_ESCAPE);  // still the back key
+  backend->stopAfterSteps(2);
+  EXPECT_EQ(backend->run(app), 0);
+  EXPECT_EQ(box->text(), "小Bo");
+  ASSERT_EQ(layer->seen.size(), 1u);
+  EXPECT_EQ(layer->seen[0].kind, 'K');
+}
+
+TEST_F(SdlBackendTest, TheKeyboardGoesWithTheFocus) {
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "no field, no text input";
+  auto box = EditBox::create(w.d(), {200, 50}, nullptr);
+  layer->addChild(box);
+  box->attachWithIME();
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  box->removeFromParent();
+  EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(SdlBackendTest, GoingToTheBackgroundCancelsPressesInProgress) {
