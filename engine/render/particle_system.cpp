@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/draw_context.h"
-#include "engine/render/plist_reader.h"
 #include "engine/render/texture.h"
 #include "engine/services/log.h"
 
@@ -21,18 +19,6 @@ constexpr int kGlOne = 1;
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr const char* kDotKey = "particle:dot";
 constexpr int kDotSize = 32;
-
-float num(const PlistDict& d, std::string_view key, float fallback = 0) {
-  auto it = d.find(key);
-  return it == d.end() ? fallback : static_cast<float>(it->second.number);
-}
-
-bool hasKey(const PlistDict& d, std::string_view key) { return d.find(key) != d.end(); }
-
-void readColor(const PlistDict& d, const std::string& prefix, float out[4], const float fallback[4]) {
-  static const char* kParts[4] = {"Red", "Green", "Blue", "Alpha"};
-  for (int i = 0; i < 4; ++i) out[i] = num(d, prefix + kParts[i], fallback[i]);
-}
 
 // FNV-1a: a seed from the list's path that is the same on every platform and run.
 uint32_t seedFor(const std::string& s) {
@@ -66,64 +52,6 @@ Image softDot() {
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 }  // namespace
-
-bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::string* error) {
-  PlistDict d;
-  if (!readPlistFile(file, d, error)) return false;
-
-  ParticleConfig c;
-  c.mode = static_cast<int>(num(d, "emitterType")) == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
-  c.duration = num(d, "duration", -1);
-  c.maxParticles = static_cast<int>(num(d, "maxParticles"));
-  c.life = num(d, "particleLifespan");
-  c.lifeVar = num(d, "particleLifespanVariance");
-  c.angle = num(d, "angle");
-  c.angleVar = num(d, "angleVariance");
-  c.sourcePosition = {num(d, "sourcePositionx"), num(d, "sourcePositiony")};
-  c.positionVar = {num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey")};
-  const float zero[4] = {0, 0, 0, 0};
-  const float startFallback[4] = {1, 1, 1, 1};
-  const float endFallback[4] = {1, 1, 1, 0};
-  readColor(d, "startColor", c.startColor, startFallback);
-  readColor(d, "startColorVariance", c.startColorVar, zero);
-  readColor(d, "finishColor", c.endColor, endFallback);
-  readColor(d, "finishColorVariance", c.endColorVar, zero);
-  c.startSize = num(d, "startParticleSize");
-  c.startSizeVar = num(d, "startParticleSizeVariance");
-  c.endSize = num(d, "finishParticleSize", -1);
-  c.endSizeVar = num(d, "finishParticleSizeVariance");
-  c.startSpin = num(d, "rotationStart");
-  c.startSpinVar = num(d, "rotationStartVariance");
-  c.endSpin = num(d, "rotationEnd");
-  c.endSpinVar = num(d, "rotationEndVariance");
-  c.gravity = {num(d, "gravityx"), num(d, "gravityy")};
-  c.speed = num(d, "speed");
-  c.speedVar = num(d, "speedVariance");
-  c.radialAccel = num(d, "radialAcceleration");
-  c.radialAccelVar = num(d, "radialAccelVariance");
-  c.tangentialAccel = num(d, "tangentialAcceleration");
-  c.tangentialAccelVar = num(d, "tangentialAccelVariance");
-  c.maxRadius = num(d, "maxRadius");
-  c.maxRadiusVar = num(d, "maxRadiusVariance");
-  c.minRadius = num(d, "minRadius");
-  c.minRadiusVar = num(d, "minRadiusVariance");
-  c.rotatePerSecond = num(d, "rotatePerSecond");
-  c.rotatePerSecondVar = num(d, "rotatePerSecondVariance");
-  c.blendSource = static_cast<int>(num(d, "blendFuncSource", 770));
-  c.blendDestination = static_cast<int>(num(d, "blendFuncDestination", 771));
-  if (auto it = d.find("textureFileName"); it != d.end()) c.textureFileName = it->second.text;
-
-  if (c.maxParticles <= 0) {
-    if (error) *error = file + ": maxParticles is not positive";
-    return false;
-  }
-  if (hasKey(d, "emissionRate") && num(d, "emissionRate") > 0)
-    c.emissionRate = num(d, "emissionRate");
-  else if (c.life > 0)
-    c.emissionRate = static_cast<float>(c.maxParticles) / c.life;
-  out = std::move(c);
-  return true;
-}
 
 ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::string plistPath)
     : Node(director), config_(std::move(config)), plistPath_(std::move(plistPath)), rng_(seedFor(plistPath_)) {

@@ -13,45 +13,12 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/render/particle_config.h"
 #include "engine/render/renderer.h"
 
 namespace pobbly {
 
 class Texture;
-
-struct ParticleConfig {
-  enum class Mode { Gravity = 0, Radius = 1 };
-  Mode mode = Mode::Gravity;
-  float duration = -1;  // seconds of emission; -1 emits for ever
-  int maxParticles = 0;
-  float emissionRate = 0;  // particles per second; maxParticles / lifespan unless given
-  float life = 0, lifeVar = 0;
-  float angle = 0, angleVar = 0;  // degrees, counter-clockwise from +x
-  Vec2 sourcePosition, positionVar;
-  float startColor[4] = {1, 1, 1, 1}, startColorVar[4] = {};
-  float endColor[4] = {1, 1, 1, 0}, endColorVar[4] = {};
-  float startSize = 0, startSizeVar = 0;
-  float endSize = -1, endSizeVar = 0;  // -1: keeps its start size
-  float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;  // degrees, clockwise
-  // gravity mode
-  Vec2 gravity;
-  float speed = 0, speedVar = 0;
-  float radialAccel = 0, radialAccelVar = 0;
-  float tangentialAccel = 0, tangentialAccelVar = 0;
-  // radius mode
-  float maxRadius = 0, maxRadiusVar = 0, minRadius = 0, minRadiusVar = 0;
-  float rotatePerSecond = 0, rotatePerSecondVar = 0;  // degrees per second
-  int blendSource = 770;      // GL_SRC_ALPHA
-  int blendDestination = 771; // GL_ONE_MINUS_SRC_ALPHA
-  std::string textureFileName;
-
-  // The longest a particle lives, in seconds.
-  float maxLife() const { return life + (lifeVar > 0 ? lifeVar : -lifeVar); }
-};
-
-// Reads a particle property list; false (with the reason in error) when the file is missing,
-// is not a property list or describes no particles.
-bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::string* error = nullptr);
 
 class ParticleSystem : public Node {
  public:

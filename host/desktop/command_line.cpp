@@ -1,9 +1,12 @@
 #include "host/desktop/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/services/http_client.h"
+#include "host/desktop/outside_text.h"
 
 namespace pobbly {
 
@@ -12,10 +15,12 @@ bool parseInt(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
+// The longest pause between pictures of a series: a day of game time.
+constexpr double kMaxScreenshotEvery = 24 * 3600;
 bool parseSeconds(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && out > 0;
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out) && out > 0 && out <= kMaxScreenshotEvery;
 }
 }  // namespace
 
@@ -26,7 +31,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        error = a + " needs a value";
+        error = printable(a) + " needs a value";
         return false;
       }
       out = args[++i];
@@ -42,7 +47,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parseInt(v, cl.frames) || cl.frames < 0) {
-        error = "--frames needs a whole number of frames, not '" + v + "'";
+        error = "--frames needs a whole number of frames, not '" + printable(v) + "'";
         return std::nullopt;
       }
       framesGiven = true;
@@ -51,7 +56,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot-every") {
       if (!value(v)) return std::nullopt;
       if (!parseSeconds(v, cl.screenshotEvery)) {
-        error = "--screenshot-every needs a positive number of seconds, not '" + v + "'";
+        error = "--screenshot-every needs a positive number of seconds, at most 86400, not '" + printable(v) + "'";
         return std::nullopt;
       }
     } else if (a == "--data-dir") {
@@ -75,7 +80,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     } else if (a == "--games") {
       if (!value(v)) return std::nullopt;
       if (!parseInt(v, cl.games) || cl.games < 1) {
-        error = "--games needs a whole number of games, 1 or more, not '" + v + "'";
+        error = "--games needs a whole number of games, 1 or more, not '" + printable(v) + "'";
         return std::nullopt;
       }
       gamesGiven = true;
@@ -83,12 +88,12 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!value(v)) return std::nullopt;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), cl.seed);
       if (ec != std::errc() || p != v.data() + v.size()) {
-        error = "--seed needs a whole number 0 or more, not '" + v + "'";
+        error = "--seed needs a whole number 0 or more, not '" + printable(v) + "'";
         return std::nullopt;
       }
       seedGiven = true;
     } else {
-      error = "unknown argument '" + a + "' (see --help)";
+      error = "unknown argument '" + printable(a) + "' (see --help)";
       return std::nullopt;
     }
   }
@@ -152,7 +157,7 @@ bool rankServerAddress(const CommandLine& cl, const char* envValue, std::string&
   if (address.empty()) return true;
   if (!isHttpUrl(address)) {
     error = std::string(fromFlag ? "--rank-server" : "POBBLY_RANK_SERVER") +
-            " needs an http:// or https:// address, not '" + address + "'";
+            " needs an http:// or https:// address, not '" + printable(address) + "'";
     address.clear();
     return false;
   }

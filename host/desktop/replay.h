@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -20,6 +21,10 @@
 #include "engine/services/settings_store.h"
 
 namespace pobbly {
+
+// The largest replay read, and the longest run it may ask for: 100 hours of play.
+inline constexpr size_t kMaxReplayBytes = 64 * 1024 * 1024;
+inline constexpr uint64_t kMaxReplayFrames = 100ull * 3600 * 60;
 
 struct ReplayLog {
   struct Input {
@@ -52,8 +57,13 @@ struct ReplayLog {
   std::vector<HttpReply> http;  // the replies delivered, in order
   uint64_t frames = 0;          // steps run
 
+  // The file's JSON text, and writing it (false, with the reason, when any write fails).
+  std::string text() const;
   bool save(const std::string& path, std::string* error) const;
-  static std::optional<ReplayLog> load(const std::string& path, std::string* error);
+  // Reads a replay of at most kMaxReplayBytes, every number checked; on failure error says
+  // "FILE: message" and *unreadable tells a file that cannot be read from a malformed one.
+  static std::optional<ReplayLog> load(const std::string& path, std::string* error, bool* unreadable = nullptr);
+  static std::optional<ReplayLog> parse(std::string_view text, const std::string& file, std::string* error);
 };
 
 // Passes the readings of another clock through and writes each change of value to the log.

@@ -16,12 +16,14 @@ namespace pobbly {
 std::unique_ptr<RunSession> RunSession::open(const CommandLine& cl, std::string& error, int& exitCode) {
   std::unique_ptr<RunSession> s(new RunSession());
   s->cl_ = cl;
-  if (!cl.script.empty() && !(s->script_ = loadScript(cl.script, error))) {
-    exitCode = kMalformed;
+  // A file that cannot be read is a failure (1); one that reads but is malformed, a bad input (2).
+  bool unreadable = false;
+  if (!cl.script.empty() && !(s->script_ = loadScript(cl.script, error, &unreadable))) {
+    exitCode = unreadable ? kFailed : kMalformed;
     return nullptr;
   }
-  if (!cl.replay.empty() && !(s->replay_ = ReplayLog::load(cl.replay, &error))) {
-    exitCode = kMalformed;
+  if (!cl.replay.empty() && !(s->replay_ = ReplayLog::load(cl.replay, &error, &unreadable))) {
+    exitCode = unreadable ? kFailed : kMalformed;
     return nullptr;
   }
 

@@ -4,13 +4,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "host/desktop/outside_text.h"
 
 namespace pobbly {
 
 namespace {
 
 using Kind = ScriptCommand::Kind;
+
+// Touches far off the screen still say something; beyond this a float no longer holds them.
+constexpr double kMaxCoordinate = 1e6;
+// The longest advance whose frames still fit the frame counter.
+constexpr int kMaxAdvanceSeconds = std::numeric_limits<int>::max() / 60;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -65,14 +73,15 @@ ScriptCommand parseLine(std::string_view body, int line) {
   };
   auto point = [&](const char* usage) {
     double x = 0, y = 0;
-    if (!parseNumber(args[0], x) || !parseNumber(args[1], y))
-      fail(std::string("'") + std::string(args[0]) + " " + std::string(args[1]) +
+    if (!parseNumber(args[0], x) || !parseNumber(args[1], y) || std::fabs(x) > kMaxCoordinate ||
+        std::fabs(y) > kMaxCoordinate)
+      fail(std::string("'") + printable(args[0]) + " " + printable(args[1]) +
            "' is not a point in design points (usage: " + usage + ")");
     cmd.point = {static_cast<float>(x), static_cast<float>(y)};
   };
   auto finger = [&](size_t at) {
     if (args.size() > at && (!parseInteger(args[at], cmd.finger) || cmd.finger < 0))
-      fail("the finger must be a whole number 0 or more, not '" + std::string(args[at]) + "'");
+      fail("the finger must be a whole number 0 or more, not '" + printable(args[at]) + "'");
   };
   // Commands whose one argument is the rest of the line, spaces included (paths).
   auto restOfLine = [&](const char* usage) {
@@ -108,21 +117,24 @@ ScriptCommand parseLine(std::string_view body, int line) {
     cmd.kind = Kind::Frames;
     expectArgs(1, 1, "advance SECONDS");
     double s = 0;
-    if (!parseNumber(args[0], s) || s < 0) fail("advance needs seconds 0 or more, not '" + std::string(args[0]) + "'");
+    if (!parseNumber(args[0], s) || s < 0) fail("advance needs seconds 0 or more, not '" + printable(args[0]) + "'");
+    if (s > kMaxAdvanceSeconds)
+      fail("advance runs at most " + std::to_string(kMaxAdvanceSeconds) + " s at a time, not '" + printable(args[0]) +
+           "'");
     double frames = s * 60.0;
     if (std::fabs(frames - std::round(frames)) > 1e-6)
-      fail(std::string(args[0]) + " s is not a whole number of frames of 1/60 s (use frames N)");
+      fail(printable(args[0]) + " s is not a whole number of frames of 1/60 s (use frames N)");
     cmd.frames = static_cast<int>(std::lround(frames));
   } else if (name == "frames") {
     cmd.kind = Kind::Frames;
     expectArgs(1, 1, "frames N");
     if (!parseInteger(args[0], cmd.frames) || cmd.frames < 0)
-      fail("frames needs a whole number 0 or more, not '" + std::string(args[0]) + "'");
+      fail("frames needs a whole number 0 or more, not '" + printable(args[0]) + "'");
   } else if (name == "clock") {
     cmd.kind = Kind::Clock;
     expectArgs(1, 1, "clock SECONDS");
     if (!parseInteger(args[0], cmd.seconds) || cmd.seconds < 0)
-      fail("clock needs whole Unix seconds, not '" + std::string(args[0]) + "'");
+      fail("clock needs whole Unix seconds, not '" + printable(args[0]) + "'");
   } else if (name == "set") {
     cmd.kind = Kind::Set;
     std::string_view r = rest;
@@ -131,7 +143,7 @@ ScriptCommand parseLine(std::string_view body, int line) {
     if (cmd.text.empty() || type.empty()) fail("usage: set KEY int|bool|string VALUE");
     if (type == "int") {
       int32_t v = 0;
-      if (!parseInteger(r, v)) fail("'" + std::string(r) + "' is not a 32-bit integer");
+      if (!parseInteger(r, v)) fail("'" + printable(r) + "' is not a 32-bit integer");
       cmd.value = v;
     } else if (type == "bool") {
       if (r == "true" || r == "1")
@@ -139,11 +151,11 @@ ScriptCommand parseLine(std::string_view body, int line) {
       else if (r == "false" || r == "0")
         cmd.value = false;
       else
-        fail("'" + std::string(r) + "' is not a bool (true or false)");
+        fail("'" + printable(r) + "' is not a bool (true or false)");
     } else if (type == "string") {
       cmd.value = std::string(r);
     } else {
-      fail("unknown type '" + type + "' (int, bool or string)");
+      fail("unknown type '" + printable(type) + "' (int, bool or string)");
     }
   } else if (name == "screenshot") {
     cmd.kind = Kind::Screenshot;
@@ -155,7 +167,7 @@ ScriptCommand parseLine(std::string_view body, int line) {
     cmd.kind = Kind::Quit;
     expectArgs(0, 0, "quit");
   } else {
-    fail("unknown command '" + name + "'");
+    fail("unknown command '" + printable(name) + "'");
   }
   return cmd;
 }
@@ -182,22 +194,22 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
     try {
       script.commands.push_back(parseLine(body, line));
     } catch (const LineError& e) {
-      error = file + ":" + std::to_string(line) + ": " + e.message;
+      error = printable(file, 200) + ":" + std::to_string(line) + ": " + e.message;
       return std::nullopt;
     }
   }
   return script;
 }
 
-std::optional<Script> loadScript(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the script";
+std::optional<Script> loadScript(const std::string& path, std::string& error, bool* unreadable) {
+  std::string text;
+  ReadResult read = readBoundedFile(path, kMaxScriptBytes, text, error);
+  if (unreadable) *unreadable = read == ReadResult::Unreadable;
+  if (read != ReadResult::Ok) {
+    if (read == ReadResult::Unreadable) error = "cannot read the script " + error;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScript(text.str(), path, error);
+  return parseScript(text, path, error);
 }
 
 }  // namespace pobbly

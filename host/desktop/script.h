@@ -50,8 +50,12 @@ struct Script {
 };
 
 // Parses a whole script. A malformed line gives nullopt and sets error to
-// "FILE:LINE: message".
+// "FILE:LINE: message", where what the message repeats of the line is escaped and cut.
 std::optional<Script> parseScript(std::string_view text, const std::string& file, std::string& error);
-std::optional<Script> loadScript(const std::string& path, std::string& error);
+// Reads a script of at most kMaxScriptBytes; *unreadable tells a file that cannot be read
+// (missing, a folder) from a malformed one.
+std::optional<Script> loadScript(const std::string& path, std::string& error, bool* unreadable = nullptr);
+
+inline constexpr size_t kMaxScriptBytes = 1024 * 1024;
 
 }  // namespace pobbly

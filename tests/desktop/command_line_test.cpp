@@ -28,13 +28,22 @@ TEST(CommandLine, ReadsEveryOption) {
 TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   };
   for (const Case& k :
        {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
         Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
         Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"},
-        Case{{"--rank-server", "localhost:8080"}, "http:// or https://"}}) {
+        Case{{"--rank-server", "localhost:8080"}, "http:// or https://"},
+        // Pauses that overflow a frame count, or are no number at all.
+        Case{{"--screenshot-every", "inf", "--screenshot", "x"},
+             "positive number of seconds, at most 86400, not 'inf'"},
+        Case{{"--screenshot-every", "1e300", "--screenshot", "x"}, "not '1e300'"},
+        Case{{"--screenshot-every", "nan", "--screenshot", "x"}, "not 'nan'"},
+        Case{{"--screenshot-every", "86401", "--screenshot", "x"}, "not '86401'"},
+        // What a message repeats of an argument is escaped and cut.
+        Case{{"--f\x01\xff\n"}, "unknown argument '--f\\x01\\xff\\n'"},
+        Case{{std::string(5000, 'a')}, "unknown argument '" + std::string(60, 'a') + "...'"}}) {
     std::string error;
     EXPECT_FALSE(parseCommandLine(k.args, error)) << k.says;
     EXPECT_NE(error.find(k.says), std::string::npos) << error;

@@ -40,6 +40,7 @@ TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
     w.frames(3);
     server->reply(0, RecordingHttpClient::failure("Timeout was reached"));
     w.frames(1);  // the third is never answered
+    log.frames = w.d().frameIndex();  // a replay's rows lie within its frames
   }
   ASSERT_EQ(recorded.replies.size(), 2u);
   ASSERT_TRUE(log.save(dir.path("r.replay"), nullptr));

@@ -123,17 +123,46 @@ TEST(Replay, TheClockComesBackReadingByReading) {
 TEST(Replay, AFileThatIsNoReplaySaysSo) {
   Scratch dir;
   struct Case {
-    const char* text;
-    const char* says;
+    std::string text;
+    std::string says;
   };
-  for (Case k : {Case{"{}", "not a replay of this program"}, Case{"{\"pobbly-replay\": 1}", "key 'settings' not found"},
-                 Case{"{\"pobbly-replay\": 1, \"frames\": 1, \"settings\": {}, \"clock\": [], \"lifecycle\": [],"
-                      " \"input\": [[1, \"wave\", 1]]}",
-                      "unknown input event wave"},
-                 Case{"[1, 2", "parse error"}}) {
+  for (
+      Case k :
+      {Case{"{}", "not a replay of this program"}, Case{"{\"pobbly-replay\": 1}", "key 'settings' not found"},
+       Case{"{\"pobbly-replay\": 1, \"frames\": 1, \"settings\": {}, \"clock\": [], \"lifecycle\": [],"
+            " \"input\": [[1, \"wave\", 1]]}",
+            "unknown input event wave"},
+       Case{"[1, 2", "parse error"},
+       // Counts a run cannot hold, and values that would be read as something else.
+       Case{R"({"pobbly-replay": 1, "frames": -5, "settings": {}, "clock": [], "input": [], "lifecycle": []})",
+            "frames is -5, not a whole number from 0 to 21600000"},
+       Case{
+           R"({"pobbly-replay": 1, "frames": 1000000000000000, "settings": {}, "clock": [], "input": [], "lifecycle": []})",
+           "frames is 1000000000000000, not a whole number from 0 to 21600000"},
+       Case{
+           R"({"pobbly-replay": 1, "frames": 1, "settings": {"Jinb": 1099511627776}, "clock": [], "input": [], "lifecycle": []})",
+           "settings key Jinb is 1099511627776, not a whole number from -2147483648 to 2147483647"},
+       Case{R"({"pobbly-replay": 1, "frames": 10, "settings": {}, "clock": [], "lifecycle": [],
+                      "input": [[11, "back"]]})",
+            "input event 1's frame is 11, not a whole number from 0 to 10"},
+       Case{R"({"pobbly-replay": 1, "frames": 10, "settings": {}, "clock": [], "lifecycle": [],
+                      "input": [[5, "back"], [4, "back"]]})",
+            "input event 2 at frame 4 comes after frame 5"},
+       Case{R"({"pobbly-replay": 1, "frames": 10, "settings": {}, "clock": [], "lifecycle": [],
+                      "input": [[5, "down", 1, 1e300, 2]]})",
+            "input event 1's x is 1e+300, not a design point coordinate"},
+       Case{R"({"pobbly-replay": 1, "frames": 10, "settings": {}, "clock": [[1, -1, 5]], "lifecycle": [],
+                      "input": []})",
+            "clock change 1's reading is -1, not a whole number from 0 to 4294967295"},
+       Case{R"({"pobbly-replay": 1, "frames": 10, "settings": {}, "clock": [], "lifecycle": [],
+                      "input": [[5, "down", 1]]})",
+            "input event 1 has 3 values, too few"},
+       // The parser's message shows the bad byte escaped.
+       Case{"{\"pobbly-replay\": 1, \"k\": \"\xff\"}", "\\xff"}}) {
     std::string error;
     EXPECT_FALSE(ReplayLog::load(dir.write("r.replay", k.text), &error));
     EXPECT_NE(error.find(k.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   CommandLine play = test::headless();
   play.replay = dir.write("r.replay", "{}");

@@ -90,11 +90,20 @@ TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
 
 TEST(Script, MalformedLinesSayWhereAndWhat) {
   struct Case {
-    const char* text;
-    const char* says;
+    std::string text;
+    std::string says;
   };
   for (Case k :
        {Case{"# comment\n\n  tap 10\n", "s.txt:3: usage: tap X Y"},
+        // Numbers past what a frame count or a float holds.
+        Case{"advance 1e18\n", "s.txt:1: advance runs at most 35791394 s at a time, not '1e18'"},
+        Case{"advance inf\n", "s.txt:1: advance needs seconds 0 or more, not 'inf'"},
+        Case{"frames 3000000000\n", "s.txt:1: frames needs a whole number 0 or more, not '3000000000'"},
+        Case{"tap 1e300 5\n", "s.txt:1: '1e300 5' is not a point"},
+        // Bad bytes are shown escaped, and a long word is cut.
+        Case{std::string("frob\0nicate\x1b[2J 1\n", 18), "s.txt:1: unknown command 'frob\\x00nicate\\x1b[2J'"},
+        Case{"advance " + std::string(100000, '9') + "\n",
+             "s.txt:1: advance needs seconds 0 or more, not '" + std::string(60, '9') + "...'"},
         Case{"advance 0.01\n", "s.txt:1: 0.01 s is not a whole number of frames"},
         Case{"advance -1\n", "s.txt:1: advance needs seconds 0 or more"},
         Case{"tap 1 2\ndown 5 six\n", "s.txt:2: '5 six' is not a point"},
@@ -108,6 +117,7 @@ TEST(Script, MalformedLinesSayWhereAndWhat) {
     std::string error;
     EXPECT_FALSE(parseScript(k.text, "s.txt", error)) << k.text;
     EXPECT_EQ(error.rfind(k.says, 0), 0u) << error;
+    EXPECT_LT(error.size(), 200u);
   }
 }
 

@@ -1,10 +1,10 @@
 // Particle systems from property lists: what is read, how long they run, that they finish
 // once, and that they repeat exactly.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/action.h"
 #include "engine/render/draw_context.h"
@@ -110,6 +110,45 @@ TEST(ParticleSystem, UnreadableListsGiveNothing) {
   EXPECT_FALSE(w.log->lines.empty()) << "the reason goes to the log";
 }
 
+// Every number of a list has a bound: a count or a value past it is refused with the key and
+// the value (never a vast reservation or an overflowing cast), and a rate is only clamped.
+TEST(ParticleSystem, CountsAndValuesPastTheirBoundsAreRefusedWithTheReason) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string says;  // empty: the list is read
+  };
+  const Case cases[] = {
+      {{{"maxParticles", "<integer>2000000000</integer>"}}, "maxParticles is 2000000000, more than the 10000"},
+      {{{"maxParticles", "<real>10001</real>"}}, "maxParticles is 10001, more than the 10000"},
+      {{{"maxParticles", "<real>10000</real>"}}, ""},
+      {{{"maxParticles", "<real>-1e300</real>"}}, "maxParticles is -1e+300, beyond what an emitter takes"},
+      {{{"maxParticles", "<real>nan</real>"}}, "maxParticles is nan"},
+      {{{"duration", "<real>1e300</real>"}}, "duration is 1e+300"},
+      {{{"speed", "<real>inf</real>"}}, "speed is inf"},
+      {{{"particleLifespan", "<real>1e-30</real>"}}, ""},
+  };
+  for (const Case& k : cases) {
+    writePlist(dir, "p.plist", k.keys);
+    ParticleConfig c;
+    std::string error;
+    bool read = loadParticleConfig(dir.file("p.plist"), c, &error);
+    if (k.says.empty()) {
+      EXPECT_TRUE(read) << error;
+      EXPECT_LE(c.emissionRate, kMaxEmissionRate);
+    } else {
+      EXPECT_FALSE(read) << k.says;
+      EXPECT_NE(error.find(k.says), std::string::npos) << error;
+    }
+  }
+  // A list of more than a megabyte is not read at all.
+  std::ofstream(dir.file("huge.plist")) << std::string(kMaxParticleListBytes + 1, ' ');
+  ParticleConfig c;
+  std::string error;
+  EXPECT_FALSE(loadParticleConfig(dir.file("huge.plist"), c, &error));
+  EXPECT_NE(error.find("longer than the 1048576 bytes"), std::string::npos) << error;
+}
+
 // Emission lasts the duration; the last particle is gone by duration + longest life; the
 // callback runs once, and may remove the holder of the system.
 TEST(ParticleSystem, FinishesByDurationPlusLongestLifeAndCallsBackOnce) {
@@ -128,8 +167,8 @@ TEST(ParticleSystem, FinishesByDurationPlusLongestLifeAndCallsBackOnce) {
   holder->addChild(ps, 0, 1);
   layer->addChild(holder, 10, 1000);
 
-  const int emission = 30;               // 0.5 s
-  const int lastDeath = emission + 30;   // + 0.5 s of longest life
+  const int emission = 30;              // 0.5 s
+  const int lastDeath = emission + 30;  // + 0.5 s of longest life
   int most = 0, finishedAt = -1;
   for (int frame = 1; frame <= lastDeath + 30; ++frame) {
     w.frames(1);
@@ -164,10 +203,14 @@ TEST(ParticleSystem, GravityPullsAndRadiusModeCirclesInward) {
   TestWorld w(dir.str());
   auto layer = w.runLayer();
   // Straight up at 120 points/s against gravity of -300: the top of the flight is about 24 up.
-  writePlist(dir, "up.plist", {{"angleVariance", "<real>0</real>"}, {"speedVariance", "<real>0</real>"},
-                               {"particleLifespan", "<real>1</real>"}, {"particleLifespanVariance", "<real>0</real>"},
-                               {"maxParticles", "<real>1</real>"}, {"emissionRate", "<real>100</real>"},
-                               {"duration", "<real>0.01</real>"}});
+  writePlist(dir, "up.plist",
+             {{"angleVariance", "<real>0</real>"},
+              {"speedVariance", "<real>0</real>"},
+              {"particleLifespan", "<real>1</real>"},
+              {"particleLifespanVariance", "<real>0</real>"},
+              {"maxParticles", "<real>1</real>"},
+              {"emissionRate", "<real>100</real>"},
+              {"duration", "<real>0.01</real>"}});
   auto up = ParticleSystem::create(w.d(), "up.plist");
   layer->addChild(up);
   float top = 0;
@@ -180,9 +223,12 @@ TEST(ParticleSystem, GravityPullsAndRadiusModeCirclesInward) {
   EXPECT_NEAR(top, 120.0f * 120.0f / (2 * 300), 1.5f);
   EXPECT_LT(up->particles()[0].pos.y, top) << "it comes down again";
 
-  writePlist(dir, "ring.plist", {{"emitterType", "<real>1</real>"}, {"maxRadius", "<real>100</real>"},
-                                 {"minRadius", "<real>0</real>"}, {"rotatePerSecond", "<real>180</real>"},
-                                 {"particleLifespanVariance", "<real>0</real>"}});
+  writePlist(dir, "ring.plist",
+             {{"emitterType", "<real>1</real>"},
+              {"maxRadius", "<real>100</real>"},
+              {"minRadius", "<real>0</real>"},
+              {"rotatePerSecond", "<real>180</real>"},
+              {"particleLifespanVariance", "<real>0</real>"}});
   auto ring = ParticleSystem::create(w.d(), "ring.plist");
   EXPECT_EQ(ring->config().mode, ParticleConfig::Mode::Radius);
   layer->addChild(ring);
