@@ -39,6 +39,6 @@ void NewGameView::StartGame() {
   if (settings.getInt(keys::kJiaocheng, 0) != 1) schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
 }
 
-void NewGameView::ChageStatus() { gameState = Playing; }
+void NewGameView::ChageStatus() { setGameState(Playing); }
 
 }  // namespace pobbly

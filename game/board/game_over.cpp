@@ -25,7 +25,7 @@ void NewGameView::gameOver() {
   auto& settings = director_.settings();
   unschedule("UpMove");
   director_.audio().pauseBackgroundMusic();
-  gameState = Over;
+  setGameState(Over);
   abandonTouch();
 
   if (boardContainer) boardContainer->removeAllChildren(true);

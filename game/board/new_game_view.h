@@ -52,6 +52,14 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   void addImageCache();
   void StartGame();
   void ChageStatus();
+  // --- the gate of play ---
+  // Every change of gameState goes through here.
+  void setGameState(GameState state) { gameState = state; }
+  // Whether play is open to a control: the board is in play or in super mode (not counting
+  // down, behind the quit prompt or the shop, or over).
+  bool isOpenForPlay() const {
+    return gameState != Starting && gameState != QuitPrompt && gameState != Over && gameState != ShopOpen;
+  }
   void ResetIsSelect();
 
   // --- screen and countdown ---

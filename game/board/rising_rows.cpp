@@ -46,7 +46,7 @@ void NewGameView::UpMove() {
     boardContainer->runAction(
         Sequence::create({MoveBy::create(0.5f, {0, kPitch}),
                           CallFunc::create([this] { ActionFinshcallback(); }, "ActionFinshcallback")}));
-  gameState = Playing;
+  setGameState(Playing);
   startRisingRow();
   addUpExpression();
   schedule("UpMove", riseIntervalFor(riseCount), [this] { UpMove(); });
@@ -63,7 +63,7 @@ void NewGameView::ActionFinshcallback() {
   }
   showRiseShift();
   if (boardContainer) boardContainer->setPosition(kBoardInPlay);
-  gameState = Playing;
+  setGameState(Playing);
 }
 
 }  // namespace pobbly

@@ -136,7 +136,7 @@ void NewGameView::NiuBCallback() { removeChildByTag(kTagPraise, true); }
 void NewGameView::TianCCallback() { removeChildByTag(kTagPraise, true); }
 
 void NewGameView::startSuperMode() {
-  gameState = Super;
+  setGameState(Super);
   superProgress -= kSuperThreshold;
   ++superCount;
   schedule("SuperMoshi", static_cast<float>(superCount + 5), [this] { SuperMoshi(); });
@@ -153,7 +153,7 @@ void NewGameView::startSuperMode() {
 
 void NewGameView::SuperMoshi() {
   unschedule("SuperMoshi");
-  if (gameState != Over) gameState = Playing;
+  if (gameState != Over) setGameState(Playing);
   removeChildByTag(kTagSuperAnimation, true);
 }
 

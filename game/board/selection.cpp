@@ -29,9 +29,8 @@ void NewGameView::onExit() {
 
 bool NewGameView::onTouchBegan(const Touch& touch) {
   int32_t guide = director_.settings().getInt(keys::kJiaocheng, 0);
-  bool closed = gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen;
   bool guideWaitsForAProp = guide == 2 || guide == 4 || guide == 5 || guide == 6;
-  if (closed || fallingCount > 0 || guideWaitsForAProp || touchActive == 1) return false;
+  if (!isOpenForPlay() || fallingCount > 0 || guideWaitsForAProp || touchActive == 1) return false;
   touchActive = 1;
   NextStep(touch);
   return true;

@@ -18,7 +18,7 @@ constexpr int kZAirCount = 10000;
 void NewGameView::AirBombCall() {
   auto& settings = director_.settings();
   int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen) return;
+  if (!isOpenForPlay()) return;
   // The guide lets the air strike through at step 3 (paid) and step 4 (its own, free).
   if (guide <= 2 || guide == 5 || guide == 6) return;
   if (bombArmed == 1) disarmBomb();

@@ -29,8 +29,7 @@ static std::shared_ptr<Sprite> bombHighlight(Director& d) {
 void NewGameView::BombCallback() {
   auto& settings = director_.settings();
   int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen || guide == 1)
-    return;
+  if (!isOpenForPlay() || guide == 1) return;
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
   if (bombs <= 0 && guide != 2) {
     openShopForMoreProps();

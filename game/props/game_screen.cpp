@@ -2,14 +2,14 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/animation.h"
-#include "engine/render/sprite_frame.h"
-#include "engine/render/texture.h"
-#include "engine/ui/menu.h"
-#include "engine/ui/menu_item.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/menu_item.h"
 #include "game/board/new_game_view.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
@@ -22,7 +22,7 @@ void NewGameView::InitView() {
   director_.audio().stopBackgroundMusic();
   playBackgroundMusic("music/musicbg.mp3", true);
 
-  gameState = Starting;
+  setGameState(Starting);
   superProgress = superCount = bombArmed = finalScore = 0;
   riseCount = fallingCount = frozen = pendingCoins = touchActive = nameEntryOpen = 0;
   groupSize = 0;
@@ -72,12 +72,33 @@ struct PropButton {
 constexpr const char* kButtonSheet = "button/buttond.png";
 
 const PropButton kPropButtons[] = {
-    {{60, 110}, {0, 0}, {100, 0}, {{0, 0}, {200, 0}}, &NewGameView::BombCallback, {110, 110}, kBombCountAt,
-     keys::kBombCount, kTagBombCount},
-    {{205, 110}, {0, 100}, {100, 100}, {{200, 100}, {0, 100}}, &NewGameView::AirBombCall, {255, 110}, kAirCountAt,
-     keys::kAirCount, kTagAirCount},
-    {{345, 110}, {0, 200}, {100, 200}, {{0, 200}, {200, 200}}, &NewGameView::IceCallback, {395, 110}, kIceCountAt,
-     keys::kFreezeCount, kTagIceCount},
+    {{60, 110},
+     {0, 0},
+     {100, 0},
+     {{0, 0}, {200, 0}},
+     &NewGameView::BombCallback,
+     {110, 110},
+     kBombCountAt,
+     keys::kBombCount,
+     kTagBombCount},
+    {{205, 110},
+     {0, 100},
+     {100, 100},
+     {{200, 100}, {0, 100}},
+     &NewGameView::AirBombCall,
+     {255, 110},
+     kAirCountAt,
+     keys::kAirCount,
+     kTagAirCount},
+    {{345, 110},
+     {0, 200},
+     {100, 200},
+     {{0, 200}, {200, 200}},
+     &NewGameView::IceCallback,
+     {395, 110},
+     kIceCountAt,
+     keys::kFreezeCount,
+     kTagIceCount},
 };
 
 }  // namespace
@@ -129,7 +150,8 @@ void NewGameView::buildControls(Node* panel) {
                      &NewGameView::EffectsCallback));
   keep(menuA, toggle("button/music.png", "button/music-off.png", settings.getBool(keys::kMusicisOpen, true), {440, 760},
                      &NewGameView::MusicCallback));
-  keep(menuA, image("button/back.png", "button/back1.png", {55, 755}, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
+  keep(menuA,
+       image("button/back.png", "button/back1.png", {55, 755}, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
   auto a = Menu::create(director_, menuA);
   a->setPosition(0, 0);
   panel->addChild(a, 0);
@@ -140,7 +162,8 @@ void NewGameView::buildControls(Node* panel) {
     auto normal = blinkingCells(director_, kButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
     auto pressed = Sprite::createWithRect(director_, kButtonSheet, buttonCell(b.pressedCell));
     auto op = b.op;
-    if (auto item = MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
+    if (auto item =
+            MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
       item->setPosition(b.at);
       item->setScale(0.9f);
       menuB.push_back(item);
@@ -168,8 +191,7 @@ void NewGameView::buildControls(Node* panel) {
   number(settings.getInt(keys::kMaxNum, 0), {200, 815}, 0, kNoTag, 0.75f);
 }
 
-void NewGameView::showCountdownPicture(const char* image, const char* sound,
-                                       void (NewGameView::*next)(Node*)) {
+void NewGameView::showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*)) {
   if (sound) playSoundEffect(sound);
   std::shared_ptr<Node> picture = Sprite::create(director_, image);
   // A missing picture must not stop the countdown: an empty node keeps its timing.

@@ -21,8 +21,7 @@ constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
 void NewGameView::IceCallback() {
   auto& settings = director_.settings();
   int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (gameState == QuitPrompt || gameState == Over || gameState == Starting || gameState == ShopOpen || frozen == 1)
-    return;
+  if (!isOpenForPlay() || frozen == 1) return;
   // The guide lets the ice through at step 5 (its own, free) and from step 7 on.
   if (guide <= 4 || guide == 6) return;
   if (bombArmed == 1) disarmBomb();

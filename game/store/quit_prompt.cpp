@@ -40,8 +40,7 @@ void slideTo(Node& prompt, Vec2 to) {
 void NewGameView::BackButtonCallback() {
   auto& settings = director_.settings();
   int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (gameState == Starting || gameState == QuitPrompt || gameState == Over || gameState == ShopOpen || guide < 5)
-    return;
+  if (!isOpenForPlay() || guide < 5) return;
   playSoundEffect("music/click.mp3");
   if (guide < kGuideOverFrom) {
     // The guided first game goes straight back; the prompt is not shown.
@@ -51,7 +50,7 @@ void NewGameView::BackButtonCallback() {
     return;
   }
 
-  gameState = QuitPrompt;
+  setGameState(QuitPrompt);
   director_.audio().pauseBackgroundMusic();
   // The row-rise timer, both tickers, the super-mode timer and the thaw timer are this
   // layer's own callbacks. The board container is paused as well, so that a rise under way
@@ -134,7 +133,7 @@ void NewGameView::YesCallback() {
 }
 
 void NewGameView::NoCallback() {
-  gameState = Playing;
+  setGameState(Playing);
   playSoundEffect("music/click.mp3");
   if (boardContainer) {
     boardContainer->setVisible(true);

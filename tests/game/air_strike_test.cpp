@@ -87,7 +87,7 @@ TEST(AirStrike, FewerThanEightTilesEmptyTheBoardAndSuperModeDoublesThePoints) {
     g.startPlaying();
     g.holdRows();
     g.setBoard({k.board});
-    g.game()->gameState = k.state;
+    g.game()->setGameState(static_cast<GameState>(k.state));
     g.game()->AirBombCall();
     EXPECT_TRUE(g.boardText().empty()) << k.board;
     EXPECT_EQ(g.game()->pendingScore, k.points) << k.board << " in state " << k.state;
@@ -134,7 +134,7 @@ TEST(AirStrike, GuideStepsAndClosedStates) {
     g.startPlaying();
     g.holdRows();
     g.setBoard({"1......."});
-    g.game()->gameState = k.state;
+    g.game()->setGameState(static_cast<GameState>(k.state));
     g.game()->AirBombCall();
     EXPECT_EQ(g.boardText().empty(), k.fires) << "guide " << k.guide << " state " << k.state;
     EXPECT_EQ(g.stored(keys::kAirCount, 10), k.airLeft) << "guide " << k.guide << " state " << k.state;

@@ -140,7 +140,7 @@ TEST(Bomb, ButtonRefusedInClosedStatesAndAtGuideStepOne) {
                  Case{Playing, 1, 0}, Case{Super, 20, 1}, Case{Playing, 2, 1}}) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, k.guide); });
     g.startPlaying();
-    g.game()->gameState = k.state;
+    g.game()->setGameState(static_cast<GameState>(k.state));
     g.game()->BombCallback();
     EXPECT_EQ(g.game()->bombArmed, k.armed) << k.state << " guide " << k.guide;
   }

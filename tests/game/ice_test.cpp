@@ -208,7 +208,7 @@ TEST(Ice, GuideStepsAndClosedStates) {
     g.holdRows();
     g.setBoard({"1......."});
     NewGameView& v = *g.game();
-    v.gameState = k.state;
+    v.setGameState(static_cast<GameState>(k.state));
     v.IceCallback();
     EXPECT_EQ(v.frozen, k.freezes ? 1 : 0) << "guide " << k.guide << " state " << k.state;
     EXPECT_EQ(g.boardText(), std::vector<std::string>{k.freezes ? "6......." : "1......."}) << k.guide;

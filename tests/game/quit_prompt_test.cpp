@@ -188,7 +188,7 @@ TEST(QuitPrompt, BackIsIgnoredSilentlyWhereThePromptCannotOpen) {
     g.startPlaying();
     g.settings().setInt(keys::kJiaocheng, k.guide);  // the launch completes a fresh guide
     NewGameView& v = *g.game();
-    v.gameState = k.state;
+    v.setGameState(static_cast<GameState>(k.state));
     size_t sounds = g.effects().size();
     g.backKey();
     EXPECT_EQ(g.effects().size(), sounds) << k.what << ": no click";

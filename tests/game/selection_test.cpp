@@ -37,7 +37,10 @@ TEST(Touch, LoneTileWobblesWhileHeldAndIsSetBackUprightOnRelease) {
 
 TEST(Touch, OverlapGoesToTheLowerColumnThenTheLowerRow) {
   // Neighbouring 63-point tiles on a 53-point pitch overlap by 10 points.
-  struct Case { Vec2 at; int c, r; };
+  struct Case {
+    Vec2 at;
+    int c, r;
+  };
   for (Case k : {Case{{80, 257}, 0, 0}, Case{{90, 257}, 1, 0}, Case{{55, 283}, 0, 0}, Case{{55, 290}, 0, 1},
                  Case{{81, 284}, 0, 0}}) {
     SceneDriver g;
@@ -53,14 +56,17 @@ TEST(Touch, OverlapGoesToTheLowerColumnThenTheLowerRow) {
 }
 
 TEST(Touch, RefusedInEveryClosedStateAndAcceptedInPlayAndSuperMode) {
-  struct Case { int32_t state; bool taken; };
+  struct Case {
+    int32_t state;
+    bool taken;
+  };
   for (Case k : {Case{Starting, false}, Case{QuitPrompt, false}, Case{Over, false}, Case{ShopOpen, false},
                  Case{Playing, true}, Case{Super, true}}) {
     SceneDriver g;
     g.startPlaying();
     g.holdRows();
     g.setBoard({"00......"});
-    g.game()->gameState = k.state;
+    g.game()->setGameState(static_cast<GameState>(k.state));
     g.fingerDown(SceneDriver::cell(0, 0));
     EXPECT_EQ(g.game()->touchActive, k.taken ? 1 : 0) << k.state;
     EXPECT_EQ(g.game()->groupSize, k.taken ? 2 : 0) << k.state;
