@@ -5,6 +5,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
 #include "game/app/menu_stand_in.h"
+#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "game/store/save_on_close.h"
 
@@ -19,7 +20,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   // yet, counts as complete: its first step would otherwise hold the air strike, the ice and
   // the back button for good.
   auto& settings = director_.settings();
-  if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, keys::kGuideComplete);
+  if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, guide::kComplete);
   auto first = gameSceneInPlaceOfTheMenu(director_);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
   director_.runWithScene(first);

@@ -22,10 +22,9 @@ void NewGameView::StartGame() {
   if (enter == keys::kEnterNewGame) {
     settings.setInt(keys::kDaojv, keys::kDaojvDefault);
     settings.flush();
-    // The guided first game starts with five rows, every later game with three; the first
-    // waiting row, prepared while the screen was built, is one of them.
-    int filledRows = settings.getInt(keys::kJiaocheng, 0) > 9 ? 3 : 5;
-    layTiles(firstBoard(*boardRandom(), waitingRowCodes(), filledRows));
+    // The guided first game starts with more rows than later games; the first waiting row,
+    // prepared while the screen was built, is one of them.
+    layTiles(firstBoard(*boardRandom(), waitingRowCodes(), guide::firstBoardRows(guideStep())));
   } else if (enter == keys::kEnterContinue) {
     LoadData();
     schedule("UPdaoJVshiyong", 0, [this] { UPdaoJVshiyong(); });
@@ -36,9 +35,15 @@ void NewGameView::StartGame() {
   addUpExpression();
   ResetIsSelect();
   // The guided first game shows its first hint instead and no row rises.
-  if (settings.getInt(keys::kJiaocheng, 0) != 1) schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
+  if (guide::stepFor(guideStep()).rowsRise) schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
 }
 
 void NewGameView::ChageStatus() { setGameState(Playing); }
+
+bool NewGameView::isOpenFor(guide::Control control) const {
+  return isOpenForPlay() && guide::letsThrough(guideStep(), control);
+}
+
+int32_t NewGameView::guideStep() const { return director_.settings().getInt(keys::kJiaocheng, 0); }
 
 }  // namespace pobbly

@@ -11,6 +11,7 @@
 #include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
 #include "game/board/game_scene_constants.h"
+#include "game/guide/guide_steps.h"
 
 namespace pobbly {
 
@@ -60,6 +61,11 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   bool isOpenForPlay() const {
     return gameState != Starting && gameState != QuitPrompt && gameState != Over && gameState != ShopOpen;
   }
+  // The one question every control of play asks: is play open, and does the first-play guide
+  // let this control act at its step?
+  bool isOpenFor(guide::Control control) const;
+  // The stored step of the first-play guide.
+  int32_t guideStep() const;
   void ResetIsSelect();
 
   // --- screen and countdown ---

@@ -28,9 +28,7 @@ void NewGameView::onExit() {
 }
 
 bool NewGameView::onTouchBegan(const Touch& touch) {
-  int32_t guide = director_.settings().getInt(keys::kJiaocheng, 0);
-  bool guideWaitsForAProp = guide == 2 || guide == 4 || guide == 5 || guide == 6;
-  if (!isOpenForPlay() || fallingCount > 0 || guideWaitsForAProp || touchActive == 1) return false;
+  if (!isOpenFor(guide::Control::BoardTouch) || fallingCount > 0 || touchActive == 1) return false;
   touchActive = 1;
   NextStep(touch);
   return true;

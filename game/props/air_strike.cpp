@@ -17,13 +17,12 @@ constexpr int kZAirCount = 10000;
 
 void NewGameView::AirBombCall() {
   auto& settings = director_.settings();
-  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (!isOpenForPlay()) return;
-  // The guide lets the air strike through at step 3 (paid) and step 4 (its own, free).
-  if (guide <= 2 || guide == 5 || guide == 6) return;
+  if (!isOpenFor(guide::Control::AirStrike)) return;
+  // The guide's own strike is free.
+  bool free = guide::isStepAction(guideStep(), guide::Event::AirStruck);
   if (bombArmed == 1) disarmBomb();
   int32_t strikes = settings.getInt(keys::kAirCount, keys::kPropCountDefault);
-  if (strikes <= 0 && guide != 4) {
+  if (strikes <= 0 && !free) {
     openShopForMoreProps();
     return;
   }
@@ -31,7 +30,7 @@ void NewGameView::AirBombCall() {
   // or its release would pop nothing and reset the falling count under the strike's own falls.
   abandonTouch();
   playSoundEffect("music/air.mp3");
-  if (guide != 4) {
+  if (!free) {
     spendPropUse();
     --strikes;
   }

@@ -28,10 +28,10 @@ static std::shared_ptr<Sprite> bombHighlight(Director& d) {
 
 void NewGameView::BombCallback() {
   auto& settings = director_.settings();
-  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (!isOpenForPlay() || guide == 1) return;
+  if (!isOpenFor(guide::Control::Bomb)) return;
+  int32_t step = guideStep();
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
-  if (bombs <= 0 && guide != 2) {
+  if (bombs <= 0 && !guide::isStepAction(step, guide::Event::BombArmed)) {
     openShopForMoreProps();
     return;
   }
@@ -63,10 +63,9 @@ void NewGameView::bombBlast(const Touch& touch) {
   playSoundEffect("music/zhadan.mp3");
   fallingCount = 0;
   disarmBomb();
-  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
-  // The guide's own blast (step 3) is free.
-  if (guide != 3) {
+  // The guide's own blast is free.
+  if (!guide::isStepAction(guideStep(), guide::Event::BombBlasted)) {
     --bombs;
     spendPropUse();
   }

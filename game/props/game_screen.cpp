@@ -42,11 +42,10 @@ void NewGameView::InitView() {
     waitingRowBatch = rowBatch.get();
     addChild(rowBatch, kZWaitingRow);
   }
-  int32_t guide = director_.settings().getInt(keys::kJiaocheng, 0);
   if (board) {
     board->setPosition(kBoardStart);
     boardContainer = board.get();
-    if (guide == 1) {
+    if (guide::stepFor(guideStep()).boardAboveShade) {
       addSprite("UI/yingying1.png", {240, 427}, kZGuideOverlay);
       addChild(board, kZBoardGuided);
     } else {

@@ -20,19 +20,19 @@ constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
 
 void NewGameView::IceCallback() {
   auto& settings = director_.settings();
-  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (!isOpenForPlay() || frozen == 1) return;
-  // The guide lets the ice through at step 5 (its own, free) and from step 7 on.
-  if (guide <= 4 || guide == 6) return;
+  if (!isOpenFor(guide::Control::Ice) || frozen == 1) return;
+  int32_t step = guideStep();
+  // The guide's own freeze is free.
+  bool free = guide::isStepAction(step, guide::Event::IceUsed);
   if (bombArmed == 1) disarmBomb();
   int32_t ice = settings.getInt(keys::kFreezeCount, keys::kPropCountDefault);
-  if (guide != 5 && ice <= 0) {
+  if (!free && ice <= 0) {
     openShopForMoreProps();
     return;
   }
   playSoundEffect("music/ice.mp3");
   if (Sprite* frame = addSprite("UI/iceKuang.png", kIceFrameAt, kZIceFrame)) frame->setTag(kTagIceFrame);
-  if (guide != 5) {
+  if (!free) {
     --ice;
     spendPropUse();
   }
@@ -45,7 +45,7 @@ void NewGameView::IceCallback() {
   shiftEveryTile(kFrozenOffset);
   if (Node* boardFrame = getChildByTag(kTagBoardFrame)) Lizixiaoguo(boardFrame->position(), kIceBurst);
   // In the guided first game the board stays frozen and the guide advances here instead.
-  if (guide > 9) schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
+  if (guide::isComplete(step)) schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
 }
 
 void NewGameView::JieDongcCallback() {

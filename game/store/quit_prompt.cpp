@@ -28,8 +28,6 @@ constexpr int kZPrompt = 11;
 constexpr Vec2 kSaveTickAt{115, 185};
 constexpr int kZPromptMenu = 0;
 constexpr int kZSaveTick = 1;  // above the buttons
-constexpr int32_t kGuideBackStep = 7;
-constexpr int32_t kGuideOverFrom = 10;  // any step from here on counts as a finished guide
 
 void slideTo(Node& prompt, Vec2 to) {
   prompt.stopAllActions();  // a slide still running the other way gives up
@@ -39,12 +37,11 @@ void slideTo(Node& prompt, Vec2 to) {
 
 void NewGameView::BackButtonCallback() {
   auto& settings = director_.settings();
-  int32_t guide = settings.getInt(keys::kJiaocheng, 0);
-  if (!isOpenForPlay() || guide < 5) return;
+  if (!isOpenFor(guide::Control::Back)) return;
   playSoundEffect("music/click.mp3");
-  if (guide < kGuideOverFrom) {
+  if (!guide::isComplete(guideStep())) {
     // The guided first game goes straight back; the prompt is not shown.
-    settings.setInt(keys::kJiaocheng, kGuideBackStep);
+    settings.setInt(keys::kJiaocheng, guide::kAfterGuidedGame);
     settings.flush();
     leaveGame();
     return;
@@ -108,7 +105,7 @@ bool NewGameView::SaveOnClose() {
   // The states in which the quit prompt is open or could be opened; the guided first game is
   // left without a save by its own back button, so it is not kept here either.
   bool inPlay = gameState == Playing || gameState == Super || gameState == QuitPrompt || gameState == ShopOpen;
-  if (!inPlay || director_.settings().getInt(keys::kJiaocheng, 0) < kGuideOverFrom) return false;
+  if (!inPlay || !guide::isComplete(guideStep())) return false;
   creditPendingCounts();
   keepGameForLater();
   director_.settings().flush();

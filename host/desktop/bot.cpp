@@ -13,6 +13,7 @@
 #include "engine/ui/menu.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/pop.h"
+#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "host/desktop/bot_planner.h"
 #include "host/desktop/settable_clock.h"
@@ -120,7 +121,7 @@ void Bot::prepare() {
   SettingsStore& s = director_.settings();
   // The guided first game waits for the guide's props and never rises; the bot plays the
   // ordinary game of a player who has finished the guide and given a leaderboard name.
-  if (s.getInt(keys::kJiaocheng, 0) < 10) s.setInt(keys::kJiaocheng, keys::kGuideComplete);
+  if (!guide::isComplete(s.getInt(keys::kJiaocheng, 0))) s.setInt(keys::kJiaocheng, guide::kComplete);
   if (s.getInt(keys::kIsTian, 0) == 0) {
     s.setInt(keys::kIsTian, 1);
     s.setString(keys::kName, "bot");

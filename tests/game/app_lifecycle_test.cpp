@@ -52,7 +52,11 @@ TEST(Lifecycle, BackgroundFreezesTheSceneAndForegroundResumesIt) {
 }
 
 TEST(Lifecycle, ForegroundHonoursTheSwitches) {
-  struct Case { bool sound, music; const char* effects; const char* musicOp; };
+  struct Case {
+    bool sound, music;
+    const char* effects;
+    const char* musicOp;
+  };
   for (Case c : {Case{true, true, "resumeAllEffects", "resumeBackgroundMusic"},
                  Case{false, true, "stopAllEffects", "resumeBackgroundMusic"},
                  Case{true, false, "resumeAllEffects", "stopBackgroundMusic"},
@@ -178,15 +182,16 @@ TEST(LaunchStandIn, OpensTheGameTheMenuWouldStart) {
     g.boot();
     EXPECT_EQ(g.stored(keys::kEnter), keys::kEnterNewGame);
     EXPECT_EQ(g.stored(keys::kDangqian, 9), 0) << "a new game starts at 0";
-    EXPECT_EQ(g.stored(keys::kJiaocheng), keys::kGuideComplete) << "a fresh guide counts as complete";
+    EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete) << "a fresh guide counts as complete";
   }
   {
     // A saved game is continued, with its score.
     SceneDriver g([](SettingsStore& s) {
       s.setInt(keys::kCunDang, 1);
       s.setInt(keys::kDangqian, 4000);
-      s.setString(keys::kArchive, "[[1,2,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
-                                  "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]");
+      s.setString(keys::kArchive,
+                  "[[1,2,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
+                  "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]");
       s.setInt(keys::kJiaocheng, 20);
     });
     g.boot();
