@@ -33,32 +33,7 @@ void NewGameView::gameOver() {
   for (auto& tile : risingRow) tile.reset();
   ResetIsSelect();
 
-  addSprite("UI/yingying.png", {240, 427}, kZResultShade);
-  Sprite* panel = addSprite("UI/fail.png", {1240, 427}, kZResultPanel);
-  if (panel) {
-    panel->runAction(MoveBy::create(0.3f, {-1000, 0}));
-    std::vector<std::shared_ptr<MenuItem>> buttons;
-    auto button = [&](const char* normal, const char* pressed, Vec2 at, void (NewGameView::*op)()) {
-      if (auto item = MenuItemImage::create(director_, normal, pressed, [this, op](MenuItem*) { (this->*op)(); })) {
-        item->setPosition(at);
-        buttons.push_back(item);
-      }
-    };
-    button("button/playAgain.png", "button/playAgain1.png", {105, 220}, &NewGameView::PlayAgainCallback);
-    button("button/backMain.png", "button/backMain1.png", {270, 220}, &NewGameView::BackMain);
-    button("button/weixinhaoyou.png", "button/weixinhaoyou1.png", {80, -50}, &NewGameView::SendToFriendS);
-    button("button/pengyouquan.png", "button/pengyouquan1.png", {285, -50}, &NewGameView::SendToQuan);
-    auto menu = Menu::create(director_, buttons);
-    menu->setPosition(0, 0);
-    panel->addChild(menu);
-    for (auto [image, at] :
-         {std::pair{"UI/defen_wenzi.png", Vec2{100, 130}}, std::pair{"UI/maxScore.png", Vec2{100, 80}}}) {
-      if (auto caption = Sprite::create(director_, image)) {
-        caption->setPosition(at);
-        panel->addChild(caption);
-      }
-    }
-  }
+  resultPanel_.show();
 
   // Every point earned counts: what the ticker had not credited yet goes in before the bonus.
   int32_t status = settings.getInt(keys::kZhuangtai, 0);
@@ -72,16 +47,7 @@ void NewGameView::gameOver() {
   refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, kScoreLabelScale, 0);
 
   int32_t best = settings.getInt(keys::kMaxNum, 0);
-  if (panel) {
-    if (auto label = makeNumber(final, 0.9f)) {
-      label->setPosition(250, 130);
-      panel->addChild(label, 0, kTagScoreLabel);
-    }
-    if (auto label = makeNumber(std::max(best, final), 0.9f)) {
-      label->setPosition(250, 80);
-      panel->addChild(label);
-    }
-  }
+  resultPanel_.showScores(final, std::max(best, final));
   settings.setInt(keys::kZhuangtai, 0);
   settings.setInt(keys::kCunDang, 0);
   settings.flush();

@@ -39,6 +39,9 @@ inline constexpr int kZControlPanel = 5;
 inline constexpr int kZBurst = 10;
 inline constexpr int kZShade = 10;
 inline constexpr int kZCountdown = 11;
+inline constexpr int kZQuitPrompt = 11;
+inline constexpr int kZIceFrame = 4;
+inline constexpr int kZAirCount = 10000;  // the air strike's count label, once it has changed
 inline constexpr int kZResultShade = 1000;
 inline constexpr int kZGuideOverlay = 10000;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
@@ -50,11 +53,29 @@ inline constexpr Vec2 kScoreLabelAt{240, 755};
 inline constexpr float kScoreLabelScale = 0.6f;
 inline constexpr Vec2 kCoinLabelAt{145, 35};
 
-// --- the prop count labels in the control panel ---
-inline constexpr Vec2 kBombCountAt{145, 110};
-inline constexpr Vec2 kAirCountAt{290, 110};
-inline constexpr Vec2 kIceCountAt{430, 110};
+// --- the three prop buttons in the control panel, in this order: bomb, air strike, ice ---
+// Cells are 100 x 100 cells of the button sheet "button/buttond.png"; the button that replaces
+// a prop once the allowance is spent shows the same cells of "button/noDo.png".
+struct PropButtonPlace {
+  Vec2 at;          // the button's centre
+  Vec2 normalCell;  // shown first, then blinking between the two blink cells
+  Vec2 blinkCells[2];
+  Vec2 pressedCell;
+  Vec2 timesSign, countAt;  // the "x" and the count beside the button
+  int countTag;
+};
+inline constexpr int kBombButton = 0, kAirButton = 1, kIceButton = 2;
+inline constexpr PropButtonPlace kPropButtonPlaces[] = {
+    {{60, 110}, {0, 0}, {{0, 0}, {200, 0}}, {100, 0}, {110, 110}, {145, 110}, kTagBombCount},
+    {{205, 110}, {0, 100}, {{200, 100}, {0, 100}}, {100, 100}, {255, 110}, {290, 110}, kTagAirCount},
+    {{345, 110}, {0, 200}, {{0, 200}, {200, 200}}, {100, 200}, {395, 110}, {430, 110}, kTagIceCount},
+};
+inline constexpr Vec2 kBombCountAt = kPropButtonPlaces[kBombButton].countAt;
+inline constexpr Vec2 kAirCountAt = kPropButtonPlaces[kAirButton].countAt;
+inline constexpr Vec2 kIceCountAt = kPropButtonPlaces[kIceButton].countAt;
 inline constexpr float kCountLabelScale = 0.75f;
+// The armed bomb's highlight over the bomb button blinks between these cells.
+inline constexpr Vec2 kArmedBombCells[2] = {{100, 0}, {300, 0}};
 
 // --- the name entry over the result screen ---
 inline constexpr Vec2 kNameBoxAt{240, 427};
@@ -64,6 +85,9 @@ inline constexpr Color4 kNameTextColor{255, 0, 0, 255};
 inline constexpr Color4 kNamePlaceholderColor{255, 255, 255, 255};
 inline constexpr const char* kNamePlaceholder = "请输入昵称: ";
 inline constexpr int kNameMaxCharacters = 10;
+
+// --- the ice frame over the board ---
+inline constexpr Vec2 kIceFrameAt{240, 435.5f};
 
 // --- the board ---
 inline constexpr float kPitch = 53;

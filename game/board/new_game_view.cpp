@@ -14,6 +14,12 @@ namespace pobbly {
 
 using namespace game;
 
+NewGameView::NewGameView(Director& director)
+    : BasicActivity(director),
+      quitPrompt_(*this),
+      resultPanel_(*this, {[this] { PlayAgainCallback(); }, [this] { BackMain(); }, [this] { SendToFriendS(); },
+                           [this] { SendToQuan(); }}) {}
+
 bool NewGameView::init() {
   if (!BasicActivity::init()) return false;
   setKeypadEnabled(true);

@@ -11,7 +11,11 @@
 #include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
 #include "game/board/game_scene_constants.h"
+#include "game/board/game_state.h"
+#include "game/board/panel_host.h"
+#include "game/board/result_panel.h"
 #include "game/guide/guide_steps.h"
+#include "game/store/quit_prompt_panel.h"
 
 namespace pobbly {
 
@@ -26,20 +30,9 @@ class Sprite;
 class SpriteBatch;
 struct HttpResponse;
 
-// gameState values.
-enum GameState : int32_t {
-  Starting = 0,  // screen built, countdown running
-  Playing = 2,
-  QuitPrompt = 3,  // quit prompt open
-  Super = 4,       // super mode
-  Over = 5,        // game ended
-  ShopOpen = 7,    // shop open over the game
-};
-
-// The layer is its name field's delegate; the field's four notifications need nothing of it.
-class NewGameView : public BasicActivity, public EditBox::Delegate {
+class NewGameView : public BasicActivity, public EditBox::Delegate, public PanelHost {
  public:
-  explicit NewGameView(Director& director) : BasicActivity(director) {}
+  explicit NewGameView(Director& director);
   const char* className() const override { return "NewGameView"; }
 
   static std::shared_ptr<NewGameView> create(Director& director) { return createLayer<NewGameView>(director); }
@@ -55,7 +48,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   void ChageStatus();
   // --- the gate of play ---
   // Every change of gameState goes through here.
-  void setGameState(GameState state) { gameState = state; }
+  void setGameState(GameState state) override { gameState = state; }
   // Whether play is open to a control: the board is in play or in super mode (not counting
   // down, behind the quit prompt or the shop, or over).
   bool isOpenForPlay() const {
@@ -133,11 +126,11 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   void NoCallback();
   void isCundangCallback();
   // Leaves the game scene through the slide-in from the right.
-  void leaveGame();
+  void leaveGame() override;
   // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
-  void creditPendingCounts();
+  void creditPendingCounts() override;
   // The saved board and "CunDang" = 1, unflushed: what the yes button keeps with the tick.
-  void keepGameForLater();
+  void keepGameForLater() override;
   // The application is being ended from outside: a game in play is kept as the yes button
   // keeps it with the tick, and flushed. False when no game is in play (nothing is written).
   bool SaveOnClose();
@@ -248,6 +241,11 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);
   std::shared_ptr<Node> makeNumber(int value, float scale);
 
+  // --- what the panels over the game ask of it (PanelHost) ---
+  BasicActivity& layer() override { return *this; }
+  void pausePlay() override;
+  void resumePlay() override;
+
  private:
   // Shows one countdown picture; `next` receives it when its sequence ends.
   void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
@@ -257,6 +255,9 @@ class NewGameView : public BasicActivity, public EditBox::Delegate {
   void buildControls(Node* panel);
   void preloadPictures();
   void startSuperMode();
+
+  QuitPromptPanel quitPrompt_;
+  ResultPanel resultPanel_;
 };
 
 }  // namespace pobbly

@@ -12,6 +12,7 @@
 #include "engine/render/sprite_batch.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
+#include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
 #include "game/store/keys.h"
 
@@ -20,17 +21,10 @@ namespace pobbly {
 using namespace game;
 
 namespace {
-constexpr const char* kNumberStrip = "UI/small-yellow-font.png";
 constexpr Vec2 kNumbersFlyTo{240, 735};
 }  // namespace
 
-std::shared_ptr<Node> NewGameView::makeNumber(int value, float scale) {
-  std::shared_ptr<Node> label = LabelAtlas::create(director_, std::to_string(value), kNumberStrip, 28, 49, '0');
-  if (!label) return nullptr;
-  label->setAnchorPoint({0.5f, 0.5f});
-  label->setScale(scale);
-  return label;
-}
+std::shared_ptr<Node> NewGameView::makeNumber(int value, float scale) { return numberLabel(director_, value, scale); }
 
 void NewGameView::refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z) {
   if (!parent) return;

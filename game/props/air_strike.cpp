@@ -11,10 +11,6 @@ namespace pobbly {
 
 using namespace game;
 
-namespace {
-constexpr int kZAirCount = 10000;
-}  // namespace
-
 void NewGameView::AirBombCall() {
   auto& settings = director_.settings();
   if (!isOpenFor(guide::Control::AirStrike)) return;

@@ -23,15 +23,6 @@ constexpr CountLabel kCountLabels[] = {
     {keys::kAirCount, kTagAirCount, kAirCountAt},
 };
 
-struct DisabledPicture {
-  Vec2 at;
-  Vec2 cells[2];
-};
-constexpr DisabledPicture kDisabledPictures[] = {
-    {{60, 110}, {{0, 0}, {100, 0}}},
-    {{205, 110}, {{0, 100}, {100, 100}}},
-    {{345, 110}, {{0, 200}, {100, 200}}},
-};
 }  // namespace
 
 void NewGameView::spendPropUse() {
@@ -49,7 +40,8 @@ void NewGameView::openShopForMoreProps() {
 void NewGameView::UpDaoJvCount() {
   unschedule("UpDaoJvCount");
   for (const CountLabel& l : kCountLabels)
-    refreshNumber(controlPanel(), l.tag, director_.settings().getInt(l.key, keys::kPropCountDefault), l.at, kCountLabelScale, 0);
+    refreshNumber(controlPanel(), l.tag, director_.settings().getInt(l.key, keys::kPropCountDefault), l.at,
+                  kCountLabelScale, 0);
 }
 
 void NewGameView::UPdaoJVshiyong() {
@@ -59,8 +51,8 @@ void NewGameView::UPdaoJVshiyong() {
   } else if (allowance < 1) {
     if (Node* panel = controlPanel()) {
       panel->removeChildByTag(kTagPropMenu, true);
-      for (const DisabledPicture& p : kDisabledPictures) {
-        if (auto s = blinkingCells(director_, "button/noDo.png", p.cells[0], p.cells[0], p.cells[1])) {
+      for (const PropButtonPlace& p : kPropButtonPlaces) {
+        if (auto s = blinkingCells(director_, "button/noDo.png", p.normalCell, p.normalCell, p.pressedCell)) {
           s->setPosition(p.at);
           panel->addChild(s);
         }

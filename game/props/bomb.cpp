@@ -12,15 +12,11 @@ namespace pobbly {
 
 using namespace game;
 
-namespace {
-constexpr Vec2 kBombButtonAt{60, 110};
-}  // namespace
-
 // The armed highlight over the bomb button.
 static std::shared_ptr<Sprite> bombHighlight(Director& d) {
-  auto s = blinkingCells(d, "button/buttond.png", {100, 0}, {100, 0}, {300, 0});
+  auto s = blinkingCells(d, "button/buttond.png", kArmedBombCells[0], kArmedBombCells[0], kArmedBombCells[1]);
   if (s) {
-    s->setPosition(kBombButtonAt);
+    s->setPosition(kPropButtonPlaces[kBombButton].at);
     s->setScale(0.9f);
   }
   return s;

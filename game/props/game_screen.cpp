@@ -1,4 +1,6 @@
 // The game screen and the three-two-one countdown into play.
+#include <iterator>
+
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/animation.h"
@@ -10,6 +12,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
+#include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
@@ -34,7 +37,7 @@ void NewGameView::InitView() {
     panel->setTag(kTagControlPanel);
     buildControls(panel);
   }
-  if (Sprite* shade = addSprite("UI/yingying.png", {240, 427}, kZShade)) shade->setTag(kTagShade);
+  addShade(*this, kZShade, kTagShade);
 
   auto rowBatch = SpriteBatch::create(director_, kTileSheet, kTileBatchCapacity);
   auto board = SpriteBatch::create(director_, kTileSheet, kTileBatchCapacity);
@@ -57,48 +60,19 @@ void NewGameView::InitView() {
 
 namespace {
 
-// A prop button: cells of the button sheet, the normal one blinking between two cells.
-struct PropButton {
-  Vec2 at;
-  Vec2 normalCell, pressedCell;
-  Vec2 blinkCells[2];
-  void (NewGameView::*op)();
-  Vec2 timesSign, count;
-  const char* key;
-  int countTag;
-};
-
 constexpr const char* kButtonSheet = "button/buttond.png";
 
-const PropButton kPropButtons[] = {
-    {{60, 110},
-     {0, 0},
-     {100, 0},
-     {{0, 0}, {200, 0}},
-     &NewGameView::BombCallback,
-     {110, 110},
-     kBombCountAt,
-     keys::kBombCount,
-     kTagBombCount},
-    {{205, 110},
-     {0, 100},
-     {100, 100},
-     {{200, 100}, {0, 100}},
-     &NewGameView::AirBombCall,
-     {255, 110},
-     kAirCountAt,
-     keys::kAirCount,
-     kTagAirCount},
-    {{345, 110},
-     {0, 200},
-     {100, 200},
-     {{0, 200}, {200, 200}},
-     &NewGameView::IceCallback,
-     {395, 110},
-     kIceCountAt,
-     keys::kFreezeCount,
-     kTagIceCount},
+// What each prop button does and counts, in the order of kPropButtonPlaces.
+struct PropButton {
+  void (NewGameView::*op)();
+  const char* key;
 };
+constexpr PropButton kPropButtons[] = {
+    {&NewGameView::BombCallback, keys::kBombCount},
+    {&NewGameView::AirBombCall, keys::kAirCount},
+    {&NewGameView::IceCallback, keys::kFreezeCount},
+};
+static_assert(std::size(kPropButtons) == std::size(kPropButtonPlaces));
 
 }  // namespace
 
@@ -157,10 +131,11 @@ void NewGameView::buildControls(Node* panel) {
 
   // Menu B: the three blinking prop buttons, their times signs and counts.
   std::vector<std::shared_ptr<MenuItem>> menuB;
-  for (const PropButton& b : kPropButtons) {
+  for (size_t i = 0; i < std::size(kPropButtons); ++i) {
+    const PropButtonPlace& b = kPropButtonPlaces[i];
     auto normal = blinkingCells(director_, kButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
     auto pressed = Sprite::createWithRect(director_, kButtonSheet, buttonCell(b.pressedCell));
-    auto op = b.op;
+    auto op = kPropButtons[i].op;
     if (auto item =
             MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
       item->setPosition(b.at);
@@ -168,7 +143,7 @@ void NewGameView::buildControls(Node* panel) {
       menuB.push_back(item);
     }
     place("UI/x.png", b.timesSign, 1, 1);
-    number(settings.getInt(b.key, keys::kPropCountDefault), b.count, 1, b.countTag, kCountLabelScale);
+    number(settings.getInt(kPropButtons[i].key, keys::kPropCountDefault), b.countAt, 1, b.countTag, kCountLabelScale);
   }
 
   place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);

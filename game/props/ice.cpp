@@ -12,8 +12,6 @@ namespace pobbly {
 using namespace game;
 
 namespace {
-constexpr Vec2 kIceFrameAt{240, 435.5f};
-constexpr int kZIceFrame = 4;
 constexpr float kFreezeSeconds = 6.0f;
 constexpr int kIceBurst = 10;  // the burst kind of "plist/ice.plist"
 }  // namespace

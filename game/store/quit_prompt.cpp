@@ -1,6 +1,6 @@
-// The quit prompt: the back button and the back key pause the game under a panel that asks
-// whether to leave it, with a tick that says whether to save it. The panel is made once per
-// scene and then waits off screen, so the tick's state carries over from one opening to the next.
+// The back button and the back key: the guided first game goes straight back; any other game
+// pauses under the quit prompt (quit_prompt_panel.h), which leaves it, saving it while the tick
+// is shown, or goes on.
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
 #include "game/app/menu_stand_in.h"
+#include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/rise.h"
 #include "game/store/keys.h"
@@ -18,22 +19,6 @@
 namespace pobbly {
 
 using namespace game;
-
-namespace {
-constexpr Vec2 kPromptShown{240, 427};
-constexpr Vec2 kPromptAway{1240, 427};  // off the right edge
-constexpr float kPromptSlideSeconds = 0.3f;
-constexpr float kPromptScale = 0.85f;
-constexpr int kZPrompt = 11;
-constexpr Vec2 kSaveTickAt{115, 185};
-constexpr int kZPromptMenu = 0;
-constexpr int kZSaveTick = 1;  // above the buttons
-
-void slideTo(Node& prompt, Vec2 to) {
-  prompt.stopAllActions();  // a slide still running the other way gives up
-  prompt.runAction(MoveTo::create(kPromptSlideSeconds, to));
-}
-}  // namespace
 
 void NewGameView::BackButtonCallback() {
   auto& settings = director_.settings();
@@ -47,7 +32,10 @@ void NewGameView::BackButtonCallback() {
     return;
   }
 
-  setGameState(QuitPrompt);
+  quitPrompt_.open();
+}
+
+void NewGameView::pausePlay() {
   director_.audio().pauseBackgroundMusic();
   // The row-rise timer, both tickers, the super-mode timer and the thaw timer are this
   // layer's own callbacks. The board container is paused as well, so that a rise under way
@@ -57,35 +45,20 @@ void NewGameView::BackButtonCallback() {
   abandonTouch();
   ResetIsSelect();
   if (boardContainer) boardContainer->setVisible(false);
-  if (Sprite* shade = addSprite("UI/yingying.png", {240, 427}, kZShade)) shade->setTag(kTagShade);
+  addShade(*this, kZShade, kTagShade);
+}
 
-  if (Node* prompt = getChildByTag(kTagQuitPrompt)) {
-    slideTo(*prompt, kPromptShown);
-    return;
+void NewGameView::resumePlay() {
+  if (boardContainer) {
+    boardContainer->setVisible(true);
+    boardContainer->resumeSchedulerAndActions();
   }
-  auto prompt = Sprite::create(director_, "UI/Qite.png");
-  if (!prompt) return;
-  prompt->setScale(kPromptScale);
-  prompt->setPosition(kPromptAway);
-  auto button = [this](const char* normal, const char* pressed, Vec2 at, void (NewGameView::*op)()) {
-    auto item = MenuItemImage::create(director_, normal, pressed, [this, op](MenuItem*) { (this->*op)(); });
-    if (item) item->setPosition(at);
-    return item;
-  };
-  auto menu = Menu::create(
-      director_, {button("button/Yes.png", "button/Yes1.png", {150, 65}, &NewGameView::YesCallback),
-                  button("button/No.png", "button/No1.png", {350, 65}, &NewGameView::NoCallback),
-                  button("button/isCun.png", "button/isCun.png", {240, 180}, &NewGameView::isCundangCallback)});
-  menu->setPosition(0, 0);
-  prompt->addChild(menu, kZPromptMenu);
-  // The tick is shown when the prompt is first made.
-  if (auto tick = Sprite::create(director_, "button/gou.png")) {
-    tick->setPosition(kSaveTickAt);
-    prompt->addChild(tick, kZSaveTick, kTagSaveTick);
-  }
-  Node* raw = prompt.get();
-  addChild(std::move(prompt), kZPrompt, kTagQuitPrompt);
-  slideTo(*raw, kPromptShown);
+  // The music comes back only under the music switch.
+  if (director_.settings().getBool(keys::kMusicisOpen, true)) director_.audio().resumeBackgroundMusic();
+  resumeSchedulerAndActions();
+  removeChildByTag(kTagShade, true);
+  // The rise restarts even while the ice holds.
+  schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
 }
 
 void NewGameView::creditPendingCounts() {
@@ -112,50 +85,9 @@ bool NewGameView::SaveOnClose() {
   return true;
 }
 
-void NewGameView::YesCallback() {
-  auto& settings = director_.settings();
-  playSoundEffect("music/click.mp3");
-  // Points and coins that the paused tickers had not credited yet are not lost.
-  creditPendingCounts();
-  Node* prompt = getChildByTag(kTagQuitPrompt);
-  if (prompt && prompt->getChildByTag(kTagSaveTick)) {
-    keepGameForLater();
-  } else {
-    // Leaving without the tick gives up any game saved earlier as well.
-    settings.setInt(keys::kCunDang, 0);
-    settings.setInt(keys::kDangqian, 0);
-  }
-  settings.flush();
-  leaveGame();
-}
-
-void NewGameView::NoCallback() {
-  setGameState(Playing);
-  playSoundEffect("music/click.mp3");
-  if (boardContainer) {
-    boardContainer->setVisible(true);
-    boardContainer->resumeSchedulerAndActions();
-  }
-  // The music comes back only under the music switch.
-  if (director_.settings().getBool(keys::kMusicisOpen, true)) director_.audio().resumeBackgroundMusic();
-  resumeSchedulerAndActions();
-  removeChildByTag(kTagShade, true);
-  // The rise restarts even while the ice holds.
-  schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
-  if (Node* prompt = getChildByTag(kTagQuitPrompt)) slideTo(*prompt, kPromptAway);
-}
-
-void NewGameView::isCundangCallback() {
-  playSoundEffect("music/click.mp3");
-  Node* prompt = getChildByTag(kTagQuitPrompt);
-  if (!prompt) return;
-  if (prompt->getChildByTag(kTagSaveTick)) {
-    prompt->removeChildByTag(kTagSaveTick, true);
-  } else if (auto tick = Sprite::create(director_, "button/gou.png")) {
-    tick->setPosition(kSaveTickAt);
-    prompt->addChild(tick, kZSaveTick, kTagSaveTick);
-  }
-}
+void NewGameView::YesCallback() { quitPrompt_.yes(); }
+void NewGameView::NoCallback() { quitPrompt_.no(); }
+void NewGameView::isCundangCallback() { quitPrompt_.toggleSave(); }
 
 void NewGameView::leaveGame() {
   director_.replaceScene(SlideInRightTransition::create(director_, 0.2f, gameSceneInPlaceOfTheMenu(director_)));

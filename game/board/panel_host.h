@@ -1,0 +1,31 @@
+// What a panel over the game (the quit prompt and the result panel; the shop, the name entry
+// and the guide's overlay are to follow) may ask of the game scene. A panel builds its own nodes
+// on the scene's layer and keeps its own state; everything else of the game it reaches here.
+#pragma once
+
+#include "game/board/game_state.h"
+
+namespace pobbly {
+
+class BasicActivity;
+
+class PanelHost {
+ public:
+  virtual ~PanelHost() = default;
+  // The layer the panel builds on, plays its sounds through and finds its director in.
+  virtual BasicActivity& layer() = 0;
+  virtual void setGameState(GameState state) = 0;
+  // Play stops under the panel: the music, the layer's timers and actions and the board's are
+  // paused, a touch in progress is given up and the board is hidden under the shade.
+  virtual void pausePlay() = 0;
+  // Play goes on where it stopped, and the next row rises after the first interval.
+  virtual void resumePlay() = 0;
+  // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
+  virtual void creditPendingCounts() = 0;
+  // The saved board and "CunDang" = 1, unflushed.
+  virtual void keepGameForLater() = 0;
+  // Leaves the game scene for the menu.
+  virtual void leaveGame() = 0;
+};
+
+}  // namespace pobbly
