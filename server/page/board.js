@@ -1,0 +1,74 @@
+// The leaderboard: pages of 100 records from /api/top, a search by name, and a refresh every
+// few seconds ("?refresh=N" sets the seconds). Names are put in as text, never as markup.
+(function () {
+  'use strict';
+  const pageSize = 100;
+  const params = new URLSearchParams(location.search);
+  const refreshSeconds = Math.max(1, Number(params.get('refresh')) || 5);
+  const state = { offset: 0, query: '', total: 0 };
+  const el = (id) => document.getElementById(id);
+
+  function cell(text, className) {
+    const td = document.createElement('td');
+    td.textContent = String(text);
+    if (className) td.className = className;
+    return td;
+  }
+
+  function render(data) {
+    state.total = data.total;
+    const rows = el('rows');
+    const fresh = document.createDocumentFragment();
+    for (const entry of data.entries) {
+      const tr = document.createElement('tr');
+      tr.append(cell(entry.place, 'place'), cell(entry.name, 'name'), cell(entry.score, 'score'));
+      fresh.append(tr);
+    }
+    rows.replaceChildren(fresh);
+    const pages = Math.max(1, Math.ceil(data.total / pageSize));
+    el('pages').textContent = 'Page ' + (Math.floor(state.offset / pageSize) + 1) + ' of ' + pages;
+    el('previous').disabled = state.offset === 0;
+    el('next').disabled = state.offset + pageSize >= data.total;
+    el('summary').textContent = state.query
+      ? data.total + ' players named like "' + state.query + '"'
+      : data.total + ' players';
+    el('summary').className = '';
+    el('updated').textContent = 'Updated ' + new Date().toLocaleTimeString();
+  }
+
+  async function load() {
+    let url = '/api/top?offset=' + state.offset + '&limit=' + pageSize;
+    if (state.query) url += '&q=' + encodeURIComponent(state.query);
+    try {
+      const reply = await fetch(url, { cache: 'no-store' });
+      if (!reply.ok) throw new Error('the server answered ' + reply.status);
+      render(await reply.json());
+    } catch (e) {
+      el('summary').textContent = 'Cannot load the board: ' + e.message;
+      el('summary').className = 'error';
+    }
+  }
+
+  el('search').addEventListener('submit', (event) => {
+    event.preventDefault();
+    state.query = el('query').value.trim();
+    state.offset = 0;
+    load();
+  });
+  el('clear').addEventListener('click', () => {
+    el('query').value = '';
+    state.query = '';
+    state.offset = 0;
+    load();
+  });
+  el('previous').addEventListener('click', () => {
+    state.offset = Math.max(0, state.offset - pageSize);
+    load();
+  });
+  el('next').addEventListener('click', () => {
+    if (state.offset + pageSize < state.total) state.offset += pageSize;
+    load();
+  });
+  load();
+  setInterval(load, refreshSeconds * 1000);
+})();

@@ -1,0 +1,183 @@
+#include "server/src/game_request.h"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
+#include <charconv>
+
+#include "server/src/signing_key.h"
+
+namespace rankd {
+
+namespace {
+
+constexpr size_t kImeiLength = 32;
+constexpr size_t kMaxNameCharacters = 10;
+
+Route routeOf(std::string_view path) {
+  if (path == kRankQueryPath) return Route::RankQuery;
+  if (path == kScoreUploadPath) return Route::ScoreUpload;
+  if (path == "/") return Route::Page;
+  if (path == "/api/top") return Route::Top;
+  if (path == "/healthz") return Route::Health;
+  if (path == "/metrics") return Route::Metrics;
+  if (path.starts_with("/play/") || path == "/play") return Route::Play;
+  if (path == "/board.css" || path == "/board.js") return Route::Page;
+  return Route::Unknown;
+}
+
+// Decimal digits only, no sign, fitting an int64.
+bool parseDecimal(std::string_view text, int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+Target parseTarget(std::string_view target) {
+  Target out;
+  auto parsed = boost::urls::parse_origin_form(target);
+  if (!parsed) return out;
+  const boost::urls::url_view& url = *parsed;
+  out.valid = true;
+  out.path = url.path();
+  out.route = routeOf(out.path);
+  boost::urls::encoding_opts literalPlus(false, false, false);
+  for (auto param : url.params(literalPlus)) out.params.emplace_back(std::move(param.key), std::move(param.value));
+  return out;
+}
+
+bool validImei(std::string_view imei) {
+  if (imei.size() != kImeiLength) return false;
+  for (char c : imei)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+bool validName(std::string_view name) {
+  size_t characters = 0;
+  size_t i = 0;
+  while (i < name.size()) {
+    auto lead = static_cast<unsigned char>(name[i]);
+    uint32_t cp;
+    size_t length;
+    if (lead < 0x80) {
+      cp = lead;
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      cp = lead & 0x1F;
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      cp = lead & 0x0F;
+      length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      cp = lead & 0x07;
+      length = 4;
+    } else {
+      return false;
+    }
+    if (i + length > name.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
+    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    // C0 controls, DEL and C1 controls.
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+    i += length;
+    if (++characters > kMaxNameCharacters) return false;
+  }
+  return characters > 0;
+}
+
+std::string signedMessage(const GameRequest& r) {
+  std::string message = "imei=" + r.imei;
+  if (r.upload) message += "&score=" + r.scoreText + "&name=" + r.name;
+  message += "&t=" + r.time;
+  return message;
+}
+
+std::string replayKey(const GameRequest& r) { return r.imei + ':' + r.time + ':' + r.sign; }
+
+CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::string, std::string>>& params,
+                             const CheckLimits& limits) {
+  CheckResult result;
+  GameRequest& r = result.request;
+  r.upload = upload;
+
+  // Each parameter the request takes, present once; sign is judged with the signature.
+  struct Slot {
+    std::string_view key;
+    std::string* value;
+    bool needed;
+    bool seen = false;
+  };
+  Slot slots[] = {{"imei", &r.imei, true},
+                  {"t", &r.time, true},
+                  {"sign", &r.sign, false},
+                  {"score", &r.scoreText, upload},
+                  {"name", &r.name, upload}};
+  const size_t slotCount = upload ? 5 : 3;
+  for (const auto& [key, value] : params) {
+    Slot* slot = nullptr;
+    for (size_t i = 0; i < slotCount; ++i)
+      if (slots[i].key == key) slot = &slots[i];
+    if (!slot) {
+      result.status = Status::UnknownParam;
+      return result;
+    }
+    if (slot->seen) {
+      result.status = Status::RepeatedParam;
+      return result;
+    }
+    slot->seen = true;
+    *slot->value = value;
+  }
+  for (size_t i = 0; i < slotCount; ++i) {
+    if (slots[i].needed && !slots[i].seen) {
+      result.status = Status::MissingParam;
+      return result;
+    }
+  }
+
+  if (!validImei(r.imei)) {
+    result.status = Status::BadImei;
+    return result;
+  }
+  if (!parseDecimal(r.time, r.seconds)) {
+    result.status = Status::BadTime;
+    return result;
+  }
+  if (upload) {
+    if (!parseDecimal(r.scoreText, r.score) || r.score > limits.maxScore) {
+      result.status = Status::BadScore;
+      return result;
+    }
+    if (!validName(r.name)) {
+      result.status = Status::BadName;
+      return result;
+    }
+  }
+  if (!limits.key || !limits.key->verify(signedMessage(r), r.sign)) {
+    result.status = Status::BadSign;
+    return result;
+  }
+  if (r.seconds < limits.now - limits.windowSeconds) {
+    result.status = Status::Stale;
+    return result;
+  }
+  if (r.seconds > limits.now + limits.windowSeconds) {
+    result.status = Status::Future;
+    return result;
+  }
+  result.status = Status::Ok;
+  return result;
+}
+
+}  // namespace rankd

@@ -1,0 +1,75 @@
+// Reading and checking the game's two requests: the rank query and the score upload. Everything
+// here is pure (the clock reading and the key are handed in), so the fuzz target and the unit
+// tests drive it directly; the seen-set and the rate limits, which need shared state, are the
+// store's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/src/status.h"
+
+namespace rankd {
+
+class SigningKey;
+
+enum class Route { RankQuery, ScoreUpload, Top, Page, Play, Health, Metrics, Unknown };
+
+// Paths the game asks for.
+inline constexpr std::string_view kRankQueryPath = "/tools/tkxq/getrank.php";
+inline constexpr std::string_view kScoreUploadPath = "/tools/tkxq/setrank.php";
+
+struct Target {
+  bool valid = false;  // the request target is an origin-form URI
+  Route route = Route::Unknown;
+  std::string path;  // percent-decoded
+  // Query parameters in the order sent, keys and values percent-decoded; a "+" stays a "+".
+  std::vector<std::pair<std::string, std::string>> params;
+};
+
+Target parseTarget(std::string_view target);
+
+struct GameRequest {
+  bool upload = false;
+  std::string imei;
+  std::string time;  // t as sent, signed as it stands
+  int64_t seconds = 0;
+  std::string sign;
+  std::string name;  // upload only
+  std::string scoreText;
+  int64_t score = 0;
+};
+
+struct CheckLimits {
+  int64_t now = 0;  // the server's clock, Unix seconds
+  int64_t windowSeconds = 300;
+  int64_t maxScore = 0;
+  const SigningKey* key = nullptr;
+};
+
+struct CheckResult {
+  Status status = Status::BadRequest;
+  GameRequest request;  // filled as far as it was read, for the access log
+};
+
+// Checks a rank query (upload = false) or a score upload from its decoded parameters: the set of
+// parameters, the device id, the time stamp's form, the score and name, the signature over the
+// message the game signs, then the time window.
+CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::string, std::string>>& params,
+                             const CheckLimits& limits);
+
+// The message a request's signature covers.
+std::string signedMessage(const GameRequest& request);
+
+// A player name: valid UTF-8, 1 to 10 characters, no control characters.
+bool validName(std::string_view name);
+// 32 lowercase hex characters.
+bool validImei(std::string_view imei);
+
+// Key of the seen-set entry that makes a request acceptable only once.
+std::string replayKey(const GameRequest& request);
+
+}  // namespace rankd

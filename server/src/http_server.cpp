@@ -1,0 +1,459 @@
+#include "server/src/http_server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "server/src/game_request.h"
+#include "server/src/page_files.h"
+#include "server/src/replies.h"
+
+namespace rankd {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBodyLimit = 1024;
+constexpr size_t kTopCount = 10;
+constexpr size_t kMaxPage = 100;
+constexpr size_t kMaxSearch = 64;
+constexpr auto kLinger = std::chrono::seconds(1);
+
+constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
+struct MimeType {
+  std::string_view extension;
+  std::string_view type;
+};
+constexpr MimeType kMimeTypes[] = {
+    {".html", "text/html; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".json", "application/json"},
+    {".wasm", "application/wasm"},
+    {".png", "image/png"},
+    {".jpg", "image/jpeg"},
+    {".svg", "image/svg+xml"},
+    {".ico", "image/x-icon"},
+    {".mp3", "audio/mpeg"},
+    {".ogg", "audio/ogg"},
+    {".wav", "audio/wav"},
+    {".ttf", "font/ttf"},
+    {".txt", "text/plain; charset=utf-8"},
+};
+
+std::string_view mimeTypeOf(const fs::path& path) {
+  std::string extension = path.extension().string();
+  for (const MimeType& m : kMimeTypes)
+    if (m.extension == extension) return m.type;
+  return "application/octet-stream";
+}
+
+Endpoint endpointOf(Route route) {
+  switch (route) {
+    case Route::RankQuery:
+      return Endpoint::GetRank;
+    case Route::ScoreUpload:
+      return Endpoint::SetRank;
+    case Route::Top:
+      return Endpoint::Top;
+    case Route::Page:
+      return Endpoint::Page;
+    case Route::Play:
+      return Endpoint::Play;
+    case Route::Health:
+      return Endpoint::Health;
+    case Route::Metrics:
+      return Endpoint::Metrics;
+    case Route::Unknown:
+      return Endpoint::Other;
+  }
+  return Endpoint::Other;
+}
+
+bool parseCount(std::string_view text, size_t& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The file under `root` that a /play/ path names, when it is one: no segment may climb out and
+// the resolved file must still lie inside the root.
+std::optional<fs::path> webFile(const std::string& root, std::string_view path) {
+  std::string_view rest = path.substr(std::string_view("/play").size());
+  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  if (rest.find('\0') != std::string_view::npos || rest.find('\\') != std::string_view::npos) return std::nullopt;
+  fs::path relative(rest);
+  for (const fs::path& part : relative)
+    if (part == ".." || part == ".") return std::nullopt;
+  std::error_code ec;
+  fs::path base = fs::canonical(root, ec);
+  if (ec) return std::nullopt;
+  fs::path file = fs::weakly_canonical(base / relative, ec);
+  if (ec) return std::nullopt;
+  if (fs::is_directory(file, ec)) file /= "index.html";
+  auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+  if (b != base.end() || !fs::is_regular_file(file, ec)) return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, HttpServer& server)
+      : stream_(std::move(socket)), server_(server), services_(server.services_) {
+    beast::error_code ec;
+    auto peer = stream_.socket().remote_endpoint(ec);
+    if (!ec) remote_ = peer.address().to_string();
+    services_.metrics.connectionOpened();
+  }
+  ~Session() {
+    server_.remove(this);
+    services_.metrics.connectionClosed();
+  }
+
+  void start() {
+    server_.add(shared_from_this());
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+  }
+
+  // Closes the connection when it is waiting for a request; called on drain.
+  void closeIfIdle() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      if (self->reading_) self->stream_.cancel();
+    });
+  }
+
+ private:
+  void read() {
+    if (server_.draining_) return close();
+    parser_.emplace();
+    parser_->header_limit(HttpServer::kHeaderLimit);
+    parser_->body_limit(kBodyLimit);
+    stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
+    reading_ = true;
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->reading_ = false;
+      self->onRead(ec);
+    });
+  }
+
+  void onRead(beast::error_code ec) {
+    started_ = std::chrono::steady_clock::now();
+    if (ec == http::error::header_limit || ec == http::error::body_limit) {
+      keepAlive_ = false;
+      record_ = {};
+      record_.method = "?";
+      return reply(Endpoint::Other, Status::TooLarge, statusReply(Status::TooLarge));
+    }
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
+        ec == asio::error::connection_reset || ec == asio::error::eof)
+      return close();
+    if (ec && ec.category() == http::make_error_code(http::error::end_of_stream).category()) {
+      // Anything else the HTTP parser could not read.
+      keepAlive_ = false;
+      record_ = {};
+      record_.method = "?";
+      return reply(Endpoint::Other, Status::BadRequest, statusReply(Status::BadRequest));
+    }
+    if (ec) return close();
+    handle(parser_->get());
+  }
+
+  void handle(const http::request<http::string_body>& request) {
+    keepAlive_ = request.keep_alive();
+    record_ = {};
+    record_.method = std::string(request.method_string());
+    if (request.method() != http::verb::get) {
+      record_.path = "?";
+      return reply(Endpoint::Other, Status::MethodNotAllowed, statusReply(Status::MethodNotAllowed));
+    }
+    Target target = parseTarget(request.target());
+    record_.path = target.valid ? target.path : "?";
+    if (!target.valid) return reply(Endpoint::Other, Status::BadRequest, statusReply(Status::BadRequest));
+    switch (target.route) {
+      case Route::RankQuery:
+      case Route::ScoreUpload:
+        return handleGame(target);
+      case Route::Top:
+        return handleTop(target);
+      case Route::Page:
+        return handlePage(target.path);
+      case Route::Play:
+        return handlePlay(target.path);
+      case Route::Health: {
+        bool healthy = services_.store.healthy();
+        return reply(Endpoint::Health, healthy ? Status::Ok : Status::Unavailable, healthy ? "ok\n" : "unavailable\n");
+      }
+      case Route::Metrics:
+        return reply(Endpoint::Metrics, Status::Ok, services_.metrics.render(),
+                     "text/plain; version=0.0.4; charset=utf-8");
+      case Route::Unknown:
+        break;
+    }
+    reply(Endpoint::Other, Status::NotFound, statusReply(Status::NotFound));
+  }
+
+  void handleGame(const Target& target) {
+    bool upload = target.route == Route::ScoreUpload;
+    Endpoint endpoint = upload ? Endpoint::SetRank : Endpoint::GetRank;
+    CheckLimits limits{.now = static_cast<int64_t>(std::time(nullptr)),
+                       .windowSeconds = services_.options.limits.replayWindowSeconds,
+                       .maxScore = services_.options.maxScore,
+                       .key = &services_.key};
+    CheckResult checked = checkGameRequest(upload, target.params, limits);
+    GameRequest& r = checked.request;
+    record_.upload = upload;
+    record_.imei = r.imei;
+    record_.time = r.time;
+    record_.name = r.name;
+    record_.score = r.scoreText;
+    if (checked.status != Status::Ok) return reply(endpoint, checked.status, statusReply(checked.status));
+
+    switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
+      case Admission::Admitted:
+        break;
+      case Admission::RateLimited:
+        return reply(endpoint, Status::RateLimited, statusReply(Status::RateLimited));
+      case Admission::Replayed:
+        return reply(endpoint, Status::Replayed, statusReply(Status::Replayed));
+      case Admission::Unavailable:
+        return unavailable(endpoint);
+    }
+
+    if (!upload) {
+      std::optional<RankAnswer> answer = services_.store.rank(r.imei, kTopCount);
+      if (!answer) return unavailable(endpoint);
+      return reply(endpoint, Status::Ok, rankReply(*answer));
+    }
+    // Answered from the store's thread once the upload is durable; the guard keeps the
+    // io_context running until then.
+    stream_.expires_never();
+    auto guard = asio::make_work_guard(stream_.get_executor());
+    services_.store.submit(Upload{r.imei, r.name, r.score},
+                           [self = shared_from_this(), guard = std::move(guard)](bool durable) {
+                             asio::post(self->stream_.get_executor(), [self, durable] {
+                               if (durable)
+                                 self->reply(Endpoint::SetRank, Status::Ok, statusReply(Status::Ok));
+                               else
+                                 self->unavailable(Endpoint::SetRank);
+                             });
+                           });
+  }
+
+  void unavailable(Endpoint endpoint) {
+    services_.metrics.recordStoreError();
+    reply(endpoint, Status::Unavailable, statusReply(Status::Unavailable));
+  }
+
+  void handleTop(const Target& target) {
+    size_t offset = 0, limit = kMaxPage;
+    std::string search;
+    bool ok = true;
+    for (const auto& [key, value] : target.params) {
+      if (key == "offset")
+        ok = ok && parseCount(value, offset);
+      else if (key == "limit")
+        ok = ok && parseCount(value, limit) && limit >= 1 && limit <= kMaxPage;
+      else if (key == "q") {
+        ok = ok && value.size() <= kMaxSearch;
+        search = value;
+      }
+    }
+    if (!ok) return reply(Endpoint::Top, Status::BadRequest, R"({"status":"bad_request"})", "application/json");
+    std::optional<TopPage> page = services_.store.top(offset, limit, search);
+    if (!page) {
+      services_.metrics.recordStoreError();
+      return reply(Endpoint::Top, Status::Unavailable, R"({"status":"unavailable"})", "application/json");
+    }
+    reply(Endpoint::Top, Status::Ok, topJson(*page, offset), "application/json");
+  }
+
+  void handlePage(const std::string& path) {
+    for (const PageFile& file : pageFiles())
+      if (file.path == path) return reply(Endpoint::Page, Status::Ok, std::string(file.body), file.contentType);
+    reply(Endpoint::Page, Status::NotFound, "not found\n");
+  }
+
+  void handlePlay(const std::string& path) {
+    const std::string& root = services_.options.webDir;
+    if (root.empty()) return reply(Endpoint::Play, Status::NotFound, "no web build is served here\n");
+    if (path == "/play") {
+      auto& res = response_.emplace(http::status::moved_permanently, 11);
+      res.set(http::field::location, "/play/");
+      return send(Endpoint::Play, Status::Ok, "text/plain");
+    }
+    std::optional<fs::path> file = webFile(root, path);
+    beast::error_code ec;
+    http::file_body::value_type body;
+    if (file) body.open(file->c_str(), beast::file_mode::scan, ec);
+    if (!file || ec) return reply(Endpoint::Play, Status::NotFound, "not found\n");
+    auto& res = fileResponse_.emplace(http::status::ok, 11);
+    res.set(http::field::content_type, mimeTypeOf(*file));
+    res.body() = std::move(body);
+    res.keep_alive(keepAlive_ && !server_.draining_);
+    res.prepare_payload();
+    finish(Endpoint::Play, Status::Ok, 200);
+    stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
+    http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->fileResponse_.reset();
+      self->written(ec);
+    });
+  }
+
+  void reply(Endpoint endpoint, Status status, std::string body, std::string_view contentType = kTextType) {
+    auto& res = response_.emplace(static_cast<http::status>(httpCode(status)), 11);
+    res.body() = std::move(body);
+    send(endpoint, status, contentType);
+  }
+
+  void send(Endpoint endpoint, Status status, std::string_view contentType) {
+    auto& res = *response_;
+    res.set(http::field::content_type, contentType);
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(keepAlive_ && !server_.draining_);
+    res.prepare_payload();
+    finish(endpoint, status, res.result_int());
+    stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
+    http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, size_t) { self->written(ec); });
+  }
+
+  void finish(Endpoint endpoint, Status status, unsigned httpCode) {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    services_.metrics.recordRequest(endpoint, status, seconds);
+    record_.remote = remote_;
+    record_.httpCode = httpCode;
+    record_.outcome = word(status);
+    record_.seconds = seconds;
+    services_.log.write(record_);
+  }
+
+  void written(beast::error_code ec) {
+    bool again = response_ ? response_->keep_alive() : keepAlive_ && !server_.draining_;
+    response_.reset();
+    if (ec) return close();
+    if (!again) return linger();
+    read();
+  }
+
+  // Half-closes, then reads what the client still sends for a moment, so that a reply to a
+  // request cut short (too large, unreadable) is not lost to a reset.
+  void linger() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(kLinger);
+    drainInput();
+  }
+
+  void drainInput() {
+    stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->drainInput();
+    });
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  HttpServer& server_;
+  Services& services_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  std::optional<http::response<http::file_body>> fileResponse_;
+  std::array<char, 4096> discard_;
+  std::string remote_;
+  AccessRecord record_;
+  std::chrono::steady_clock::time_point started_;
+  bool reading_ = false;
+  bool keepAlive_ = true;
+};
+
+HttpServer::HttpServer(asio::io_context& io, Services services)
+    : io_(io), services_(services), strand_(asio::make_strand(io)), acceptor_(strand_) {}
+
+bool HttpServer::listen(std::string& error) {
+  beast::error_code ec;
+  auto address = asio::ip::make_address(services_.options.listenHost, ec);
+  if (ec) {
+    error = "bad listening address " + services_.options.listenHost;
+    return false;
+  }
+  tcp::endpoint endpoint(address, services_.options.listenPort);
+  acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error = "cannot listen on " + services_.options.listenHost + ":" + std::to_string(services_.options.listenPort) +
+            ": " + ec.message();
+    return false;
+  }
+  endpoint_ = acceptor_.local_endpoint();
+  accept();
+  return true;
+}
+
+void HttpServer::accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (!ec) {
+      if (static_cast<size_t>(services_.metrics.connections()) >= services_.options.maxConnections) {
+        // Over the bound: a short refusal, written at once into the fresh socket's buffer.
+        std::string body = statusReply(Status::Unavailable);
+        std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + body;
+        beast::error_code ignored;
+        asio::write(socket, asio::buffer(busy), ignored);
+        socket.close(ignored);
+      } else {
+        std::make_shared<Session>(std::move(socket), *this)->start();
+      }
+    }
+    accept();
+  });
+}
+
+void HttpServer::add(const std::shared_ptr<Session>& session) {
+  std::lock_guard lock(sessionsMutex_);
+  sessions_[session.get()] = session;
+}
+
+void HttpServer::remove(Session* session) {
+  std::lock_guard lock(sessionsMutex_);
+  sessions_.erase(session);
+}
+
+void HttpServer::drain() {
+  draining_ = true;
+  asio::dispatch(strand_, [this] {
+    beast::error_code ec;
+    acceptor_.close(ec);
+  });
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    for (auto& [raw, weak] : sessions_)
+      if (auto session = weak.lock()) open.push_back(std::move(session));
+  }
+  for (auto& session : open) session->closeIfIdle();
+}
+
+}  // namespace rankd

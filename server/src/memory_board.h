@@ -1,0 +1,52 @@
+// The board held in memory as an order-statistic tree: a device's place and any page of the
+// board are found in logarithmic time. SqliteStore keeps it as the readable copy of what is
+// durable in its file.
+#pragma once
+
+#include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "server/src/store.h"
+
+namespace rankd {
+
+struct Record {
+  std::string name;
+  int64_t score = 0;
+  uint64_t reached = 0;  // when the score was first reached, as an increasing sequence number
+};
+
+class MemoryBoard {
+ public:
+  // Puts or replaces a device's record.
+  void put(const std::string& imei, const Record& record);
+  std::optional<Record> find(const std::string& imei) const;
+  RankAnswer rank(std::string_view imei, size_t count) const;
+  TopPage top(size_t offset, size_t limit, std::string_view search) const;
+  size_t size() const;
+
+ private:
+  struct Order {
+    int64_t score;
+    uint64_t reached;
+    bool operator<(const Order& other) const {
+      return score != other.score ? score > other.score : reached < other.reached;
+    }
+  };
+  using Tree = __gnu_pbds::tree<Order, std::string, std::less<Order>, __gnu_pbds::rb_tree_tag,
+                                __gnu_pbds::tree_order_statistics_node_update>;
+
+  BoardEntry entryAt(Tree::const_iterator at, int64_t place) const;
+
+  mutable std::shared_mutex mutex_;
+  Tree order_;
+  std::unordered_map<std::string, Record> records_;
+};
+
+}  // namespace rankd

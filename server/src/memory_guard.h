@@ -1,0 +1,45 @@
+// The seen-set and the rate-limit counters of a single server, kept in memory: the SQLite store
+// belongs to one process, so nothing else needs to see them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "server/src/store.h"
+
+namespace rankd {
+
+class MemoryGuard {
+ public:
+  explicit MemoryGuard(AdmissionLimits limits) : limits_(limits) {}
+  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey, int64_t now);
+
+ private:
+  // Shards keep the lock of one request from stalling the others.
+  static constexpr size_t kShards = 16;
+  struct Counter {
+    int64_t windowStart = 0;
+    int64_t count = 0;
+  };
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Counter> counters;
+    size_t sweepAt = 1024;
+    std::unordered_map<std::string, int64_t> seen;  // replay key -> expiry
+    std::deque<std::pair<int64_t, std::string>> seenOrder;
+  };
+  Shard& shardOf(std::string_view key);
+  // Counts one request under `key`; false when the limit is reached.
+  bool count(std::string_view key, int64_t limit, int64_t now);
+  bool firstSeen(std::string_view key, int64_t now);
+
+  AdmissionLimits limits_;
+  std::array<Shard, kShards> shards_;
+};
+
+}  // namespace rankd

@@ -1,0 +1,77 @@
+#include "server/src/metrics.h"
+
+#include <cstdio>
+
+namespace rankd {
+
+namespace {
+constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEndpointNames{
+    "getrank", "setrank", "api_top", "page", "play", "healthz", "metrics", "other"};
+}
+
+std::string_view endpointName(Endpoint e) { return kEndpointNames[static_cast<size_t>(e)]; }
+
+void Metrics::recordRequest(Endpoint endpoint, Status status, double seconds) {
+  auto e = static_cast<size_t>(endpoint);
+  requests_[e][static_cast<size_t>(status)].fetch_add(1, std::memory_order_relaxed);
+  Histogram& h = latency_[e];
+  size_t bucket = 0;
+  while (bucket < kBuckets.size() && seconds > kBuckets[bucket]) ++bucket;
+  h.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
+  h.count.fetch_add(1, std::memory_order_relaxed);
+  h.sumMicros.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+std::string Metrics::render() const {
+  std::string out;
+  char line[256];
+  out +=
+      "# HELP pobbly_requests_total Requests answered, by endpoint and outcome.\n"
+      "# TYPE pobbly_requests_total counter\n";
+  for (size_t e = 0; e < kEndpoints; ++e)
+    for (size_t s = 0; s < kStatuses; ++s) {
+      uint64_t n = requests_[e][s].load(std::memory_order_relaxed);
+      if (n == 0) continue;
+      std::snprintf(line, sizeof line, "pobbly_requests_total{endpoint=\"%s\",outcome=\"%s\"} %llu\n",
+                    kEndpointNames[e].data(), kStatusTable[s].word.data(), static_cast<unsigned long long>(n));
+      out += line;
+    }
+  out +=
+      "# HELP pobbly_request_duration_seconds Time from a request read to its answer.\n"
+      "# TYPE pobbly_request_duration_seconds histogram\n";
+  for (size_t e = 0; e < kEndpoints; ++e) {
+    const Histogram& h = latency_[e];
+    uint64_t count = h.count.load(std::memory_order_relaxed);
+    if (count == 0) continue;
+    uint64_t cumulative = 0;
+    for (size_t b = 0; b <= kBuckets.size(); ++b) {
+      cumulative += h.buckets[b].load(std::memory_order_relaxed);
+      if (b < kBuckets.size())
+        std::snprintf(line, sizeof line, "pobbly_request_duration_seconds_bucket{endpoint=\"%s\",le=\"%g\"} %llu\n",
+                      kEndpointNames[e].data(), kBuckets[b], static_cast<unsigned long long>(cumulative));
+      else
+        std::snprintf(line, sizeof line, "pobbly_request_duration_seconds_bucket{endpoint=\"%s\",le=\"+Inf\"} %llu\n",
+                      kEndpointNames[e].data(), static_cast<unsigned long long>(cumulative));
+      out += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "pobbly_request_duration_seconds_sum{endpoint=\"%s\"} %.6f\n"
+                  "pobbly_request_duration_seconds_count{endpoint=\"%s\"} %llu\n",
+                  kEndpointNames[e].data(), h.sumMicros.load(std::memory_order_relaxed) / 1e6, kEndpointNames[e].data(),
+                  static_cast<unsigned long long>(count));
+    out += line;
+  }
+  std::snprintf(line, sizeof line,
+                "# HELP pobbly_store_errors_total Store operations that failed.\n"
+                "# TYPE pobbly_store_errors_total counter\n"
+                "pobbly_store_errors_total %llu\n"
+                "# HELP pobbly_open_connections Connections open now.\n"
+                "# TYPE pobbly_open_connections gauge\n"
+                "pobbly_open_connections %lld\n",
+                static_cast<unsigned long long>(storeErrors_.load(std::memory_order_relaxed)),
+                static_cast<long long>(connections_.load(std::memory_order_relaxed)));
+  out += line;
+  return out;
+}
+
+}  // namespace rankd

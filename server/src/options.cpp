@@ -1,0 +1,129 @@
+#include "server/src/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace rankd {
+
+namespace {
+
+bool parseNumber(std::string_view text, int64_t low, int64_t high, int64_t& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
+}
+
+// HOST:PORT, the host possibly in brackets for IPv6.
+bool parseHostPort(std::string_view text, std::string& host, int64_t& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view h = text.substr(0, colon);
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  host = std::string(h);
+  return parseNumber(text.substr(colon + 1), 0, 65535, port);
+}
+
+}  // namespace
+
+std::string helpText() {
+  return R"(pobbly-rankd: the Pobbly rank server.
+
+Answers the game's rank query (/tools/tkxq/getrank.php) and score upload
+(/tools/tkxq/setrank.php), checking each request's HMAC-SHA256 signature, time stamp, replay,
+rate limits and values; serves the leaderboard page at / (data at /api/top), /healthz and
+/metrics.
+
+Options:
+  --help                  this text
+  --listen HOST:PORT      address to listen on (default 127.0.0.1:8577; port 0 picks a free one)
+  --store sqlite:PATH     keep the board in a SQLite file (default sqlite:pobbly-rank.db)
+  --store redis://HOST:PORT
+                          keep the board, seen-set and rate limits in Redis, shared by every
+                          server that uses it
+  --key-file FILE         the signing key (trailing newlines and spaces ignored); without it the
+                          key is read from the environment variable POBBLY_SIGN_KEY
+  --max-score N           highest score accepted (default 99999999)
+  --rate-device N         requests per device per window (default 30; 0 turns it off)
+  --rate-address N        requests per client address per window (default 600; 0 turns it off)
+  --rate-window SECONDS   length of a rate-limit window (default 60)
+  --max-connections N     connections held at once; more are refused (default 10000)
+  --read-timeout SECONDS  idle or slow connections are closed after this (default 10)
+  --threads N             worker threads (default: one per core)
+  --web DIR               serve the files of DIR under /play/ (the game's web build)
+  --access-log FILE       one JSON line per request to FILE, "-" for standard output (the
+                          default) or "off"
+  --ready-file FILE       once listening, write HOST:PORT to FILE
+
+SIGTERM or SIGINT finishes the requests in flight, then closes the store.
+)";
+}
+
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = std::string(flag) + " needs a value (see --help)";
+      return std::nullopt;
+    }
+    std::string_view value = argv[++i];
+    int64_t number = 0;
+    auto bad = [&](const char* what) {
+      error = std::string("bad value for ") + std::string(flag) + ": " + std::string(value) + " (" + what + ")";
+      return std::nullopt;
+    };
+    if (flag == "--listen") {
+      if (!parseHostPort(value, o.listenHost, number)) return bad("want HOST:PORT");
+      o.listenPort = static_cast<uint16_t>(number);
+    } else if (flag == "--store") {
+      if (value.starts_with("sqlite:") && value.size() > 7) {
+        o.redis = false;
+        o.sqlitePath = std::string(value.substr(7));
+      } else if (value.starts_with("redis://")) {
+        std::string_view rest = value.substr(8);
+        if (rest.ends_with("/")) rest.remove_suffix(1);
+        if (!parseHostPort(rest, o.redisHost, number) || number == 0)
+          return bad("want sqlite:PATH or redis://HOST:PORT");
+        o.redis = true;
+        o.redisPort = static_cast<int>(number);
+      } else {
+        return bad("want sqlite:PATH or redis://HOST:PORT");
+      }
+    } else if (flag == "--key-file") {
+      o.keyFile = std::string(value);
+    } else if (flag == "--max-score") {
+      if (!parseNumber(value, 0, INT64_MAX / 2, number)) return bad("want a number from 0");
+      o.maxScore = number;
+    } else if (flag == "--rate-device" || flag == "--rate-address") {
+      if (!parseNumber(value, 0, INT32_MAX, number)) return bad("want a number from 0");
+      (flag == "--rate-device" ? o.limits.perDevice : o.limits.perAddress) = number;
+    } else if (flag == "--rate-window") {
+      if (!parseNumber(value, 1, 86400, number)) return bad("want 1 to 86400 seconds");
+      o.limits.rateWindowSeconds = number;
+    } else if (flag == "--max-connections") {
+      if (!parseNumber(value, 1, 1000000, number)) return bad("want 1 to 1000000");
+      o.maxConnections = static_cast<size_t>(number);
+    } else if (flag == "--read-timeout") {
+      if (!parseNumber(value, 1, 3600, number)) return bad("want 1 to 3600 seconds");
+      o.readTimeoutSeconds = static_cast<int>(number);
+    } else if (flag == "--threads") {
+      if (!parseNumber(value, 1, 1024, number)) return bad("want 1 to 1024");
+      o.threads = static_cast<unsigned>(number);
+    } else if (flag == "--web") {
+      o.webDir = std::string(value);
+    } else if (flag == "--access-log") {
+      o.accessLog = std::string(value);
+    } else if (flag == "--ready-file") {
+      o.readyFile = std::string(value);
+    } else {
+      error = "unknown option " + std::string(flag) + " (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace rankd

@@ -1,0 +1,36 @@
+// The command line of pobbly-rankd.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/src/store.h"
+
+namespace rankd {
+
+struct Options {
+  std::string listenHost = "127.0.0.1";
+  uint16_t listenPort = 8577;
+  // "sqlite:PATH" or "redis://HOST:PORT", split.
+  bool redis = false;
+  std::string sqlitePath = "pobbly-rank.db";
+  std::string redisHost;
+  int redisPort = 6379;
+  std::string keyFile;
+  int64_t maxScore = 99999999;
+  AdmissionLimits limits{.perAddress = 600, .perDevice = 30};
+  size_t maxConnections = 10000;
+  int readTimeoutSeconds = 10;
+  unsigned threads = 0;  // 0: one per core
+  std::string webDir;
+  std::string accessLog = "-";
+  std::string readyFile;
+  bool help = false;
+};
+
+// Parses the arguments; nothing, with the reason in `error`, when they are wrong.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
+std::string helpText();
+
+}  // namespace rankd

@@ -1,0 +1,64 @@
+// The board in Redis, so several servers behind one address share one board, one seen-set and
+// one set of rate limits. Each operation is one Lua script, run atomically by Redis:
+//   pobbly:board    sorted set, score = best score, member = "<tie>:<imei>", where <tie> is a
+//                   fixed-width number that falls as records are made, so that among equal
+//                   scores the one reached first sorts first in ZREVRANGE and ZREVRANK
+//   pobbly:member   hash imei -> its member in the board
+//   pobbly:name     hash imei -> name
+//   pobbly:reached  counter behind <tie>
+//   pobbly:rate:*   rate-limit counters, expiring with their window
+//   pobbly:seen:*   replay keys, expiring with the time window
+// An upload is acknowledged once Redis has run its script; how durable that is is Redis's
+// persistence setting (appendonly yes with appendfsync always makes it a synced write).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/src/store.h"
+
+struct redisContext;
+struct redisReply;
+
+namespace rankd {
+
+class RedisStore : public Store {
+ public:
+  RedisStore(std::string host, int port, AdmissionLimits limits);
+  ~RedisStore() override;
+
+  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
+  std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
+  std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  void submit(Upload upload, std::function<void(bool durable)> done) override;
+  bool healthy() override;
+  void close() override;
+
+  // The most records a search looks through, so a search cannot stall Redis for long.
+  static constexpr int kMaxSearchScan = 200000;
+
+ private:
+  enum Script { kAdmit, kSubmit, kRank, kTop, kScriptCount };
+  struct Connection;
+  struct ReplyDeleter {
+    void operator()(redisReply* reply) const;
+  };
+  using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+  std::unique_ptr<Connection> acquire();
+  void release(std::unique_ptr<Connection> connection);
+  // Runs a script on a pooled connection; nothing when Redis cannot be reached or fails.
+  Reply run(Script script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
+
+  std::string host_;
+  int port_;
+  AdmissionLimits limits_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  bool closed_ = false;
+};
+
+}  // namespace rankd

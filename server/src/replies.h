@@ -1,0 +1,22 @@
+// Reply bodies. The game reads the JSON after the first "~~~~~~"; the line before it is for
+// people looking at a reply by hand.
+#pragma once
+
+#include <string>
+
+#include "server/src/status.h"
+#include "server/src/store.h"
+
+namespace rankd {
+
+inline constexpr const char* kMarker = "~~~~~~";
+
+// "pobbly rank\n~~~~~~{"top10":[{"name":..,"score":..},..],"myrank":N}"; no "myrank" for a
+// device without a record.
+std::string rankReply(const RankAnswer& answer);
+// "~~~~~~{"status":"<word>"}"
+std::string statusReply(Status status);
+// {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..},..]}
+std::string topJson(const TopPage& page, size_t offset);
+
+}  // namespace rankd

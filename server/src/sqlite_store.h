@@ -1,0 +1,61 @@
+// The board in one SQLite file (WAL). One writer thread commits the uploads that queued up
+// while the previous commit was syncing in one transaction, so many uploads share one sync;
+// each is answered only after its commit. Reads are served from a MemoryBoard that is updated
+// after each commit, so they never wait for the disk and never see an undurable score.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/src/memory_board.h"
+#include "server/src/memory_guard.h"
+#include "server/src/store.h"
+
+namespace rankd {
+
+class SqliteStore : public Store {
+ public:
+  SqliteStore(std::string path, AdmissionLimits limits);
+  ~SqliteStore() override;
+
+  // Opens (or creates) the file and loads the board; false with the reason in `error`.
+  bool open(std::string& error);
+
+  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
+  std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
+  std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  void submit(Upload upload, std::function<void(bool durable)> done) override;
+  bool healthy() override;
+  void close() override;
+
+ private:
+  struct Pending {
+    Upload upload;
+    std::function<void(bool)> done;
+  };
+  void writeLoop();
+  bool commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out);
+  bool exec(const char* sql);
+
+  std::string path_;
+  MemoryGuard guard_;
+  MemoryBoard board_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  uint64_t nextReached_ = 1;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Pending> queue_;
+  bool closing_ = false;
+  bool failed_ = false;  // the last commit failed
+  std::thread writer_;
+};
+
+}  // namespace rankd

@@ -1,0 +1,72 @@
+// Where the board lives: one record per device (its name and best score, equal scores ordered
+// by who reached them first), plus the seen-set and the rate-limit counters that several
+// servers sharing one store must share too. SqliteStore and RedisStore implement it and pass
+// the same tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rankd {
+
+struct BoardEntry {
+  int64_t place = 0;  // from 1
+  std::string name;
+  int64_t score = 0;
+};
+
+struct RankAnswer {
+  std::vector<BoardEntry> top;
+  std::optional<int64_t> place;  // the device's place, when it has a record
+};
+
+struct TopPage {
+  int64_t total = 0;  // records on the board, or matches of a search
+  std::vector<BoardEntry> entries;
+};
+
+struct Upload {
+  std::string imei;
+  std::string name;
+  int64_t score = 0;
+};
+
+// Rate limits count requests per fixed window; a limit of 0 is no limit. Replay keys are kept
+// for replayWindowSeconds.
+struct AdmissionLimits {
+  int64_t perAddress = 0;
+  int64_t perDevice = 0;
+  int64_t rateWindowSeconds = 60;
+  int64_t replayWindowSeconds = 300;
+};
+
+enum class Admission { Admitted, RateLimited, Replayed, Unavailable };
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Counts a checked request against its address's and device's limits and, when both pass,
+  // records its replay key; a key already recorded is refused.
+  virtual Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) = 0;
+  // The first `count` records and the device's place; nothing when the store is unreachable.
+  virtual std::optional<RankAnswer> rank(std::string_view imei, size_t count) = 0;
+  // Records from place offset + 1 on; with a search text, only names containing it (ASCII
+  // letters compared without case).
+  virtual std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) = 0;
+  // Keeps the upload's score when it beats the device's best and its name in any case. `done`
+  // is called once, from any thread, with true only after the record is durable.
+  virtual void submit(Upload upload, std::function<void(bool durable)> done) = 0;
+  virtual bool healthy() = 0;
+  // Finishes the uploads already handed in and closes the store.
+  virtual void close() = 0;
+};
+
+// Whether `name` contains `search`, ASCII letters compared without case.
+bool nameMatches(std::string_view name, std::string_view search);
+
+}  // namespace rankd

@@ -1,0 +1,179 @@
+// The game's two requests against the real server on both stores: the board's order, the
+// device's place, best scores, ties, and every refusal storing nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/services/clock.h"
+#include "engine/services/log.h"
+#include "host/desktop/desktop_host.h"
+#include "server/tests/board_fixture.h"
+
+namespace rankd::test {
+namespace {
+
+TEST_P(BoardTest, GameSignedRequestsGetTheBoardAndThePlace) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  // The game's own host signs, from a data folder holding the key and the device id.
+  pobbly::FixedClock clock(now());
+  pobbly::RecordingLog log;
+  struct Player {
+    std::string name;
+    int32_t score;
+  };
+  std::vector<Player> players{{"Jim", 120}, {"小明", 980}, {"a b&c=d", 450}, {"100%+", 300}};
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < players.size(); ++i) {
+    auto data = dir_.path() / ("player" + std::to_string(i));
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "sign-key") << server.key() << "\n";
+    pobbly::DesktopHost host(data.string(), clock, log);
+    const std::string imei = host.deviceId();
+    ids.push_back(imei);
+    const std::string t = host.timeStamp();
+    const Player& p = players[i];
+    const std::string sign = host.uploadSignature(p.name, p.score);
+    HttpReply reply =
+        client.get("/tools/tkxq/setrank.php?imei=" + percentEncode(imei) + "&score=" + std::to_string(p.score) +
+                   "&name=" + percentEncode(p.name) + "&t=" + t + "&sign=" + sign);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(jsonAfterMarker(reply.body)["status"], "ok");
+  }
+  auto data = dir_.path() / "player2";
+  pobbly::DesktopHost host(data.string(), clock, log);
+  clock.advance(1);
+  const std::string t = host.timeStamp();
+  HttpReply reply =
+      client.get("/tools/tkxq/getrank.php?imei=" + host.deviceId() + "&t=" + t + "&sign=" + host.querySignature());
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_NE(reply.body.find('\n'), std::string::npos) << "a text line comes before the marker";
+  nlohmann::json answer = jsonAfterMarker(reply.body);
+  nlohmann::json expected = nlohmann::json::array({{{"name", "小明"}, {"score", 980}},
+                                                   {{"name", "a b&c=d"}, {"score", 450}},
+                                                   {{"name", "100%+"}, {"score", 300}},
+                                                   {{"name", "Jim"}, {"score", 120}}});
+  EXPECT_EQ(answer["top10"], expected);
+  EXPECT_EQ(answer["myrank"], 2);
+
+  // A device without a score gets the board and no place.
+  reply = client.get(queryTarget(server.key(), deviceId(999), now()));
+  answer = jsonAfterMarker(reply.body);
+  EXPECT_EQ(answer["top10"].size(), 4u);
+  EXPECT_FALSE(answer.contains("myrank")) << reply.body;
+}
+
+TEST_P(BoardTest, BestScoreKeptLatestNameAndTiesByFirst) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  auto upload = [&](uint64_t device, int64_t score, const std::string& name) {
+    static int64_t tick = 0;  // distinct t per request, within the window
+    HttpReply r = client.get(uploadTarget(server.key(), deviceId(device), score, name, now() - (++tick % 200)));
+    ASSERT_EQ(r.status, 200) << r.body;
+  };
+  upload(1, 100, "first");
+  upload(2, 100, "second");
+  upload(3, 100, "third");
+  upload(1, 50, "renamed");  // lower: the best stays, the name follows
+  upload(3, 100, "third");   // equal: keeps its original place among the ties
+  upload(4, 200, "top");
+  upload(2, 101, "second");  // better: moves ahead
+  using Board = std::vector<std::pair<std::string, int64_t>>;
+  EXPECT_EQ(board(client), (Board{{"top", 200}, {"second", 101}, {"renamed", 100}, {"third", 100}}));
+
+  // Twelve devices: the rank query names only ten; the last device's place is still exact.
+  for (uint64_t d = 10; d < 18; ++d) upload(d, 10 - static_cast<int64_t>(d - 10), "p" + std::to_string(d));
+  HttpReply reply = client.get(queryTarget(server.key(), deviceId(17), now()));
+  nlohmann::json answer = jsonAfterMarker(reply.body);
+  ASSERT_EQ(answer["top10"].size(), 10u) << reply.body;
+  EXPECT_EQ(answer["top10"][0]["name"], "top");
+  EXPECT_EQ(answer["top10"][9]["name"], "p15");
+  EXPECT_EQ(answer["myrank"], 12);
+}
+
+std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+struct Refusal {
+  const char* label;
+  std::string target;
+  int code;
+  const char* word;
+};
+
+TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
+  RankServer& server = startServer({"--max-score", "1000000"});
+  HttpClient client = server.client();
+  const std::string key = server.key();
+  const std::string id = deviceId(7);
+  const int64_t t = now();
+  auto up = [&](const std::string& name, const std::string& score, int64_t time) {
+    std::string ts = std::to_string(time);
+    return "/tools/tkxq/setrank.php?imei=" + id + "&score=" + percentEncode(score) + "&name=" + percentEncode(name) +
+           "&t=" + ts + "&sign=" + hmacHex(key, "imei=" + id + "&score=" + score + "&name=" + name + "&t=" + ts);
+  };
+  const std::string good = uploadTarget(key, id, 500, "Jim", t);
+  const std::string replayed = uploadTarget(key, id, 10, "Rep", t - 1);
+  ASSERT_EQ(client.get(replayed).status, 200);
+  const std::string before = client.get("/api/top").body;
+
+  std::vector<Refusal> table{
+      {"bad signature", uploadTarget("other-key", id, 500, "Jim", t), 401, "bad_sign"},
+      {"missing sign", good.substr(0, good.find("&sign=")), 401, "bad_sign"},
+      {"empty sign", good.substr(0, good.find("&sign=")) + "&sign=", 401, "bad_sign"},
+      {"score changed after signing", replaceOnce(good, "score=500", "score=900"), 401, "bad_sign"},
+      {"stale t", uploadTarget(key, id, 500, "Jim", t - 310), 403, "stale"},
+      {"t in the future", uploadTarget(key, id, 500, "Jim", t + 310), 403, "future"},
+      {"t not decimal", replaceOnce(good, "&t=", "&t=x"), 400, "bad_time"},
+      {"replayed request", replayed, 409, "replayed"},
+      {"short imei", uploadTarget(key, id.substr(1), 500, "Jim", t), 400, "bad_imei"},
+      {"uppercase imei", uploadTarget(key, "ABCDEF0123456789ABCDEF0123456789", 500, "Jim", t), 400, "bad_imei"},
+      {"empty name", up("", "500", t), 400, "bad_name"},
+      {"11-character name", up("abcdefghijk", "500", t), 400, "bad_name"},
+      {"invalid UTF-8 name", up("a\xC3(b", "500", t), 400, "bad_name"},
+      {"overlong UTF-8 name", up("\xC0\xAF", "500", t), 400, "bad_name"},
+      {"control character in name", up("a\tb", "500", t), 400, "bad_name"},
+      {"C1 control in name", up("a\xC2\x85", "500", t), 400, "bad_name"},
+      {"negative score", up("Jim", "-1", t), 400, "bad_score"},
+      {"score above the maximum", up("Jim", "1000001", t), 400, "bad_score"},
+      {"score not decimal", up("Jim", "12e3", t), 400, "bad_score"},
+      {"missing score", "/tools/tkxq/setrank.php?imei=" + id + "&name=Jim&t=" + std::to_string(t) + "&sign=00", 400,
+       "missing_param"},
+      {"repeated name", good + "&name=Bob", 400, "repeated_param"},
+      {"repeated imei", good + "&imei=" + id, 400, "repeated_param"},
+      {"unknown parameter", good + "&extra=1", 400, "unknown_param"},
+      {"100 KiB query", good + "&pad=" + std::string(100 * 1024, 'x'), 431, "too_large"},
+      {"rank query without t", "/tools/tkxq/getrank.php?imei=" + id + "&sign=00", 400, "missing_param"},
+  };
+  for (const Refusal& r : table) {
+    HttpReply reply = client.get(r.target);
+    EXPECT_EQ(reply.status, r.code) << r.label << ": " << reply.body;
+    EXPECT_EQ(jsonAfterMarker(reply.body)["status"], r.word) << r.label << ": " << reply.body;
+  }
+  EXPECT_EQ(client.get("/api/top").body, before);
+  // The same score, signed properly, is taken.
+  HttpReply accepted = client.get(good);
+  EXPECT_EQ(accepted.status, 200) << accepted.body;
+  EXPECT_NE(client.get("/api/top").body, before);
+}
+
+TEST_P(BoardTest, RateLimitsPerDeviceAndPerAddress) {
+  RankServer& server = startServer({"--rate-device", "3", "--rate-address", "5"});
+  HttpClient client = server.client();
+  std::vector<int> codes;
+  for (int i = 0; i < 4; ++i) codes.push_back(client.get(queryTarget(server.key(), deviceId(1), now() - i)).status);
+  EXPECT_EQ(codes, (std::vector<int>{200, 200, 200, 429}));
+  // Two more devices: the address has spent 4 of its 5.
+  EXPECT_EQ(client.get(uploadTarget(server.key(), deviceId(2), 5, "x", now())).status, 200);
+  HttpReply limited = client.get(uploadTarget(server.key(), deviceId(3), 5, "y", now()));
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(jsonAfterMarker(limited.body)["status"], "rate_limited");
+  EXPECT_EQ(board(client).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values("sqlite", "redis"), storeName);
+
+}  // namespace
+}  // namespace rankd::test

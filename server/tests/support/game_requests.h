@@ -1,0 +1,22 @@
+// Requests as the game sends them: every value percent-encoded from its UTF-8 bytes with the
+// unreserved characters left as they are, the parameters in the game's order, signed with
+// HMAC-SHA256 over the message of the game's host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rankd::test {
+
+std::string percentEncode(std::string_view value);
+std::string hmacHex(std::string_view key, std::string_view message);
+int64_t now();
+
+std::string queryTarget(std::string_view key, const std::string& imei, int64_t t);
+std::string uploadTarget(std::string_view key, const std::string& imei, int64_t score, const std::string& name,
+                         int64_t t);
+// A device id made from a number: 32 lowercase hex characters.
+std::string deviceId(uint64_t n);
+
+}  // namespace rankd::test
