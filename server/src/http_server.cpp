@@ -15,6 +15,7 @@
 #include "server/src/game_request.h"
 #include "server/src/page_files.h"
 #include "server/src/replies.h"
+#include "server/src/request_limits.h"
 
 namespace rankd {
 
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kBodyLimit = 1024;
 constexpr size_t kTopCount = 10;
 constexpr size_t kMaxPage = 100;
 constexpr size_t kMaxSearch = 64;
@@ -60,28 +60,6 @@ std::string_view mimeTypeOf(const fs::path& path) {
   for (const MimeType& m : kMimeTypes)
     if (m.extension == extension) return m.type;
   return "application/octet-stream";
-}
-
-Endpoint endpointOf(Route route) {
-  switch (route) {
-    case Route::RankQuery:
-      return Endpoint::GetRank;
-    case Route::ScoreUpload:
-      return Endpoint::SetRank;
-    case Route::Top:
-      return Endpoint::Top;
-    case Route::Page:
-      return Endpoint::Page;
-    case Route::Play:
-      return Endpoint::Play;
-    case Route::Health:
-      return Endpoint::Health;
-    case Route::Metrics:
-      return Endpoint::Metrics;
-    case Route::Unknown:
-      return Endpoint::Other;
-  }
-  return Endpoint::Other;
 }
 
 bool parseCount(std::string_view text, size_t& out) {
@@ -141,8 +119,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void read() {
     if (server_.draining_) return close();
     parser_.emplace();
-    parser_->header_limit(HttpServer::kHeaderLimit);
-    parser_->body_limit(kBodyLimit);
+    parser_->header_limit(kRequestHeaderLimit);
+    parser_->body_limit(kRequestBodyLimit);
     stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
     reading_ = true;
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -223,35 +201,52 @@ class Session : public std::enable_shared_from_this<Session> {
     record_.score = r.scoreText;
     if (checked.status != Status::Ok) return reply(endpoint, checked.status, statusReply(checked.status));
 
-    switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
+    // The store answers on this thread, or on the pool of a store whose calls block; either way
+    // the reply is written on the connection's strand, and the guard keeps the io_context
+    // running until then.
+    stream_.expires_never();
+    auto guard = asio::make_work_guard(stream_.get_executor());
+    auto answer = [self = shared_from_this(), endpoint, guard = std::move(guard)](Status status, std::string body) {
+      auto write = [self, endpoint, status, body = std::move(body)]() mutable {
+        if (status == Status::Unavailable) return self->unavailable(endpoint);
+        self->reply(endpoint, status, std::move(body));
+      };
+      // Runs at once when already on the strand, else is queued to it.
+      asio::dispatch(self->stream_.get_executor(), std::move(write));
+    };
+    if (server_.storePool_)
+      asio::post(*server_.storePool_, [this, self = shared_from_this(), r = std::move(r), answer]() mutable {
+        answerGame(r, std::move(answer));
+      });
+    else
+      answerGame(r, std::move(answer));
+  }
+
+  // Admits a checked request and answers it from the store: may run off the strand, so it
+  // touches nothing of the session but the services.
+  void answerGame(const GameRequest& r, std::function<void(Status, std::string)> answer) {
+    Store& store = services_.store;
+    switch (store.admit(remote_, r.imei, replayKey(r))) {
       case Admission::Admitted:
         break;
       case Admission::RateLimited:
-        return reply(endpoint, Status::RateLimited, statusReply(Status::RateLimited));
+        return answer(Status::RateLimited, statusReply(Status::RateLimited));
       case Admission::Replayed:
-        return reply(endpoint, Status::Replayed, statusReply(Status::Replayed));
+        return answer(Status::Replayed, statusReply(Status::Replayed));
       case Admission::Unavailable:
-        return unavailable(endpoint);
+        return answer(Status::Unavailable, {});
     }
-
-    if (!upload) {
-      std::optional<RankAnswer> answer = services_.store.rank(r.imei, kTopCount);
-      if (!answer) return unavailable(endpoint);
-      return reply(endpoint, Status::Ok, rankReply(*answer));
+    if (!r.upload) {
+      std::optional<RankAnswer> ranked = store.rank(r.imei, kTopCount);
+      if (!ranked) return answer(Status::Unavailable, {});
+      return answer(Status::Ok, rankReply(*ranked));
     }
-    // Answered from the store's thread once the upload is durable; the guard keeps the
-    // io_context running until then.
-    stream_.expires_never();
-    auto guard = asio::make_work_guard(stream_.get_executor());
-    services_.store.submit(Upload{r.imei, r.name, r.score},
-                           [self = shared_from_this(), guard = std::move(guard)](bool durable) {
-                             asio::post(self->stream_.get_executor(), [self, durable] {
-                               if (durable)
-                                 self->reply(Endpoint::SetRank, Status::Ok, statusReply(Status::Ok));
-                               else
-                                 self->unavailable(Endpoint::SetRank);
-                             });
-                           });
+    store.submit(Upload{r.imei, r.name, r.score}, [answer = std::move(answer)](bool durable) {
+      if (durable)
+        answer(Status::Ok, statusReply(Status::Ok));
+      else
+        answer(Status::Unavailable, {});
+    });
   }
 
   void unavailable(Endpoint endpoint) {
@@ -387,7 +382,13 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 HttpServer::HttpServer(asio::io_context& io, Services services)
-    : io_(io), services_(services), strand_(asio::make_strand(io)), acceptor_(strand_) {}
+    : io_(io), services_(services), strand_(asio::make_strand(io)), acceptor_(strand_) {
+  if (services_.store.blocking()) storePool_.emplace(kStorePoolThreads);
+}
+
+HttpServer::~HttpServer() {
+  if (storePool_) storePool_->join();
+}
 
 bool HttpServer::listen(std::string& error) {
   beast::error_code ec;

@@ -7,8 +7,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -32,9 +34,12 @@ struct Services {
 
 class HttpServer {
  public:
-  static constexpr size_t kHeaderLimit = 8 * 1024;
+  // Threads that wait on a store whose calls block, so that many requests are in flight at the
+  // store at once (Redis then syncs them together) while the I/O threads go on.
+  static constexpr size_t kStorePoolThreads = 64;
 
   HttpServer(boost::asio::io_context& io, Services services);
+  ~HttpServer();
   // Binds the listening address; false with the reason in `error`.
   bool listen(std::string& error);
   boost::asio::ip::tcp::endpoint endpoint() const { return endpoint_; }
@@ -52,6 +57,7 @@ class HttpServer {
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::ip::tcp::endpoint endpoint_;
+  std::optional<boost::asio::thread_pool> storePool_;
   std::atomic<bool> draining_{false};
   std::mutex sessionsMutex_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;

@@ -35,6 +35,7 @@ class RedisStore : public Store {
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   bool healthy() override;
+  bool blocking() const override { return true; }
   void close() override;
 
   // The most records a search looks through, so a search cannot stall Redis for long.

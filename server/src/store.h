@@ -62,6 +62,8 @@ class Store {
   // is called once, from any thread, with true only after the record is durable.
   virtual void submit(Upload upload, std::function<void(bool durable)> done) = 0;
   virtual bool healthy() = 0;
+  // Whether the calls wait on another process (they are then made off the I/O threads).
+  virtual bool blocking() const { return false; }
   // Finishes the uploads already handed in and closes the store.
   virtual void close() = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
+#include "game/rank/rank_protocol.h"
 #include "host/desktop/desktop_host.h"
 #include "server/tests/board_fixture.h"
 
@@ -16,7 +17,8 @@ namespace {
 TEST_P(BoardTest, GameSignedRequestsGetTheBoardAndThePlace) {
   RankServer& server = startServer();
   HttpClient client = server.client();
-  // The game's own host signs, from a data folder holding the key and the device id.
+  // The game's own host signs, from a data folder holding the key and the device id, and the
+  // game's own code builds the requests and reads the replies.
   pobbly::FixedClock clock(now());
   pobbly::RecordingLog log;
   struct Player {
@@ -24,42 +26,41 @@ TEST_P(BoardTest, GameSignedRequestsGetTheBoardAndThePlace) {
     int32_t score;
   };
   std::vector<Player> players{{"Jim", 120}, {"小明", 980}, {"a b&c=d", 450}, {"100%+", 300}};
-  std::vector<std::string> ids;
   for (size_t i = 0; i < players.size(); ++i) {
     auto data = dir_.path() / ("player" + std::to_string(i));
     std::filesystem::create_directories(data);
     std::ofstream(data / "sign-key") << server.key() << "\n";
     pobbly::DesktopHost host(data.string(), clock, log);
-    const std::string imei = host.deviceId();
-    ids.push_back(imei);
-    const std::string t = host.timeStamp();
     const Player& p = players[i];
-    const std::string sign = host.uploadSignature(p.name, p.score);
+    const std::string imei = host.deviceId();
+    const std::string t = host.timeStamp();
     HttpReply reply =
-        client.get("/tools/tkxq/setrank.php?imei=" + percentEncode(imei) + "&score=" + std::to_string(p.score) +
-                   "&name=" + percentEncode(p.name) + "&t=" + t + "&sign=" + sign);
+        client.get(pobbly::rank::scoreUploadUrl("", imei, p.score, p.name, t, host.uploadSignature(p.name, p.score)));
     ASSERT_EQ(reply.status, 200) << reply.body;
-    EXPECT_EQ(jsonAfterMarker(reply.body)["status"], "ok");
+    pobbly::rank::UploadReply read = pobbly::rank::readUploadReply(reply.body);
+    EXPECT_EQ(read.problem, pobbly::rank::ReplyProblem::None);
+    EXPECT_EQ(read.status, "ok");
   }
   auto data = dir_.path() / "player2";
   pobbly::DesktopHost host(data.string(), clock, log);
   clock.advance(1);
+  const std::string imei = host.deviceId();
   const std::string t = host.timeStamp();
-  HttpReply reply =
-      client.get("/tools/tkxq/getrank.php?imei=" + host.deviceId() + "&t=" + t + "&sign=" + host.querySignature());
+  HttpReply reply = client.get(pobbly::rank::rankQueryUrl("", imei, t, host.querySignature()));
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_NE(reply.body.find('\n'), std::string::npos) << "a text line comes before the marker";
-  nlohmann::json answer = jsonAfterMarker(reply.body);
-  nlohmann::json expected = nlohmann::json::array({{{"name", "小明"}, {"score", 980}},
-                                                   {{"name", "a b&c=d"}, {"score", 450}},
-                                                   {{"name", "100%+"}, {"score", 300}},
-                                                   {{"name", "Jim"}, {"score", 120}}});
-  EXPECT_EQ(answer["top10"], expected);
-  EXPECT_EQ(answer["myrank"], 2);
+  pobbly::rank::RankEntries entries;
+  int32_t myRank = 0;
+  ASSERT_EQ(pobbly::rank::readRankReply(reply.body, entries, myRank), pobbly::rank::ReplyProblem::None);
+  EXPECT_EQ(std::vector<std::string>(entries.names.begin(), entries.names.begin() + 5),
+            (std::vector<std::string>{"小明", "a b&c=d", "100%+", "Jim", ""}));
+  EXPECT_EQ(std::vector<int32_t>(entries.scores.begin(), entries.scores.begin() + 5),
+            (std::vector<int32_t>{980, 450, 300, 120, 0}));
+  EXPECT_EQ(myRank, 2);
 
   // A device without a score gets the board and no place.
   reply = client.get(queryTarget(server.key(), deviceId(999), now()));
-  answer = jsonAfterMarker(reply.body);
+  nlohmann::json answer = jsonAfterMarker(reply.body);
   EXPECT_EQ(answer["top10"].size(), 4u);
   EXPECT_FALSE(answer.contains("myrank")) << reply.body;
 }
@@ -163,7 +164,8 @@ TEST_P(BoardTest, RateLimitsPerDeviceAndPerAddress) {
   RankServer& server = startServer({"--rate-device", "3", "--rate-address", "5"});
   HttpClient client = server.client();
   std::vector<int> codes;
-  for (int i = 0; i < 4; ++i) codes.push_back(client.get(queryTarget(server.key(), deviceId(1), now() - i)).status);
+  const int64_t t = now();
+  for (int i = 0; i < 4; ++i) codes.push_back(client.get(queryTarget(server.key(), deviceId(1), t - i)).status);
   EXPECT_EQ(codes, (std::vector<int>{200, 200, 200, 429}));
   // Two more devices: the address has spent 4 of its 5.
   EXPECT_EQ(client.get(uploadTarget(server.key(), deviceId(2), 5, "x", now())).status, 200);
