@@ -114,11 +114,12 @@ run_wrk sqlite "$sqlite_url" getrank
 run_wrk nginx "http://127.0.0.1:$nginx_port" setrank
 run_wrk sqlite "$sqlite_url" setrank
 
-# Redis, with every write synced (appendfsync always), as the tests run it.
+# Redis, with every write synced (appendfsync always, as the tests run it) unless
+# REDIS_APPENDFSYNC says otherwise (everysec: a Redis crash may lose the last second).
 redis_port="$(free_port)"
 mkdir -p "$work/redis"
 taskset -c "$redis_cpu" redis-server --port "$redis_port" --bind 127.0.0.1 --dir "$work/redis" \
-  --appendonly yes --appendfsync always --save "" >"$work/redis/log" 2>&1 &
+  --appendonly yes --appendfsync "${REDIS_APPENDFSYNC:-always}" --save "" >"$work/redis/log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.05; done
 start_rankd "redis://127.0.0.1:$redis_port" redis
@@ -134,7 +135,8 @@ rows = {}
 for line in open(sys.argv[1]):
     label, kind, data = line.split(" ", 2)
     rows[(label, kind)] = json.loads(data)
-print(f"{sys.argv[2]} connections, {sys.argv[3]} server threads / nginx workers on the same cores")
+print(f"{sys.argv[2]} connections, {sys.argv[3]} server threads / nginx workers on the same cores, "
+      f"load average at the end {open('/proc/loadavg').read().split()[0]}")
 print(f"{'server':8} {'request':8} {'req/s':>10} {'p50 ms':>8} {'p99 ms':>8} {'x nginx':>8} {'non-2xx':>8}")
 for (label, kind), r in rows.items():
     base = rows.get(("nginx", kind))

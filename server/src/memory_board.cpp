@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "server/src/replies.h"
+
 namespace rankd {
 
 void MemoryBoard::put(const std::string& imei, const Record& record) {
@@ -12,6 +14,7 @@ void MemoryBoard::put(const std::string& imei, const Record& record) {
     where->second = record;
   }
   order_.insert({Order{record.score, record.reached}, imei});
+  ++version_;
 }
 
 std::optional<Record> MemoryBoard::find(const std::string& imei) const {
@@ -33,9 +36,20 @@ BoardEntry MemoryBoard::entryAt(Tree::const_iterator at, int64_t place) const {
 RankAnswer MemoryBoard::rank(std::string_view imei, size_t count) const {
   RankAnswer answer;
   std::shared_lock lock(mutex_);
-  int64_t place = 1;
-  for (auto at = order_.begin(); at != order_.end() && answer.top.size() < count; ++at)
-    answer.top.push_back(entryAt(at, place++));
+  {
+    std::lock_guard cache(cacheMutex_);
+    if (topCache_ && cacheVersion_ == version_ && cacheCount_ == count) answer.topJson = topCache_;
+  }
+  if (!answer.topJson) {
+    std::vector<BoardEntry> top;
+    int64_t place = 1;
+    for (auto at = order_.begin(); at != order_.end() && top.size() < count; ++at) top.push_back(entryAt(at, place++));
+    answer.topJson = std::make_shared<const std::string>(topTenJson(top));
+    std::lock_guard cache(cacheMutex_);
+    topCache_ = answer.topJson;
+    cacheVersion_ = version_;
+    cacheCount_ = count;
+  }
   auto found = records_.find(std::string(imei));
   if (found != records_.end())
     answer.place = static_cast<int64_t>(order_.order_of_key(Order{found->second.score, found->second.reached})) + 1;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -45,6 +47,12 @@ class MemoryBoard {
   BoardEntry entryAt(Tree::const_iterator at, int64_t place) const;
 
   mutable std::shared_mutex mutex_;
+  uint64_t version_ = 0;  // counts the changes
+  // The JSON of the first records as of a version: most rank queries find it ready.
+  mutable std::mutex cacheMutex_;
+  mutable std::shared_ptr<const std::string> topCache_;
+  mutable uint64_t cacheVersion_ = 0;
+  mutable size_t cacheCount_ = 0;
   Tree order_;
   std::unordered_map<std::string, Record> records_;
 };

@@ -10,12 +10,21 @@ std::string dump(const nlohmann::json& value) {
 }
 }  // namespace
 
+std::string topTenJson(const std::vector<BoardEntry>& top) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const BoardEntry& entry : top) list.push_back({{"name", entry.name}, {"score", entry.score}});
+  return dump(list);
+}
+
 std::string rankReply(const RankAnswer& answer) {
-  nlohmann::json top = nlohmann::json::array();
-  for (const BoardEntry& entry : answer.top) top.push_back({{"name", entry.name}, {"score", entry.score}});
-  nlohmann::json body = {{"top10", std::move(top)}};
-  if (answer.place) body["myrank"] = *answer.place;
-  return std::string("pobbly rank\n") + kMarker + dump(body);
+  std::string body = std::string("pobbly rank\n") + kMarker + "{\"top10\":";
+  if (answer.topJson)
+    body += *answer.topJson;
+  else
+    body += topTenJson(answer.top);
+  if (answer.place) body += ",\"myrank\":" + std::to_string(*answer.place);
+  body += '}';
+  return body;
 }
 
 std::string statusReply(Status status) { return std::string(kMarker) + dump({{"status", word(status)}}); }

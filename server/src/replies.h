@@ -14,6 +14,8 @@ inline constexpr const char* kMarker = "~~~~~~";
 // "pobbly rank\n~~~~~~{"top10":[{"name":..,"score":..},..],"myrank":N}"; no "myrank" for a
 // device without a record.
 std::string rankReply(const RankAnswer& answer);
+// The "top10" array: [{"name":..,"score":..},..].
+std::string topTenJson(const std::vector<BoardEntry>& top);
 // "~~~~~~{"status":"<word>"}"
 std::string statusReply(Status status);
 // {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..},..]}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct BoardEntry {
 struct RankAnswer {
   std::vector<BoardEntry> top;
   std::optional<int64_t> place;  // the device's place, when it has a record
+  // The JSON array of `top`, when the store keeps it ready made; `top` is then left empty.
+  std::shared_ptr<const std::string> topJson;
 };
 
 struct TopPage {

@@ -83,6 +83,11 @@ TEST_P(BoardTest, BestScoreKeptLatestNameAndTiesByFirst) {
   using Board = std::vector<std::pair<std::string, int64_t>>;
   EXPECT_EQ(board(client), (Board{{"top", 200}, {"second", 101}, {"renamed", 100}, {"third", 100}}));
 
+  // A rank query now, and another after more uploads: the second sees them.
+  HttpReply early = client.get(queryTarget(server.key(), deviceId(1), now()));
+  EXPECT_EQ(jsonAfterMarker(early.body)["top10"].size(), 4u) << early.body;
+  EXPECT_EQ(jsonAfterMarker(early.body)["myrank"], 3) << early.body;
+
   // Twelve devices: the rank query names only ten; the last device's place is still exact.
   for (uint64_t d = 10; d < 18; ++d) upload(d, 10 - static_cast<int64_t>(d - 10), "p" + std::to_string(d));
   HttpReply reply = client.get(queryTarget(server.key(), deviceId(17), now()));
