@@ -1,13 +1,19 @@
 // The cost of one frame of the game scene with a full board: the fixed step alone (input,
-// timers, actions), and the step while a group is selected and wobbling.
+// timers, actions), the step while a group is selected and wobbling, and the step that pops a
+// group of all 72 tiles.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "bench/busiest_frame.h"
 #include "engine/backend/headless/software_renderer.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
 namespace {
 
+using bench::playingGame;
+using bench::preparePopOf72;
 using test::SceneDriver;
 
 // A full board in which no two neighbours match, so taps select single tiles.
@@ -44,6 +50,36 @@ void BM_GameFrameFullBoardWithWobblingGroup(benchmark::State& state) {
   for (auto _ : state) g.director().step();
 }
 BENCHMARK(BM_GameFrameFullBoardWithWobblingGroup);
+
+// The first pop of a fresh world: nothing of the pop has been met before.
+void BM_PopOf72StepCold(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = playingGame();
+    preparePopOf72(*g);
+    state.ResumeTiming();
+    g->director().step();
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PopOf72StepCold)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// A later pop in the same world, once the last one's bursts, banners and super mode are over.
+void BM_PopOf72StepWarm(benchmark::State& state) {
+  auto g = playingGame();
+  preparePopOf72(*g);
+  g->frames(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    g->advance(12);
+    preparePopOf72(*g);
+    state.ResumeTiming();
+    g->director().step();
+  }
+}
+BENCHMARK(BM_PopOf72StepWarm)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 // A step and a picture of it, drawn by SDL's software renderer into a 480 x 854 surface (what a
 // headless screenshot costs; a window draws through the GPU).

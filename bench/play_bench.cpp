@@ -83,6 +83,33 @@ void BM_BusiestStepOfABotGame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestStepOfABotGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One world that plays 100 games, as `--autoplay --games 100` does: simulated game seconds per
+// wall second.
+void BM_BotRunOf100Games(benchmark::State& state) {
+  double simulated = 0;
+  for (auto _ : state) simulated += playGames(100, 1, [](int, double) {});
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotRunOf100Games)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The slowest fixed step of games 101 to 1000 of one long run: what a long session meets once
+// every cache is warm (anything that grows with the session shows here).
+void BM_WorstStepOfGames101To1000(benchmark::State& state) {
+  double worst = 0, sum = 0;
+  long steps = 0;
+  for (auto _ : state) {
+    playGames(1000, 1, [&](int game, double s) {
+      if (game <= 100) return;
+      worst = std::max(worst, s);
+      sum += s;
+      ++steps;
+    });
+  }
+  state.counters["max_step_us"] = worst * 1e6;
+  state.counters["mean_step_us"] = steps ? sum / double(steps) * 1e6 : 0;
+}
+BENCHMARK(BM_WorstStepOfGames101To1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // From nothing to the first frame drawn: the world (settings store on disk), the launch, the
 // first step and the software drawing of the first game screen, pictures decoded on the way.
 void BM_StartupToFirstDrawnFrame(benchmark::State& state) {
