@@ -6,6 +6,7 @@
 #include "engine/core/transition.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/particle_config_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
@@ -23,7 +24,8 @@ Director::Director(Services services, std::string assetsRoot)
       assetsRoot_(std::move(assetsRoot)),
       textures_(std::make_unique<TextureCache>(assetsRoot_)),
       frames_(std::make_unique<SpriteFrameCache>()),
-      fonts_(std::make_unique<FontCache>()) {
+      fonts_(std::make_unique<FontCache>()),
+      particleConfigs_(std::make_unique<ParticleConfigCache>()) {
   if (!services_.settings) services_.settings = std::make_unique<MemorySettingsStore>();
   if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
   if (!services_.host) services_.host = std::make_unique<RegistryHostBridge>();

@@ -34,6 +34,7 @@ class SettingsStore;
 class SpriteFrameCache;
 class TextureCache;
 class FontCache;
+class ParticleConfigCache;
 class Transition;
 
 // One set of services; the director owns them.
@@ -81,6 +82,7 @@ class Director {
   TextureCache& textures() { return *textures_; }
   SpriteFrameCache& spriteFrames() { return *frames_; }
   FontCache& fonts() { return *fonts_; }
+  ParticleConfigCache& particleConfigs() { return *particleConfigs_; }
   const std::string& assetsRoot() const { return assetsRoot_; }
   std::string assetPath(const std::string& relative) const;
 
@@ -177,6 +179,7 @@ class Director {
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<SpriteFrameCache> frames_;
   std::unique_ptr<FontCache> fonts_;
+  std::unique_ptr<ParticleConfigCache> particleConfigs_;
   DrawingView view_;
   bool viewAttached_ = false;
   bool displayStats_ = false;

@@ -7,6 +7,7 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/draw_context.h"
+#include "engine/render/particle_config_cache.h"
 #include "engine/render/texture.h"
 #include "engine/services/log.h"
 
@@ -63,21 +64,23 @@ ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::s
 ParticleSystem::~ParticleSystem() = default;
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director, const std::string& plistPath) {
-  ParticleConfig config;
+  // Each list is parsed once for the director's life; later bursts copy what was kept.
   std::string error;
-  if (!loadParticleConfig(director.assetPath(plistPath), config, &error)) {
+  std::shared_ptr<const ParticleConfig> config =
+      director.particleConfigs().get(director.assetPath(plistPath), &error);
+  if (!config) {
     director.log().write("particle system: " + error);
     return nullptr;
   }
   TextureCache& textures = director.textures();
   std::shared_ptr<Texture> texture;
-  if (!config.textureFileName.empty()) {
-    texture = textures.get(folderOf(plistPath) + config.textureFileName);
-    if (!texture) texture = textures.get(config.textureFileName);
+  if (!config->textureFileName.empty()) {
+    texture = textures.get(folderOf(plistPath) + config->textureFileName);
+    if (!texture) texture = textures.get(config->textureFileName);
   }
   if (!texture) texture = textures.find(kDotKey);
   if (!texture) texture = textures.fromImage(kDotKey, softDot());
-  auto system = makeNode<ParticleSystem>(director, std::move(config), plistPath);
+  auto system = makeNode<ParticleSystem>(director, *config, plistPath);
   system->texture_ = std::move(texture);
   return system;
 }

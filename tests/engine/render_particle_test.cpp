@@ -8,6 +8,7 @@
 
 #include "engine/core/action.h"
 #include "engine/render/draw_context.h"
+#include "engine/render/particle_config_cache.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
 #include "tests/engine/render_test_support.h"
@@ -151,6 +152,26 @@ TEST(ParticleSystem, CountsAndValuesPastTheirBoundsAreRefusedWithTheReason) {
 
 // Emission lasts the duration; the last particle is gone by duration + longest life; the
 // callback runs once, and may remove the holder of the system.
+// A list is parsed on its first burst and kept for the world's life, as textures are: later
+// bursts read no file. A list that could not be read is looked for again next time.
+TEST(ParticleSystem, EachListIsParsedOnceAndKept) {
+  TempDir dir;
+  TestWorld w(dir.str());
+  writePlist(dir, "plist/red.plist");
+  ASSERT_NE(ParticleSystem::create(w.d(), "plist/red.plist"), nullptr);
+  std::filesystem::remove(dir.file("plist/red.plist"));
+  auto second = ParticleSystem::create(w.d(), "plist/red.plist");
+  ASSERT_NE(second, nullptr) << "served from what was kept, not from the file";
+  EXPECT_EQ(second->config().maxParticles, 20);
+  EXPECT_EQ(w.d().particleConfigs().size(), 1u);
+
+  EXPECT_EQ(ParticleSystem::create(w.d(), "plist/late.plist"), nullptr);
+  writePlist(dir, "plist/late.plist", {{"maxParticles", "<real>7</real>"}});
+  auto late = ParticleSystem::create(w.d(), "plist/late.plist");
+  ASSERT_NE(late, nullptr) << "a miss is not remembered";
+  EXPECT_EQ(late->config().maxParticles, 7);
+}
+
 TEST(ParticleSystem, FinishesByDurationPlusLongestLifeAndCallsBackOnce) {
   TempDir dir;
   TestWorld w(dir.str());

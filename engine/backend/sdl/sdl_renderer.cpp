@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/backend/sdl/sdl_quad.h"
+
 namespace pobbly {
 
 namespace {
@@ -14,6 +16,9 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames)
     : renderer_(renderer), keepFrames_(keepFrames) {
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+    copyRectangles_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   int w = 0, h = 0;
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
     pixelW_ = w;
@@ -130,10 +135,13 @@ void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Ve
   count -= count % 3;
   if (count == 0 || clipEmpty_) return;
   SDL_Texture* tex = nullptr;
+  int texW = 0, texH = 0;
   if (texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;  // destroyed: nothing to draw with
     tex = it->second.texture;
+    texW = it->second.width;
+    texH = it->second.height;
     SDL_SetTextureBlendMode(tex, sdlBlend(blend));
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
@@ -150,7 +158,43 @@ void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Ve
     s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
     s.tex_coord = {v.u, v.v};
   }
-  SDL_RenderGeometry(renderer_, tex, scratch_.data(), int(count), nullptr, 0);
+  if (!copyRectangles_ || count % 6 != 0) {
+    SDL_RenderGeometry(renderer_, tex, scratch_.data(), int(count), nullptr, 0);
+    return;
+  }
+  // Quads that are rectangles go as copies (fills when untextured); runs of the others as
+  // triangles, in the batch's order, so overlapping quads still cover each other as drawn.
+  size_t run = 0;
+  auto drawRun = [&](size_t end) {
+    if (end > run) SDL_RenderGeometry(renderer_, tex, scratch_.data() + run, int(end - run), nullptr, 0);
+  };
+  bool tinted = false;
+  for (size_t q = 0; q < count; q += 6) {
+    SdlCopy copy;
+    if (!quadAsCopy(&scratch_[q], texW, texH, copy)) continue;
+    const bool turned = std::fabs(copy.angle) > 1e-3 || copy.flip != SDL_FLIP_NONE;
+    if (!tex && turned) continue;
+    drawRun(q);
+    run = q + 6;
+    if (!tex) {
+      SDL_SetRenderDrawColor(renderer_, copy.color.r, copy.color.g, copy.color.b, copy.color.a);
+      SDL_RenderFillRectF(renderer_, &copy.dst);
+      continue;
+    }
+    SDL_SetTextureColorMod(tex, copy.color.r, copy.color.g, copy.color.b);
+    SDL_SetTextureAlphaMod(tex, copy.color.a);
+    tinted = true;
+    if (turned)
+      SDL_RenderCopyExF(renderer_, tex, &copy.src, &copy.dst, copy.angle, nullptr, copy.flip);
+    else
+      SDL_RenderCopyF(renderer_, tex, &copy.src, &copy.dst);
+  }
+  if (tinted) {
+    // Triangles carry their colours in their vertices: the texture itself stays untinted.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  drawRun(count);
 }
 
 void SdlRenderer::endFrame() {

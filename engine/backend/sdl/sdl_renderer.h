@@ -39,6 +39,10 @@ class SdlRenderer : public Renderer {
   // Shows the finished frame (SDL_RenderPresent).
   void present();
   void setKeepFrames(bool keep) { keepFrames_ = keep; }
+  // Rectangles as copies and fills rather than triangles: on by default for SDL's software
+  // renderer, where a copy is a blit; a GPU renderer draws a batch's triangles in one call.
+  void setCopyRectangles(bool on) { copyRectangles_ = on; }
+  bool copiesRectangles() const { return copyRectangles_; }
   bool keepsFrames() const { return keepFrames_; }
 
   SDL_Renderer* sdl() const { return renderer_; }
@@ -62,6 +66,7 @@ class SdlRenderer : public Renderer {
 
   SDL_Renderer* renderer_;
   bool keepFrames_;
+  bool copyRectangles_ = false;
   Size design_{480, 854};
   int pixelW_ = 480;
   int pixelH_ = 854;
