@@ -266,18 +266,44 @@ TEST(SdlRenderer, TargetTextureCollectsDrawingAndDrawsBack) {
   s.r.destroyTexture(target);
 }
 
-TEST(SdlRenderer, ReadPixelsGivesTheLastFinishedFrame) {
+// With kept frames (a window asked for a picture at its end) each finished frame is copied, so
+// readPixels gives the last one even while the next is being drawn.
+TEST(SdlRenderer, ReadPixelsWithKeptFramesGivesTheLastFinishedFrame) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 48, 85, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(sdl, nullptr);
+  {
+    SdlRenderer r(sdl, /*keepFrames=*/true);
+    Image img;
+    EXPECT_FALSE(r.readPixels(img));  // nothing finished yet
+    r.beginFrame(kRed);
+    r.endFrame();
+    r.beginFrame(kBlue);  // the next frame, still being drawn
+    ASSERT_TRUE(r.readPixels(img));
+    EXPECT_EQ(img.width, 48);
+    EXPECT_EQ(img.height, 85);
+    EXPECT_TRUE(near(pixel(img, 0, 0), kRed));
+    EXPECT_TRUE(near(pixel(img, 47, 84), kRed));
+    r.endFrame();
+    ASSERT_TRUE(r.readPixels(img));
+    EXPECT_TRUE(near(pixel(img, 20, 20), kBlue));
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+}
+
+// The offscreen target copies a picture out of its surface only when one is asked for: between
+// frames it is the last finished frame, and it is read again after each.
+TEST(SoftwareRenderTarget, ReadsTheFinishedFrameWhenAsked) {
   Surface s(48, 85);
   Image img;
   EXPECT_FALSE(s.r.readPixels(img));  // nothing finished yet
   s.r.beginFrame(kRed);
   s.r.endFrame();
-  s.r.beginFrame(kBlue);  // the next frame, still being drawn
-  ASSERT_TRUE(s.r.readPixels(img));
-  EXPECT_EQ(img.width, 48);
-  EXPECT_EQ(img.height, 85);
-  EXPECT_TRUE(near(pixel(img, 0, 0), kRed));
-  EXPECT_TRUE(near(pixel(img, 47, 84), kRed));
+  EXPECT_TRUE(near(pixel(s.frame(), 47, 84), kRed));
+  s.r.beginFrame(kBlue);
+  EXPECT_FALSE(s.r.readPixels(img)) << "a frame being drawn is no picture";
   s.r.endFrame();
   EXPECT_TRUE(near(pixel(s.frame(), 20, 20), kBlue));
 }

@@ -10,9 +10,9 @@ SoftwareRenderTarget::SoftwareRenderTarget(int width, int height)
   if (!surface_) return;
   sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) return;
-  // The surface keeps the frame, but a copy at the end of each frame also makes readPixels
-  // answer with the last finished frame while the next one is being drawn.
-  renderer_ = std::make_unique<SdlRenderer>(sdl_, /*keepFrames=*/true);
+  // The surface keeps the finished frame (nothing presents it away), so a picture is copied
+  // out of it only when one is asked for, not at the end of every frame.
+  renderer_ = std::make_unique<SdlRenderer>(sdl_, /*keepFrames=*/false);
   renderer_->setViewport({float(kDefaultWidth), float(kDefaultHeight)}, width_, height_);
 }
 
