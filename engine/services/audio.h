@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/services/recent_calls.h"
+
 namespace pobbly {
 
 class AudioEngine {
@@ -20,7 +22,7 @@ class AudioEngine {
   virtual void stopBackgroundMusic() = 0;
 };
 
-// Test double: records every call in order.
+// Test double: records the calls in order, the most recent `keep` of them (0 keeps none).
 class RecordingAudio : public AudioEngine {
  public:
   struct Call {
@@ -30,16 +32,16 @@ class RecordingAudio : public AudioEngine {
     bool operator==(const Call&) const = default;
   };
 
-  void playEffect(std::string_view path) override { calls.push_back({"playEffect", std::string(path)}); }
-  void pauseAllEffects() override { calls.push_back({"pauseAllEffects", {}}); }
-  void resumeAllEffects() override { calls.push_back({"resumeAllEffects", {}}); }
-  void stopAllEffects() override { calls.push_back({"stopAllEffects", {}}); }
-  void playBackgroundMusic(std::string_view path, bool loop) override {
-    calls.push_back({"playBackgroundMusic", std::string(path), loop});
-  }
-  void pauseBackgroundMusic() override { calls.push_back({"pauseBackgroundMusic", {}}); }
-  void resumeBackgroundMusic() override { calls.push_back({"resumeBackgroundMusic", {}}); }
-  void stopBackgroundMusic() override { calls.push_back({"stopBackgroundMusic", {}}); }
+  explicit RecordingAudio(size_t keep = kRecordsKept) : keep_(keep) {}
+
+  void playEffect(std::string_view path) override { record("playEffect", path); }
+  void pauseAllEffects() override { record("pauseAllEffects"); }
+  void resumeAllEffects() override { record("resumeAllEffects"); }
+  void stopAllEffects() override { record("stopAllEffects"); }
+  void playBackgroundMusic(std::string_view path, bool loop) override { record("playBackgroundMusic", path, loop); }
+  void pauseBackgroundMusic() override { record("pauseBackgroundMusic"); }
+  void resumeBackgroundMusic() override { record("resumeBackgroundMusic"); }
+  void stopBackgroundMusic() override { record("stopBackgroundMusic"); }
 
   // The effect paths played so far, in order.
   std::vector<std::string> effects() const {
@@ -49,7 +51,16 @@ class RecordingAudio : public AudioEngine {
     return out;
   }
 
+  // The calls kept, oldest first; dropped() earlier ones were forgotten.
   std::vector<Call> calls;
+  size_t dropped() const { return dropped_; }
+
+ private:
+  void record(const char* op, std::string_view path = {}, bool loop = false) {
+    if (makeRoomForRecord(calls, keep_, dropped_)) calls.push_back({op, std::string(path), loop});
+  }
+  size_t keep_;
+  size_t dropped_ = 0;
 };
 
 }  // namespace pobbly

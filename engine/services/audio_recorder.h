@@ -1,5 +1,5 @@
-// Records every audio call, like RecordingAudio, and passes it on to another engine, so that a
-// run with real sound can still say which sounds it played.
+// Records the audio calls, like RecordingAudio, and passes them on to another engine, so that
+// a run with real sound can still say which sounds it played.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,9 @@ namespace pobbly {
 
 class AudioRecorder : public RecordingAudio {
  public:
-  // inner: the engine that makes the sound; null records only.
-  explicit AudioRecorder(std::unique_ptr<AudioEngine> inner) : inner_(std::move(inner)) {}
+  // inner: the engine that makes the sound; null records only. keep: as RecordingAudio's.
+  explicit AudioRecorder(std::unique_ptr<AudioEngine> inner, size_t keep = kRecordsKept)
+      : RecordingAudio(keep), inner_(std::move(inner)) {}
 
   void playEffect(std::string_view path) override;
   void pauseAllEffects() override;

@@ -24,6 +24,7 @@ class CurlHttpClient : public HttpClient {
   // Cancels the transfers of abandoned requests, then delivers the finished ones.
   void pump() override;
   const std::vector<HttpRequest>& sent() const override { return book_.sent(); }
+  size_t sentDropped() const override { return book_.sentDropped(); }
   size_t inFlight() const override { return book_.size(); }
   // Transfers the worker is running now (tests: a cancelled request's transfer goes).
   size_t activeTransfers() const;

@@ -193,19 +193,21 @@ std::optional<HostMethod> RegistryHostBridge::findInstance(const HostValue& obje
 
 HostValue RegistryHostBridge::call(const HostMethod& method, const HostValue* self,
                                    const std::vector<HostValue>& args) {
-  CallRecord record{method.className, method.name, method.signature, {}};
-  for (const HostValue& arg : args) {
-    if (const auto* i = std::get_if<int32_t>(&arg)) {
-      record.args.push_back(std::to_string(*i));
-    } else if (auto s = text(arg)) {
-      record.args.push_back(*s);
-    } else if (std::holds_alternative<HostHandle>(arg) && std::get<HostHandle>(arg)) {
-      record.args.push_back("<object>");
-    } else {
-      record.args.push_back("<null>");
+  if (makeRoomForRecord(calls_, keep_, callsDropped_)) {
+    CallRecord record{method.className, method.name, method.signature, {}};
+    for (const HostValue& arg : args) {
+      if (const auto* i = std::get_if<int32_t>(&arg)) {
+        record.args.push_back(std::to_string(*i));
+      } else if (auto s = text(arg)) {
+        record.args.push_back(*s);
+      } else if (std::holds_alternative<HostHandle>(arg) && std::get<HostHandle>(arg)) {
+        record.args.push_back("<object>");
+      } else {
+        record.args.push_back("<null>");
+      }
     }
+    calls_.push_back(std::move(record));
   }
-  calls_.push_back(std::move(record));
 
   if (!method.impl) return {};
   if (method.isStatic) {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/services/recent_calls.h"
+
 namespace pobbly {
 
 // A reference to a host value (a Java object or string). Released when the last copy goes.
@@ -87,13 +89,19 @@ class RegistryHostBridge : public HostBridge {
   HostValue newString(std::string_view utf8) override;
   std::vector<char> getBytes(const HostValue& string, std::string_view charset) override;
 
+  // The calls made, oldest first: the most recent kept ones (kRecordsKept unless told; 0
+  // keeps none); callsDropped() earlier ones were forgotten.
   const std::vector<CallRecord>& calls() const { return calls_; }
+  size_t callsDropped() const { return callsDropped_; }
+  void setRecordsKept(size_t keep) { keep_ = keep; }
 
  private:
   using Key = std::tuple<std::string, std::string, std::string>;
   std::map<Key, std::shared_ptr<StaticFn>> statics_;
   std::map<Key, std::shared_ptr<InstanceFn>> instances_;
   std::vector<CallRecord> calls_;
+  size_t keep_ = kRecordsKept;
+  size_t callsDropped_ = 0;
 };
 
 }  // namespace pobbly

@@ -18,7 +18,7 @@ bool isHttpUrl(const std::string& url) {
 }
 
 uint64_t HttpRequestBook::add(HttpRequest request, std::weak_ptr<Node> owner, HttpClient::Callback callback) {
-  sent_.push_back(request);
+  if (makeRoomForRecord(sent_, kRecordsKept, sentDropped_)) sent_.push_back(request);
   auto o = owner.lock();
   waiting_.push_back({++next_, {std::move(request), std::move(owner), std::move(callback), o && o->isRunning()}});
   return next_;

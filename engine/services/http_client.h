@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/recent_calls.h"
+
 namespace pobbly {
 
 class Node;
@@ -51,8 +53,10 @@ class HttpClient {
   virtual void send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) = 0;
   // Delivers the replies that have arrived; the director calls it once per frame.
   virtual void pump() = 0;
-  // Every request sent so far, in order (state dumps and tests).
+  // The requests sent so far, in order (state dumps and tests): the most recent kRecordsKept;
+  // sentDropped() earlier ones were forgotten.
   virtual const std::vector<HttpRequest>& sent() const = 0;
+  virtual size_t sentDropped() const { return 0; }
   // Requests sent and neither answered nor dropped yet.
   virtual size_t inFlight() const = 0;
 };
@@ -79,10 +83,12 @@ class HttpRequestBook {
   size_t size() const { return waiting_.size(); }
   bool contains(uint64_t n) const;
   const std::vector<HttpRequest>& sent() const { return sent_; }
+  size_t sentDropped() const { return sentDropped_; }
 
  private:
   std::vector<std::pair<uint64_t, Waiting>> waiting_;
   std::vector<HttpRequest> sent_;
+  size_t sentDropped_ = 0;
   uint64_t next_ = 0;
 };
 

@@ -21,6 +21,7 @@ class RecordingHttpClient : public HttpClient {
   void send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) override;
   void pump() override;
   const std::vector<HttpRequest>& sent() const override { return book_.sent(); }
+  size_t sentDropped() const override { return book_.sentDropped(); }
   size_t inFlight() const override { return book_.size(); }
 
   // Answers the index-th request sent (from 0) at the next pump; nothing if it was dropped.

@@ -56,11 +56,16 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
     s.settings = std::make_unique<MemorySettingsStore>();
   else
     s.settings = openSettingsStoreOrMemory(world->dataDir + "/settings.db", *s.log);
+  // Sounds and host calls are kept only for a state dump (at the end or from a script); a
+  // bot session or a long evening of play keeps none.
+  const size_t kept = cl.dump.empty() && cl.script.empty() ? 0 : kRecordsKept;
   if (cl.headless)
-    s.audio = std::make_unique<RecordingAudio>();
+    s.audio = std::make_unique<RecordingAudio>(kept);
   else
-    s.audio = std::make_unique<AudioRecorder>(SdlAudio::open(world->assetsDir, *s.log));
-  s.host = std::make_unique<RegistryHostBridge>();
+    s.audio = std::make_unique<AudioRecorder>(SdlAudio::open(world->assetsDir, *s.log), kept);
+  auto host = std::make_unique<RegistryHostBridge>();
+  host->setRecordsKept(kept);
+  s.host = std::move(host);
   s.clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
   if (!rankServerAddress(cl, std::getenv("POBBLY_RANK_SERVER"), s.rankServer, error)) return nullptr;

@@ -122,16 +122,22 @@ json stateDump(Director& director) {
     }
   }
   d["sounds"] = std::move(sounds);
+  // Recordings keep their most recent calls: how many earlier ones they forgot, when any.
+  if (auto* audio = dynamic_cast<RecordingAudio*>(&director.audio()); audio && audio->dropped())
+    d["soundsDropped"] = audio->dropped();
 
   json calls = json::array();
   if (auto* host = dynamic_cast<RegistryHostBridge*>(&director.host()))
     for (const auto& c : host->calls())
       calls.push_back({{"class", c.className}, {"method", c.name}, {"signature", c.signature}, {"args", c.args}});
   d["hostCalls"] = std::move(calls);
+  if (auto* host = dynamic_cast<RegistryHostBridge*>(&director.host()); host && host->callsDropped())
+    d["hostCallsDropped"] = host->callsDropped();
 
   json http = json::array();
   for (const auto& r : director.http().sent()) http.push_back({{"url", r.url}, {"tag", r.tag}});
   d["http"] = std::move(http);
+  if (size_t dropped = director.http().sentDropped()) d["httpDropped"] = dropped;
   return d;
 }
 
