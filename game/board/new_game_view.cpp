@@ -18,7 +18,8 @@ NewGameView::NewGameView(Director& director)
     : BasicActivity(director),
       quitPrompt_(*this),
       resultPanel_(*this, {[this] { PlayAgainCallback(); }, [this] { BackMain(); }, [this] { SendToFriendS(); },
-                           [this] { SendToQuan(); }}) {}
+                           [this] { SendToQuan(); }}),
+      nameEntry_(*this, this, [this] { UpRank(); }) {}
 
 bool NewGameView::init() {
   if (!BasicActivity::init()) return false;

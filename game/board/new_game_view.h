@@ -15,6 +15,7 @@
 #include "game/board/panel_host.h"
 #include "game/board/result_panel.h"
 #include "game/guide/guide_steps.h"
+#include "game/rank/name_entry_panel.h"
 #include "game/store/quit_prompt_panel.h"
 
 namespace pobbly {
@@ -258,6 +259,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
 
   QuitPromptPanel quitPrompt_;
   ResultPanel resultPanel_;
+  NameEntryPanel nameEntry_;
 };
 
 }  // namespace pobbly
