@@ -191,12 +191,14 @@ void Director::dispatch(const InputEvent& e) {
   }
 }
 
-void Director::draw(Renderer& renderer) {
-  renderer.beginFrame({0, 0, 0, 255});
+void Director::draw(Renderer& renderer, const std::function<void(Renderer&)>& over) {
+  // The clear covers the whole output: outside the design area it is the letterbox's bars.
+  renderer.beginFrame(view_.backdrop());
   {
     DrawContext dc(renderer);
     if (running_) running_->visit(dc);
   }
+  if (over) over(renderer);
   renderer.endFrame();
 }
 

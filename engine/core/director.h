@@ -121,7 +121,9 @@ class Director {
   // One step of 1/60 s, in this order: pending scene change, input events, scheduled
   // callbacks, actions, transitions, frame hooks (HTTP replies). Drawing is separate.
   void step();
-  void draw(Renderer& renderer);
+  // Draws the running scene; `over`, when given, draws on top of it in design points (a
+  // host's pause sign).
+  void draw(Renderer& renderer, const std::function<void(Renderer&)>& over = {});
   uint64_t frameIndex() const { return frame_; }
   // Increasing numbers for the order in which nodes join their parents.
   uint64_t nextArrival() { return ++arrival_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/view.h"
 
 namespace pobbly {
 
@@ -23,8 +24,8 @@ struct Image {
 using TextureHandle = uint32_t;  // 0: no texture (untextured triangles are drawn in their colour)
 
 struct Vertex {
-  Vec2 pos;      // design points, origin bottom left
-  float u = 0;   // texture coordinates, 0..1, v = 0 at the image's top row
+  Vec2 pos;     // design points, origin bottom left
+  float u = 0;  // texture coordinates, 0..1, v = 0 at the image's top row
   float v = 0;
   Color4 color;  // tint and opacity, multiplied with the texel
 };
@@ -45,7 +46,14 @@ class Renderer {
   virtual ~Renderer() = default;
 
   // Exact fit: the design area fills the output, each axis scaled on its own.
-  virtual void setViewport(Size design, int pixelWidth, int pixelHeight) = 0;
+  void setViewport(Size design, int pixelWidth, int pixelHeight) {
+    setViewport(Viewport::fit(design, pixelWidth, pixelHeight, ResolutionPolicy::ExactFit));
+  }
+  // The design area onto its rectangle of the output (the whole output, or the part between
+  // letterbox bars). Drawing and clips stay inside it; a frame's clear covers the whole output,
+  // and readPixels reads the whole output. A target texture has the rectangle's size, and the
+  // design area fills it.
+  virtual void setViewport(const Viewport& viewport) = 0;
 
   virtual TextureHandle createTexture(const Image& image) = 0;
   virtual void destroyTexture(TextureHandle texture) = 0;
@@ -60,8 +68,7 @@ class Renderer {
   // Clip in design points; nullptr turns clipping off.
   virtual void setClip(const Rect* clip) = 0;
   // vertices.size() is a multiple of 3.
-  virtual void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
-                             size_t count) = 0;
+  virtual void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) = 0;
   virtual void endFrame() = 0;
 
   // The last finished frame, at the output's pixel size.

@@ -11,6 +11,10 @@
 
 namespace pobbly {
 
+namespace {
+constexpr Color4 kBackdropColour{46, 50, 117, 255};
+}  // namespace
+
 bool GameApplication::applicationDidFinishLaunching() {
   director_.attachView();
   director_.setDisplayStats(false);
@@ -23,6 +27,9 @@ bool GameApplication::applicationDidFinishLaunching() {
   if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, guide::kComplete);
   auto first = gameSceneInPlaceOfTheMenu(director_);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
+  // Where a window keeps the proportion, its bars take the colour of the middle of the game's
+  // backdrop picture (UI/gamebroad.png), so the picture seems to go on into them.
+  director_.view().setBackdrop(kBackdropColour);
   director_.runWithScene(first);
   return true;
 }

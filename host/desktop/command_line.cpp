@@ -65,6 +65,20 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!value(cl.rankServer)) return std::nullopt;
       std::string address;
       if (!rankServerAddress(cl, nullptr, address, error)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      size_t x = v.find('x');
+      if (x == std::string::npos || !parseInt(v.substr(0, x), cl.width) || !parseInt(v.substr(x + 1), cl.height) ||
+          cl.width < 1 || cl.height < 1 || cl.width > 16384 || cl.height > 16384) {
+        error = "--size needs WIDTHxHEIGHT in pixels, e.g. 854x480, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--lang") {
+      if (!value(cl.lang)) return std::nullopt;
+      if (cl.lang != "en" && cl.lang != "zh") {
+        error = "--lang takes en or zh, not '" + cl.lang + "'";
+        return std::nullopt;
+      }
     } else if (a == "--assets") {
       if (!value(cl.assetsDir)) return std::nullopt;
     } else if (a == "--script") {
@@ -136,6 +150,10 @@ std::string usageText() {
          "  --data-dir DIR             keep settings and host files in DIR\n"
          "                             (default: $XDG_DATA_HOME/pobbly or ~/.local/share/pobbly)\n"
          "  --assets DIR               read the asset pack from DIR\n"
+         "  --lang en|zh               the pictures' language (default: from LANGUAGE, LC_ALL,\n"
+         "                             LC_MESSAGES or LANG; Chinese unless they ask for English)\n"
+         "  --size WxH                 the window's size (headless: the pictures'), letterboxed\n"
+         "                             (default: the last size, or the largest that fits)\n"
          "  --rank-server URL          the rank server's address, e.g. http://127.0.0.1:8080\n"
          "                             (default: $POBBLY_RANK_SERVER; without one the rank\n"
          "                             board shows the network error and uploads fail)\n"

@@ -16,7 +16,10 @@ struct CommandLine {
   std::string dataDir;         // settings and host files; empty: the XDG data directory
   std::string assetsDir;       // empty: the pack built into the program
   bool verbose = false;        // debugging log on stderr
-  std::string rankServer;      // the rank server's base address; empty: POBBLY_RANK_SERVER
+  int width = 0;               // --size: the window's (headless: the pictures') size; 0: fitted
+  int height = 0;
+  std::string lang;        // --lang: "en" or "zh"; empty: from the locale
+  std::string rankServer;  // the rank server's base address; empty: POBBLY_RANK_SERVER
   bool help = false;
 
   // Playing without a window.

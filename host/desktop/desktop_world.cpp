@@ -13,6 +13,7 @@
 #include "engine/services/log.h"
 #include "engine/services/sdl_audio.h"
 #include "engine/services/sqlite_settings_store.h"
+#include "host/desktop/asset_packs.h"
 #include "host/desktop/data_dir.h"
 
 namespace pobbly {
@@ -29,7 +30,13 @@ DesktopWorld::~DesktopWorld() {
 std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
                                                std::unique_ptr<Clock> clock) {
   auto world = std::make_unique<DesktopWorld>();
-  world->assetsDir = cl.assetsDir.empty() ? std::string(POBBLY_DEFAULT_ASSETS) : cl.assetsDir;
+  // --assets names the pack exactly; otherwise the language picks one of the packs.
+  if (!cl.assetsDir.empty()) {
+    world->assetsDir = cl.assetsDir;
+  } else {
+    std::string lang = !cl.lang.empty() ? cl.lang : languageFromEnvironment([](const char* n) { return getenv(n); });
+    world->assetsDir = packForLanguage(defaultPackDir(), lang);
+  }
   const bool fresh = cl.freshWorld();
   if (fresh) {
     std::error_code ec;

@@ -66,7 +66,7 @@ class Stepper {
 int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   const CommandLine& cl = session.commandLine();
   Director& d = session.director();
-  HeadlessBackend backend(d, session.application());
+  HeadlessBackend backend(d, session.application(), cl.width, cl.height);
   Stepper stepper(d, backend, cl);
   auto failed = [&](const std::string& message) {
     std::fprintf(err, "pobbly: %s\n", message.c_str());

@@ -9,7 +9,9 @@
 #include "engine/core/director.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/headless_run.h"
+#include "host/desktop/pause_sign.h"
 #include "host/desktop/run_session.h"
+#include "host/desktop/window_state.h"
 
 using namespace pobbly;
 
@@ -47,6 +49,19 @@ int runWindowed(const CommandLine& cl) {
   Director& director = session->director();
   SdlBackendOptions options;
   options.quitRequested = [] { return quitSignal != 0; };
+  options.pausedOverlay = drawPauseSign;
+  // The size and fullscreen of the last run, unless --size asks for another size.
+  const std::string& dataDir = session->world().dataDir;
+  if (auto last = loadWindowState(dataDir)) {
+    options.width = last->width;
+    options.height = last->height;
+    options.fullscreen = last->fullscreen;
+  }
+  if (cl.width > 0) {
+    options.width = cl.width;
+    options.height = cl.height;
+    options.fullscreen = false;
+  }
   SdlBackend backend(director, options);
   if (!backend.ok()) {
     std::fprintf(stderr, "pobbly: cannot open a window: %s\n", backend.error().c_str());
@@ -62,6 +77,8 @@ int runWindowed(const CommandLine& cl) {
   session->dumpEveryFrame();
   session->beforeLaunch();
   int rc = backend.run(session->application());
+  if (!saveWindowState(dataDir, {backend.windowedWidth(), backend.windowedHeight(), backend.fullscreen()}))
+    std::fprintf(stderr, "pobbly: cannot keep the window's size in %s\n", dataDir.c_str());
   if (!session->writeOutputs(error)) {
     std::fprintf(stderr, "pobbly: %s\n", error.c_str());
     rc = 1;

@@ -34,10 +34,9 @@ Color4 pixel(const Image& img, int x, int y) {
 ::testing::AssertionResult near(Color4 got, Color4 want, int tol = 3) {
   auto off = [&](int a, int b) { return std::abs(a - b) > tol; };
   if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
-    return ::testing::AssertionFailure()
-           << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
-           << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
-           << int(want.a) << ")";
+    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+                                         << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
+                                         << int(want.b) << "," << int(want.a) << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -166,8 +165,7 @@ TEST(SdlRenderer, EmptyClipHidesEverything) {
   s.r.endFrame();
   Image img = s.frame();
   for (int y = 0; y < img.height; y += 7)
-    for (int x = 0; x < img.width; x += 7)
-      ASSERT_TRUE(near(pixel(img, x, y), kBlack)) << x << "," << y;
+    for (int x = 0; x < img.width; x += 7) ASSERT_TRUE(near(pixel(img, x, y), kBlack)) << x << "," << y;
 }
 
 TEST(SdlRenderer, VertexColourTintsTexelsAndColoursUntexturedTriangles) {
@@ -197,36 +195,16 @@ TEST(SdlRenderer, AlphaBlendsOverAndAdditiveAddsOn) {
     Color4 background, colour, want;
   };
   const Case cases[] = {
-      {"alpha, untextured",
-       false,
-       BlendMode::Alpha,
-       {100, 100, 100, 255},
-       {200, 0, 0, 128},
-       {150, 50, 50, 255}},
-      {"alpha, textured",
-       true,
-       BlendMode::Alpha,
-       {100, 100, 100, 255},
-       {200, 0, 0, 128},
-       {150, 50, 50, 255}},
+      {"alpha, untextured", false, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
+      {"alpha, textured", true, BlendMode::Alpha, {100, 100, 100, 255}, {200, 0, 0, 128}, {150, 50, 50, 255}},
       {"additive, untextured",
        false,
        BlendMode::Additive,
        {100, 100, 100, 255},
        {200, 0, 0, 128},
        {200, 100, 100, 255}},
-      {"additive, textured",
-       true,
-       BlendMode::Additive,
-       {100, 100, 100, 255},
-       {200, 0, 0, 128},
-       {200, 100, 100, 255}},
-      {"additive saturates",
-       true,
-       BlendMode::Additive,
-       {200, 200, 200, 255},
-       {255, 255, 0, 255},
-       {255, 255, 200, 255}},
+      {"additive, textured", true, BlendMode::Additive, {100, 100, 100, 255}, {200, 0, 0, 128}, {200, 100, 100, 255}},
+      {"additive saturates", true, BlendMode::Additive, {200, 200, 200, 255}, {255, 255, 0, 255}, {255, 255, 200, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +241,54 @@ TEST(SdlRenderer, TargetTextureCollectsDrawingAndDrawsBack) {
   EXPECT_TRUE(near(pixel(img, 20, 10), kBlack));
   EXPECT_TRUE(near(pixel(img, 75, 40), kBlack));
   EXPECT_TRUE(near(pixel(img, 20, 80), kBlack));
+  s.r.destroyTexture(target);
+}
+
+// A 200 x 100 output keeps the design's proportion: the design area is the 56 x 100 pixels at
+// x 72..128 between bars of the clear colour. Drawing past the design area stays inside it,
+// clips are cut from it, target textures have its size and draw back into it.
+TEST(SdlRenderer, LetterboxingKeepsDrawingClipsAndTargetsInsideTheDesignArea) {
+  constexpr Color4 kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
+  Surface s(200, 100);
+  Viewport v = Viewport::fit({480, 854}, 200, 100, ResolutionPolicy::ShowAll);
+  ASSERT_EQ(v.x, 72);
+  ASSERT_EQ(v.width, 56);
+  s.r.setViewport(v);
+  s.r.beginFrame(kBlue);
+  s.fill(0, BlendMode::Alpha, {{-1000, -1000}, {3000, 3000}}, kRed);
+  Rect leftHalf{{0, 0}, {240, 854}};
+  s.r.setClip(&leftHalf);
+  s.fill(0, BlendMode::Alpha, kFull, kGreen);
+  s.r.setClip(nullptr);
+  s.r.endFrame();
+  Image img = s.frame();
+  ASSERT_EQ(img.width, 200) << "the picture holds the bars";
+  EXPECT_TRUE(near(pixel(img, 10, 50), kBlue));
+  EXPECT_TRUE(near(pixel(img, 70, 50), kBlue));
+  EXPECT_TRUE(near(pixel(img, 74, 50), kGreen));
+  EXPECT_TRUE(near(pixel(img, 98, 50), kGreen));
+  EXPECT_TRUE(near(pixel(img, 102, 50), kRed));
+  EXPECT_TRUE(near(pixel(img, 126, 50), kRed));
+  EXPECT_TRUE(near(pixel(img, 130, 50), kBlue));
+
+  TextureHandle target = s.r.createTargetTexture();
+  ASSERT_NE(target, 0u);
+  int tw = 0, th = 0;
+  SDL_QueryTexture(s.target.sdlRenderer().sdlTexture(target), nullptr, nullptr, &tw, &th);
+  EXPECT_EQ(tw, 56);
+  EXPECT_EQ(th, 100);
+  s.r.beginFrame(kBlue);
+  s.r.setTarget(target);
+  s.r.clear(kBlack);
+  s.fill(0, BlendMode::Alpha, {{0, 0}, {240, 427}}, kYellow);  // the bottom-left quarter
+  s.r.setTarget(0);
+  s.fill(target, BlendMode::Alpha, kFull, {255, 255, 255, 255});
+  s.r.endFrame();
+  img = s.frame();
+  EXPECT_TRUE(near(pixel(img, 80, 75), kYellow));
+  EXPECT_TRUE(near(pixel(img, 80, 25), kBlack));
+  EXPECT_TRUE(near(pixel(img, 120, 75), kBlack));
+  EXPECT_TRUE(near(pixel(img, 10, 75), kBlue));
   s.r.destroyTexture(target);
 }
 
@@ -350,8 +376,7 @@ TEST(SdlRenderer, BadTexturesAreRefusedAndDestroyedOnesDrawNothing) {
 }
 
 TEST(SoftwareRenderTarget, SavePngWritesTheFrameAtItsPixelSize) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("pobbly_backend_" + std::to_string(::getpid()) + ".png");
+  auto path = std::filesystem::temp_directory_path() / ("pobbly_backend_" + std::to_string(::getpid()) + ".png");
   Surface s(100, 100);
   EXPECT_FALSE(s.target.savePng(path.string()));  // no frame yet
   s.r.beginFrame(kBlack);

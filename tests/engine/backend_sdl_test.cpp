@@ -186,15 +186,16 @@ TEST_F(SdlBackendTest, EventsBecomeDesignPointTouchesBackKeysAndLifecycleCalls) 
   EXPECT_EQ(backend->stepsRun(), 3u);
   EXPECT_TRUE(w.d().hasEnded());
 
-  // 100 x 200 pixels onto 480 x 854 points: x * 4.8, 854 - y * 4.27.
+  // The window keeps the design's proportion: 100 x 200 pixels hold a 100 x 178 picture
+  // between bars of 11 pixels, so x * 4.8 and 854 - (y - 11) * 854 / 178.
   struct Want {
     char kind;
     int id;
     float x, y;
   };
   const std::vector<Want> want = {
-      {'B', 0, 240, 640.5f}, {'M', 0, 288, 427}, {'E', 0, 288, 427}, {'B', 1, 120, 213.5f}, {'M', 1, 240, 427},
-      {'E', 1, 240, 427},    {'K', 0, 0, 0},     {'K', 0, 0, 0},     {'K', 0, 0, 0},
+      {'B', 0, 240, 666.89f}, {'M', 0, 288, 427}, {'E', 0, 288, 427}, {'B', 1, 120, 187.11f}, {'M', 1, 240, 427},
+      {'E', 1, 240, 427},     {'K', 0, 0, 0},     {'K', 0, 0, 0},     {'K', 0, 0, 0},
   };
   ASSERT_EQ(layer->seen.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -324,6 +325,87 @@ TEST_F(SdlBackendTest, WritesPeriodicAndFinalPicturesAtTheWindowsPixelSize) {
     SDL_FreeSurface(s);
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pobbly
+
+namespace pobbly {
+namespace {
+
+TEST_F(SdlBackendTest, TheFirstClickOnAWindowWithoutTheFocusReachesTheGame) {
+  drainQueue();
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  // The window manager may deliver the press before or after the focus: both reach the game.
+  mouse(SDL_MOUSEBUTTONDOWN, 50, 100);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  mouse(SDL_MOUSEBUTTONUP, 50, 100);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  mouse(SDL_MOUSEBUTTONDOWN, 50, 100);
+  mouse(SDL_MOUSEBUTTONUP, 50, 100);
+  backend->stopAfterSteps(3);
+  backend->run(app);
+  std::string kinds;
+  for (const Seen& s : layer->seen) kinds += s.kind;
+  EXPECT_EQ(kinds, "BEBE");
+}
+
+TEST_F(SdlBackendTest, WhilePausedWithoutTheFocusTheLastFrameIsDrawnUnderTheOverlay) {
+  TestWorld world;
+  std::vector<Size> overlays;
+  SdlBackendOptions options;
+  options.width = 60;
+  options.height = 100;
+  options.softwareRenderer = true;
+  options.pausedOverlay = [&](Renderer&, Size design) { overlays.push_back(design); };
+  SdlBackend b(world.d(), options);
+  ASSERT_TRUE(b.ok());
+  struct PausingApplication : CountingApplication {
+    Director* d = nullptr;
+    void applicationDidEnterBackground() override { d->pause(); }
+    void applicationWillEnterForeground() override { d->resume(); }
+  } a;
+  a.d = &world.d();
+  b.stopAfterSteps(2);
+  EXPECT_EQ(b.run(a), 0);
+  EXPECT_TRUE(overlays.empty()) << "in the foreground the game draws alone";
+
+  TestWorld paused;
+  int loops = 0;
+  options.quitRequested = [&] { return ++loops > 2; };  // steps do not run while paused
+  SdlBackend c(paused.d(), options);
+  ASSERT_TRUE(c.ok());
+  a.d = &paused.d();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(c.window());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(c.run(a), 0);
+  ASSERT_FALSE(overlays.empty()) << "the paused frame is drawn once more, with the sign";
+  EXPECT_EQ(overlays.front(), (Size{480, 854}));
+}
+
+TEST_F(SdlBackendTest, F11SwitchesFullscreenAndBackToTheSizeBefore) {
+  ASSERT_FALSE(backend->fullscreen());
+  EXPECT_EQ(backend->windowedWidth(), 100);
+  EXPECT_EQ(backend->windowedHeight(), 200);
+  drainQueue();
+  key(SDL_SCANCODE_F11);
+  backend->stopAfterSteps(2);
+  backend->run(app);
+  EXPECT_TRUE(backend->fullscreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(backend->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  backend->toggleFullscreen();
+  EXPECT_FALSE(backend->fullscreen());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(backend->window(), &w, &h);
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 200);
+  EXPECT_EQ(backend->windowedWidth(), 100) << "the size kept for the next start is the one out of fullscreen";
 }
 
 }  // namespace

@@ -149,6 +149,45 @@ TEST_F(Gles2Output, PicturesAndTargetTexturesDrawUpright) {
   EXPECT_TRUE(near(pixel(out, 37, 37), kWhite));
 }
 
+// The same letterbox as the SDL renderer's: a 200 x 100 output shows the design area at x
+// 72..128 between bars of the clear colour; drawing, clips and target textures stay inside it.
+TEST_F(Gles2Output, LetterboxingKeepsDrawingClipsAndTargetsInsideTheDesignArea) {
+  constexpr Color4 kYellow{255, 255, 0, 255};
+  OPEN_OR_SKIP(200, 100);
+  r().setViewport(Viewport::fit({480, 854}, 200, 100, ResolutionPolicy::ShowAll));
+  r().beginFrame(kBlue);
+  fill(0, BlendMode::Alpha, {{-1000, -1000}, {3000, 3000}}, kRed);
+  Rect leftHalf{{0, 0}, {240, 854}};
+  r().setClip(&leftHalf);
+  fill(0, BlendMode::Alpha, kFull, kGreen);
+  r().setClip(nullptr);
+  r().endFrame();
+  Image img = frame();
+  ASSERT_EQ(img.width, 200) << "the picture holds the bars";
+  EXPECT_TRUE(near(pixel(img, 10, 50), kBlue));
+  EXPECT_TRUE(near(pixel(img, 70, 50), kBlue));
+  EXPECT_TRUE(near(pixel(img, 74, 50), kGreen));
+  EXPECT_TRUE(near(pixel(img, 98, 50), kGreen));
+  EXPECT_TRUE(near(pixel(img, 102, 50), kRed));
+  EXPECT_TRUE(near(pixel(img, 126, 50), kRed));
+  EXPECT_TRUE(near(pixel(img, 130, 50), kBlue));
+
+  TextureHandle target = r().createTargetTexture();
+  ASSERT_NE(target, 0u);
+  r().beginFrame(kBlue);
+  r().setTarget(target);
+  r().clear(kBlack);
+  fill(0, BlendMode::Alpha, {{0, 0}, {240, 427}}, kYellow);  // the bottom-left quarter
+  r().setTarget(0);
+  fill(target, BlendMode::Alpha, kFull, kWhite);
+  r().endFrame();
+  img = frame();
+  EXPECT_TRUE(near(pixel(img, 80, 75), kYellow));
+  EXPECT_TRUE(near(pixel(img, 80, 25), kBlack));
+  EXPECT_TRUE(near(pixel(img, 120, 75), kBlack));
+  EXPECT_TRUE(near(pixel(img, 10, 75), kBlue));
+}
+
 TEST_F(Gles2Output, ClipLimitsDrawingButNotClearing) {
   OPEN_OR_SKIP(100, 100);
   r().setViewport({480, 854}, 100, 100);

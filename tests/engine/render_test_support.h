@@ -2,13 +2,12 @@
 // assets folder, and small pictures with known pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "engine/render/image_io.h"
 #include "engine/render/renderer.h"
@@ -27,7 +26,8 @@ class RecordingRenderer : public Renderer {
   std::vector<Draw> draws;
   std::vector<std::string> calls;  // "draw", "clip", "noclip" in order
 
-  void setViewport(Size, int, int) override {}
+  using Renderer::setViewport;
+  void setViewport(const Viewport&) override {}
   TextureHandle createTexture(const Image& image) override {
     uploads.push_back(image);
     return static_cast<TextureHandle>(uploads.size()) + 100;  // handles start at 101
@@ -52,8 +52,8 @@ struct TempDir {
   std::filesystem::path path;
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "pobbly-render-" + std::string(info->test_suite_name()) + "-" + info->name() +
-                       "-" + std::to_string(::getpid());
+    std::string name =
+        "pobbly-render-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid());
     path = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
@@ -85,8 +85,7 @@ inline Color4 pixelAt(const Image& img, int x, int y) {
 }
 
 // Writes a picture of one colour, of the given size, under dir (creating folders).
-inline void writeSolid(const TempDir& dir, const std::string& rel, int w, int h,
-                       Color4 c = {255, 255, 255, 255}) {
+inline void writeSolid(const TempDir& dir, const std::string& rel, int w, int h, Color4 c = {255, 255, 255, 255}) {
   std::filesystem::create_directories(std::filesystem::path(dir.file(rel)).parent_path());
   ASSERT_TRUE(savePng(makeImage(w, h, [&](int, int) { return c; }), dir.file(rel)));
 }

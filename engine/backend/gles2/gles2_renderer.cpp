@@ -152,16 +152,28 @@ void Gles2Renderer::contextLost() {
   buildProgram();
 }
 
-void Gles2Renderer::setViewport(Size design, int pixelWidth, int pixelHeight) {
-  if (design.width > 0 && design.height > 0) design_ = design;
-  if (pixelWidth > 0 && pixelHeight > 0) {
-    pixelW_ = pixelWidth;
-    pixelH_ = pixelHeight;
+void Gles2Renderer::setViewport(const Viewport& viewport) {
+  if (viewport.design.width > 0 && viewport.design.height > 0) design_ = viewport.design;
+  if (viewport.outputWidth > 0 && viewport.outputHeight > 0 && viewport.width > 0 && viewport.height > 0) {
+    pixelW_ = viewport.outputWidth;
+    pixelH_ = viewport.outputHeight;
+    areaX_ = viewport.x;
+    areaY_ = viewport.outputHeight - viewport.y - viewport.height;
+    areaW_ = viewport.width;
+    areaH_ = viewport.height;
   }
-  int w, h;
-  targetSize(w, h);
-  glViewport(0, 0, w, h);
+  applyArea();
   applyClip();
+}
+
+void Gles2Renderer::applyArea() {
+  if (target_) {
+    int w, h;
+    targetSize(w, h);
+    glViewport(0, 0, w, h);
+  } else {
+    glViewport(areaX_, areaY_, areaW_, areaH_);
+  }
 }
 
 TextureHandle Gles2Renderer::createTexture(const Image& image) {
@@ -198,7 +210,7 @@ TextureHandle Gles2Renderer::createTargetTexture() {
   GLuint texture = 0, framebuffer = 0;
   glGenTextures(1, &texture);
   setSampling(texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelW_, pixelH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, areaW_, areaH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -212,7 +224,7 @@ TextureHandle Gles2Renderer::createTargetTexture() {
     return 0;
   }
   TextureHandle handle = nextHandle_++;
-  textures_[handle] = {texture, framebuffer, pixelW_, pixelH_};
+  textures_[handle] = {texture, framebuffer, areaW_, areaH_};
   return handle;
 }
 
@@ -221,9 +233,7 @@ void Gles2Renderer::setTarget(TextureHandle target) {
   if (it == textures_.end() || !it->second.framebuffer) target = 0;  // not a target: the output
   target_ = target;
   glBindFramebuffer(GL_FRAMEBUFFER, target ? it->second.framebuffer : output_);
-  int w, h;
-  targetSize(w, h);
-  glViewport(0, 0, w, h);
+  applyArea();
   applyClip();
 }
 
@@ -260,8 +270,8 @@ void Gles2Renderer::targetSize(int& w, int& h) const {
     w = it->second.width;
     h = it->second.height;
   } else {
-    w = pixelW_;
-    h = pixelH_;
+    w = areaW_;
+    h = areaH_;
   }
 }
 
@@ -281,7 +291,9 @@ void Gles2Renderer::applyClip() {
     return;
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(GLint(p.x0), GLint(h - p.bottom), GLsizei(p.x1 - p.x0), GLsizei(p.bottom - p.top));
+  // On the output the rectangle sits at its place between the bars.
+  const GLint ox = target_ ? 0 : areaX_, oy = target_ ? 0 : areaY_;
+  glScissor(ox + GLint(p.x0), oy + GLint(h - p.bottom), GLsizei(p.x1 - p.x0), GLsizei(p.bottom - p.top));
 }
 
 void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {

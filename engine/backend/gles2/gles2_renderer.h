@@ -37,7 +37,8 @@ class Gles2Renderer : public Renderer {
   // The framebuffer frames go to, e.g. when an offscreen output is made again.
   void setOutputFramebuffer(uint32_t framebuffer) { output_ = framebuffer; }
 
-  void setViewport(Size design, int pixelWidth, int pixelHeight) override;
+  using Renderer::setViewport;
+  void setViewport(const Viewport& viewport) override;
   TextureHandle createTexture(const Image& image) override;
   void destroyTexture(TextureHandle texture) override;
   TextureHandle createTargetTexture() override;
@@ -91,8 +92,12 @@ class Gles2Renderer : public Renderer {
   int attrBounds_ = -1;
 
   Size design_{480, 854};
-  int pixelW_ = 480;
+  int pixelW_ = 480;  // the output's size
   int pixelH_ = 854;
+  // The design rectangle on the output, GL's way: x, and y counted from the bottom.
+  int areaX_ = 0, areaY_ = 0, areaW_ = 480, areaH_ = 854;
+  // glViewport for the current target: the design rectangle, or a whole target texture.
+  void applyArea();
   std::unordered_map<TextureHandle, Entry> textures_;
   TextureHandle nextHandle_ = 1;
   TextureHandle target_ = 0;

@@ -5,8 +5,7 @@
 
 namespace pobbly {
 
-HeadlessBackend::HeadlessBackend(Director& director, Application& application, int width,
-                                 int height)
+HeadlessBackend::HeadlessBackend(Director& director, Application& application, int width, int height)
     : director_(director),
       application_(application),
       width_(width > 0 ? width : SoftwareRenderTarget::kDefaultWidth),
@@ -16,6 +15,8 @@ HeadlessBackend::~HeadlessBackend() = default;
 
 bool HeadlessBackend::start() {
   director_.view().setFrameSize(width_, height_);
+  // Pictures of another proportion than the design's are letterboxed, as the window is.
+  director_.view().setKeepProportion(true);
   started_ = true;
   return application_.applicationDidFinishLaunching();
 }
@@ -38,7 +39,7 @@ SoftwareRenderTarget& HeadlessBackend::target() {
 void HeadlessBackend::drawFrame() {
   SoftwareRenderTarget& t = target();
   if (!t.valid()) return;
-  t.renderer().setViewport(director_.designSize(), t.width(), t.height());
+  t.renderer().setViewport(director_.view().viewport());
   director_.draw(t.renderer());
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kDesignW = 480;
 constexpr int kDesignH = 854;
-constexpr double kDisplayShare = 0.9;
 
 std::string padded(uint64_t n, int width) {
   std::string s = std::to_string(n);
@@ -54,22 +53,36 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   // Touches reach the game as touches and clicks as the mouse finger, never both for one press.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
+  // The first click on a window without the focus both focuses it and reaches the game.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  director_.view().setKeepProportion(true);
+
   int w = options_.width, h = options_.height;
-  if (w <= 0 || h <= 0) {
-    SDL_Rect usable{0, 0, kDesignW, kDesignH};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, kDesignW, kDesignH};
-    h = std::max(1, int(usable.h * kDisplayShare));
-    w = std::max(1, int(std::lround(double(h) * kDesignW / kDesignH)));
-    if (w > usable.w && usable.w > 0) {  // a display narrower than the proportion
-      w = usable.w;
-      h = std::max(1, int(std::lround(double(w) * kDesignH / kDesignW)));
-    }
-  }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const bool fitToScreen = w <= 0 || h <= 0;
+  SDL_Rect usable{0, 0, kDesignW, kDesignH};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    usable = {0, 0, kDesignW, kDesignH};
+  if (fitToScreen) fitDesign(usable.w, usable.h, w, h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
     error_ = SDL_GetError();
     return;
+  }
+  windowedW_ = w;
+  windowedH_ = h;
+  fullscreen_ = options_.fullscreen;
+  // The frame the window manager adds is known once the window is shown: the window then
+  // shrinks so that the frame fits the usable area too.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fitToScreen && !fullscreen_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      top + bottom + left + right > 0) {
+    fitDesign(usable.w - left - right, usable.h - top - bottom, w, h);
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    windowedW_ = w;
+    windowedH_ = h;
   }
   Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (!options_.softwareRenderer)
@@ -124,12 +137,31 @@ void SdlBackend::screenshotEvery(double seconds, std::string pathPattern) {
 
 void SdlBackend::screenshotAtEnd(std::string path) { endShotPath_ = std::move(path); }
 
+void SdlBackend::fitDesign(int areaW, int areaH, int& w, int& h) {
+  // The largest window of the design's proportion inside the area.
+  areaW = std::max(1, areaW);
+  areaH = std::max(1, areaH);
+  double scale = std::min(double(areaW) / kDesignW, double(areaH) / kDesignH);
+  w = std::max(1, int(std::floor(kDesignW * scale)));
+  h = std::max(1, int(std::floor(kDesignH * scale)));
+}
+
 void SdlBackend::updateFrameSize() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   director_.view().setFrameSize(w, h);
-  renderer_->setViewport(director_.designSize(), w, h);
+  renderer_->setViewport(director_.view().viewport());
+  if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   redraw_ = true;
+}
+
+void SdlBackend::toggleFullscreen() {
+  bool on = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = on;
+  if (!on) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  updateFrameSize();
 }
 
 Vec2 SdlBackend::windowToDesign(float x, float y) const {
@@ -161,6 +193,7 @@ void SdlBackend::cancelTouches() {
 void SdlBackend::enterBackground(Application& application) {
   if (background_) return;
   background_ = true;
+  redraw_ = true;   // once more, with the pause sign
   cancelTouches();  // the lifts of these presses may never arrive
   application.applicationDidEnterBackground();
 }
@@ -224,6 +257,10 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
         }
       }
       if (e.key.repeat) break;
+      if (key == SDL_SCANCODE_F11) {
+        toggleFullscreen();
+        break;
+      }
       if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_BACKSPACE || key == SDL_SCANCODE_AC_BACK)
         director_.backKey();
       break;
@@ -277,8 +314,13 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
 
 void SdlBackend::drawFrame() {
   // The design size may have been set by the application since the last frame.
-  renderer_->setViewport(director_.designSize(), director_.view().frameWidth(), director_.view().frameHeight());
-  director_.draw(*renderer_);
+  renderer_->setViewport(director_.view().viewport());
+  if (background_ && director_.isPaused() && options_.pausedOverlay) {
+    Size design = director_.designSize();
+    director_.draw(*renderer_, [&](Renderer& r) { options_.pausedOverlay(r, design); });
+  } else {
+    director_.draw(*renderer_);
+  }
   // Pictures are read before present, while the back buffer still holds the frame.
   if (shotEverySteps_ && steps_ >= nextShotAt_) {
     Image frame;

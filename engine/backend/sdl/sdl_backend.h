@@ -20,15 +20,18 @@ struct TextInputRequest;
 
 struct SdlBackendOptions {
   std::string title = "Pobbly";
-  // The window's size in screen points; 0 fits it to the display (90% of the usable height,
-  // in the 480:854 proportion).
+  // The window's size in screen points; 0 makes it the largest of the 480:854 proportion
+  // that fits, with its frame, in the display's usable area.
   int width = 0;
   int height = 0;
+  bool fullscreen = false;  // F11 switches it
   bool vsync = true;
   bool softwareRenderer = false;  // skip the accelerated renderer
   // Asked once a loop: true ends the run as closing the window does (the host's signal
   // handlers set what it reads; SDL's own handlers are left out).
   std::function<bool()> quitRequested;
+  // Drawn over the last frame while the window has lost the focus and the game is paused.
+  std::function<void(Renderer&, Size design)> pausedOverlay;
 };
 
 // The path of the index-th periodic screenshot: a "%d" or "%0Nd" in the pattern takes the
@@ -62,11 +65,17 @@ class SdlBackend {
   void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
 
   SDL_Window* window() const { return window_; }
+  // What a host remembers for the next start: the size out of fullscreen, and fullscreen.
+  int windowedWidth() const { return windowedW_; }
+  int windowedHeight() const { return windowedH_; }
+  bool fullscreen() const { return fullscreen_; }
+  void toggleFullscreen();
   SdlRenderer& renderer() { return *renderer_; }
   uint64_t stepsRun() const { return steps_; }
   int shotsWritten() const { return shotsWritten_; }
 
  private:
+  static void fitDesign(int areaW, int areaH, int& w, int& h);
   void updateFrameSize();
   void handleEvent(const SDL_Event& e, Application& application);
   // A text field took the keyboard focus (request) or gave it up (nullptr).
@@ -86,6 +95,9 @@ class SdlBackend {
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
 
+  int windowedW_ = 0;
+  int windowedH_ = 0;
+  bool fullscreen_ = false;
   bool running_ = false;
   bool background_ = false;
   bool minimized_ = false;

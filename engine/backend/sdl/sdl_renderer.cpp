@@ -23,6 +23,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames)
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
     pixelW_ = w;
     pixelH_ = h;
+    area_ = {0, 0, w, h};
+    outputW_ = w;
+    outputH_ = h;
   }
 }
 
@@ -31,19 +34,22 @@ SdlRenderer::~SdlRenderer() {
   for (auto& [handle, entry] : textures_) SDL_DestroyTexture(entry.texture);
 }
 
-void SdlRenderer::setViewport(Size design, int pixelWidth, int pixelHeight) {
-  if (design.width > 0 && design.height > 0) design_ = design;
-  if (pixelWidth > 0 && pixelHeight > 0) {
-    pixelW_ = pixelWidth;
-    pixelH_ = pixelHeight;
+void SdlRenderer::setViewport(const Viewport& viewport) {
+  if (viewport.design.width > 0 && viewport.design.height > 0) design_ = viewport.design;
+  if (viewport.width > 0 && viewport.height > 0) {
+    pixelW_ = viewport.width;
+    pixelH_ = viewport.height;
+    area_ = {viewport.x, viewport.y, viewport.width, viewport.height};
+    outputW_ = viewport.outputWidth;
+    outputH_ = viewport.outputHeight;
   }
   applyClip();
 }
 
 TextureHandle SdlRenderer::createTexture(const Image& image) {
   if (image.empty() || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!tex) return 0;
   SDL_UpdateTexture(tex, nullptr, image.rgba.data(), image.width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -63,8 +69,7 @@ void SdlRenderer::destroyTexture(TextureHandle texture) {
 }
 
 TextureHandle SdlRenderer::createTargetTexture() {
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, pixelW_, pixelH_);
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW_, pixelH_);
   if (!tex) return 0;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   TextureHandle handle = nextHandle_++;
@@ -112,26 +117,34 @@ void SdlRenderer::targetSize(int& w, int& h) const {
 }
 
 void SdlRenderer::applyClip() {
+  // On the output, everything is drawn inside the design rectangle, so nothing reaches the
+  // bars; a target texture is all design rectangle. (SDL's own viewport is left alone: SDL
+  // would also move the touches it reports.)
   clipEmpty_ = false;
+  const bool letterboxed = !target_ && (area_.x != 0 || area_.y != 0 || outputW_ != area_.w || outputH_ != area_.h);
   if (!clipOn_) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, letterboxed ? &area_ : nullptr);
     return;
   }
   int w, h;
   targetSize(w, h);
   PixelClip p = clipToPixels(clip_, design_, w, h);
-  if (p.empty()) {
+  SDL_Rect r{int(p.x0), int(p.top), int(p.x1 - p.x0), int(p.bottom - p.top)};
+  if (!target_) {
+    r.x += area_.x;
+    r.y += area_.y;
+  }
+  SDL_Rect inside{};
+  if (p.empty() || (letterboxed && !SDL_IntersectRect(&r, &area_, &inside))) {
     // SDL takes an empty rectangle as "no clip"; an empty clip must hide everything instead.
     clipEmpty_ = true;
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  SDL_Rect r{int(p.x0), int(p.top), int(p.x1 - p.x0), int(p.bottom - p.top)};
-  SDL_RenderSetClipRect(renderer_, &r);
+  SDL_RenderSetClipRect(renderer_, letterboxed ? &inside : &r);
 }
 
-void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
-                                size_t count) {
+void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {
   count -= count % 3;
   if (count == 0 || clipEmpty_) return;
   SDL_Texture* tex = nullptr;
@@ -150,11 +163,12 @@ void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Ve
   targetSize(w, h);
   const float sx = w / design_.width;
   const float sy = h / design_.height;
+  const float ox = target_ ? 0.0f : float(area_.x), oy = target_ ? 0.0f : float(area_.y);
   scratch_.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const Vertex& v = vertices[i];
     SDL_Vertex& s = scratch_[i];
-    s.position = {v.pos.x * sx, (design_.height - v.pos.y) * sy};
+    s.position = {ox + v.pos.x * sx, oy + (design_.height - v.pos.y) * sy};
     s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
     s.tex_coord = {v.u, v.v};
   }
@@ -216,8 +230,7 @@ bool SdlRenderer::readOutput(Image& out) {
   img.width = w;
   img.height = h;
   img.rgba.resize(size_t(w) * h * 4);
-  bool ok =
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) == 0;
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) == 0;
   if (saved) setTarget(saved);
   if (ok) out = std::move(img);
   return ok;

@@ -1,6 +1,7 @@
 // The Renderer over an SDL_Renderer: the window's accelerated renderer on the desktop, or a
 // software renderer on a surface for headless screenshots. Design points map to the pixels of
-// the current target by exact fit, with y flipped (design origin bottom left, SDL's top left).
+// the current target's design rectangle, with y flipped (design origin bottom left, SDL's top
+// left); on the output that rectangle may sit between letterbox bars.
 #pragma once
 
 #include <SDL.h>
@@ -23,7 +24,8 @@ class SdlRenderer : public Renderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  void setViewport(Size design, int pixelWidth, int pixelHeight) override;
+  using Renderer::setViewport;
+  void setViewport(const Viewport& viewport) override;
   TextureHandle createTexture(const Image& image) override;
   void destroyTexture(TextureHandle texture) override;
   TextureHandle createTargetTexture() override;
@@ -31,8 +33,7 @@ class SdlRenderer : public Renderer {
   void beginFrame(Color4 clear) override;
   void clear(Color4 color) override;
   void setClip(const Rect* clip) override;
-  void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
-                     size_t count) override;
+  void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) override;
   void endFrame() override;
   bool readPixels(Image& out) override;
 
@@ -59,7 +60,8 @@ class SdlRenderer : public Renderer {
     int width = 0;
     int height = 0;
   };
-  // The pixel size that design points map onto: the target texture's or the output's.
+  // The pixel size that design points map onto: the target texture's or the output's
+  // design rectangle.
   void targetSize(int& w, int& h) const;
   void applyClip();
   bool readOutput(Image& out);
@@ -68,8 +70,11 @@ class SdlRenderer : public Renderer {
   bool keepFrames_;
   bool copyRectangles_ = false;
   Size design_{480, 854};
-  int pixelW_ = 480;
+  int pixelW_ = 480;  // the design rectangle's size on the output
   int pixelH_ = 854;
+  SDL_Rect area_{0, 0, 480, 854};  // the design rectangle on the output
+  int outputW_ = 480;
+  int outputH_ = 854;
   std::unordered_map<TextureHandle, Entry> textures_;
   TextureHandle nextHandle_ = 1;
   TextureHandle target_ = 0;
