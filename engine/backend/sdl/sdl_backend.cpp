@@ -73,16 +73,11 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   windowedW_ = w;
   windowedH_ = h;
   fullscreen_ = options_.fullscreen;
-  // The frame the window manager adds is known once the window is shown: the window then
-  // shrinks so that the frame fits the usable area too.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (fitToScreen && !fullscreen_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-      top + bottom + left + right > 0) {
-    fitDesign(usable.w - left - right, usable.h - top - bottom, w, h);
-    SDL_SetWindowSize(window_, w, h);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    windowedW_ = w;
-    windowedH_ = h;
+  // The frame the window manager adds is known only once it has framed the window: the
+  // loop then shrinks the window so that the frame fits the usable area too.
+  if (fitToScreen && !fullscreen_) {
+    usable_ = usable;
+    borderChecksLeft_ = kBorderChecks;
   }
   Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (!options_.softwareRenderer)
@@ -154,6 +149,27 @@ void SdlBackend::updateFrameSize() {
   if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   redraw_ = true;
+}
+
+void SdlBackend::fitFrameIntoUsableArea() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  --borderChecksLeft_;
+  if (fullscreen_) {
+    borderChecksLeft_ = 0;
+    return;
+  }
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + bottom + left + right <= 0) return;
+  borderChecksLeft_ = 0;
+  int w = 0, h = 0;
+  fitDesign(usable_.w - left - right, usable_.h - top - bottom, w, h);
+  int now = 0, nowH = 0;
+  SDL_GetWindowSize(window_, &now, &nowH);
+  if (w >= now && h >= nowH) return;
+  SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowPosition(window_, usable_.x + (usable_.w - w - left - right) / 2 + left,
+                        usable_.y + (usable_.h - h - top - bottom) / 2 + top);
+  windowedW_ = w;
+  windowedH_ = h;
 }
 
 void SdlBackend::toggleFullscreen() {
@@ -347,6 +363,7 @@ int SdlBackend::run(Application& application) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e, application);
     if (options_.quitRequested && options_.quitRequested()) running_ = false;
+    if (borderChecksLeft_ > 0) fitFrameIntoUsableArea();
     if (!running_) break;
 
     Uint64 now = SDL_GetPerformanceCounter();

@@ -76,6 +76,10 @@ class SdlBackend {
 
  private:
   static void fitDesign(int areaW, int areaH, int& w, int& h);
+  // A window fitted to the screen shrinks, once the window manager's frame is known, so that
+  // window and frame fit the usable area together.
+  void fitFrameIntoUsableArea();
+  static constexpr int kBorderChecks = 120;  // loops to wait for the frame (about 2 s)
   void updateFrameSize();
   void handleEvent(const SDL_Event& e, Application& application);
   // A text field took the keyboard focus (request) or gave it up (nullptr).
@@ -95,6 +99,8 @@ class SdlBackend {
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
 
+  SDL_Rect usable_{0, 0, 0, 0};
+  int borderChecksLeft_ = 0;
   int windowedW_ = 0;
   int windowedH_ = 0;
   bool fullscreen_ = false;
