@@ -70,13 +70,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       size_t x = v.find('x');
       if (x == std::string::npos || !parseInt(v.substr(0, x), cl.width) || !parseInt(v.substr(x + 1), cl.height) ||
           cl.width < 1 || cl.height < 1 || cl.width > 16384 || cl.height > 16384) {
-        error = "--size needs WIDTHxHEIGHT in pixels, e.g. 854x480, not '" + v + "'";
+        error = "--size needs WIDTHxHEIGHT in pixels, e.g. 854x480, not '" + printable(v) + "'";
         return std::nullopt;
       }
     } else if (a == "--lang") {
       if (!value(cl.lang)) return std::nullopt;
       if (cl.lang != "en" && cl.lang != "zh") {
-        error = "--lang takes en or zh, not '" + cl.lang + "'";
+        error = "--lang takes en or zh, not '" + printable(cl.lang) + "'";
         return std::nullopt;
       }
     } else if (a == "--assets") {

@@ -8,9 +8,10 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
   std::string error;
-  auto cl = parseCommandLine({"--headless", "--frames", "240", "--screenshot", "board.png", "--screenshot-every", "0.5",
-                              "--data-dir", "/tmp/d", "--assets", "/tmp/a", "--verbose"},
-                             error);
+  auto cl =
+      parseCommandLine({"--headless", "--frames", "240", "--screenshot", "board.png", "--screenshot-every", "0.5",
+                        "--data-dir", "/tmp/d", "--assets", "/tmp/a", "--verbose", "--size", "854x480", "--lang", "en"},
+                       error);
   ASSERT_TRUE(cl) << error;
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->frames, 240);
@@ -19,6 +20,9 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(cl->dataDir, "/tmp/d");
   EXPECT_EQ(cl->assetsDir, "/tmp/a");
   EXPECT_TRUE(cl->verbose);
+  EXPECT_EQ(cl->width, 854);
+  EXPECT_EQ(cl->height, 480);
+  EXPECT_EQ(cl->lang, "en");
   auto defaults = parseCommandLine({}, error);
   ASSERT_TRUE(defaults);
   EXPECT_FALSE(defaults->headless);
@@ -34,7 +38,10 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
        {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
         Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
         Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"},
-        Case{{"--rank-server", "localhost:8080"}, "http:// or https://"},
+        Case{{"--rank-server", "localhost:8080"}, "http:// or https://"}, Case{{"--size", "854"}, "WIDTHxHEIGHT"},
+        Case{{"--size", "0x480"}, "not '0x480'"}, Case{{"--size", "854x480x2"}, "WIDTHxHEIGHT"},
+        Case{{"--size", "99999x1"}, "WIDTHxHEIGHT"}, Case{{"--lang", "fr"}, "--lang takes en or zh, not 'fr'"},
+        Case{{"--lang", "\x01"}, "not '\\x01'"},
         // Pauses that overflow a frame count, or are no number at all.
         Case{{"--screenshot-every", "inf", "--screenshot", "x"},
              "positive number of seconds, at most 86400, not 'inf'"},
