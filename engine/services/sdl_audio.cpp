@@ -12,6 +12,11 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;
 constexpr int kMixingChannels = 16;  // effects that may sound at once
+// Headroom: effects and music are mixed below full scale, so that a blast and two pops over
+// the music stay under it instead of clipping (at full volume that mix clips; at these volumes
+// its peak is about -2.4 dBFS, measured by the audio mix test).
+constexpr int kEffectsVolume = 56;  // of MIX_MAX_VOLUME (128)
+constexpr int kMusicVolume = 40;
 constexpr int kLoopForever = -1;
 constexpr int kPlayOnce = 0;  // SDL_mixer: 0 loops plays the music once
 }  // namespace
@@ -34,6 +39,8 @@ SdlAudio::SdlAudio(std::string assetsRoot, Log& log) : root_(std::move(assetsRoo
   }
   device_ = true;
   Mix_AllocateChannels(kMixingChannels);
+  Mix_Volume(-1, kEffectsVolume);
+  Mix_VolumeMusic(kMusicVolume);
 }
 
 SdlAudio::~SdlAudio() {
