@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes the Pobbly asset pack.
+"""Writes the Pobbly asset packs: the Chinese pack (assets/pack) and the English one beside it
+(assets/pack-en), with the same files at the same sizes.
 
-    /usr/bin/python3 assets/generate.py                 # the pack, the manifest and the review sheets
+    /usr/bin/python3 assets/generate.py                 # both packs, the manifest and the review sheets
     /usr/bin/python3 assets/generate.py --out DIR --manifest FILE --no-review
     /usr/bin/python3 assets/generate.py --only UI/kuang.png music/click.mp3
 
@@ -20,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import gen  # noqa: E402
+from gen import lang  # noqa: E402
 from gen.registry import ASSETS, make  # noqa: E402
 
 MANIFEST_HEAD = """\
@@ -29,17 +31,21 @@ MANIFEST_HEAD = """\
 """
 
 
-def render(path):
-    """The bytes of one file of the pack."""
+def render(job):
+    """The bytes of one file of the pack in a language, and whether it draws any words."""
+    path, language = job
+    lang.set_language(language)
+    lang.take_words_drawn()
     out = make(path)
+    words = lang.take_words_drawn()
     if isinstance(out, (bytes, bytearray)):
-        return path, bytes(out)
+        return path, bytes(out), words
     buf = io.BytesIO()
     img = out
     if img.mode == "RGBA" and img.getextrema()[3][0] == 255:
         img = img.convert("RGB")
     img.save(buf, "PNG", optimize=True)
-    return path, buf.getvalue()
+    return path, buf.getvalue(), words
 
 
 def write_if_changed(path, data):
@@ -55,9 +61,11 @@ def write_if_changed(path, data):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--out", default=os.path.join(HERE, "pack"), help="folder of the pack")
+    ap.add_argument("--out", default=os.path.join(HERE, "pack"), help="folder of the (Chinese) pack")
+    ap.add_argument("--out-en", help="folder of the English pack (default: the Chinese pack's folder + '-en')")
     ap.add_argument("--manifest", default=os.path.join(HERE, "manifest.txt"), help="where the manifest goes")
-    ap.add_argument("--review", default=HERE, help="folder for contact-sheet.png and tiles-greyscale.png")
+    ap.add_argument("--review", default=HERE,
+                    help="folder for the contact sheets, tiles-greyscale.png and the desktop icons (icons/)")
     ap.add_argument("--no-review", action="store_true", help="skip the review sheets")
     ap.add_argument("--only", nargs="*", help="make only these pack paths")
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
@@ -69,35 +77,52 @@ def main(argv=None):
     if unknown:
         ap.error("not pack paths: " + ", ".join(sorted(unknown)))
 
-    if args.jobs > 1 and len(todo) > 1:
-        with multiprocessing.get_context("fork").Pool(args.jobs) as pool:
-            results = pool.map(render, todo, chunksize=1)
-    else:
-        results = [render(p) for p in todo]
+    out_en = args.out_en or args.out.rstrip("/") + "-en"
+
+    def run(jobs):
+        if args.jobs > 1 and len(jobs) > 1:
+            with multiprocessing.get_context("fork").Pool(args.jobs) as pool:
+                return pool.map(render, jobs, chunksize=1)
+        return [render(j) for j in jobs]
+
+    # The English pack holds the same files: the pictures that draw words are made again in
+    # English, every other file is the Chinese pack's.
+    results = run([(p, "zh") for p in todo])
+    english = dict((path, data) for path, data, _ in results)
+    worded = [path for path, _, words in results if words]
+    for path, data, _ in run([(p, "en") for p in worded]):
+        english[path] = data
 
     changed = 0
-    for path, data in results:
+    for path, data, _ in results:
         changed += write_if_changed(os.path.join(args.out, path), data)
+        changed += write_if_changed(os.path.join(out_en, path), english[path])
 
     if not args.only:
         # the pack holds exactly the registered files: pack files left over in the pack's own
         # folders (from a renamed or dropped asset) go; nothing else is touched
         folders = {p.split("/", 1)[0] for p in paths}
-        for folder in sorted(folders):
-            for root, _, files in os.walk(os.path.join(args.out, folder)):
-                for name in files:
-                    rel = os.path.relpath(os.path.join(root, name), args.out).replace(os.sep, "/")
-                    if rel not in ASSETS and name.endswith((".png", ".mp3", ".plist", ".avi")):
-                        os.remove(os.path.join(root, name))
-                        print("removed stale", rel)
+        for pack in (args.out, out_en):
+            for folder in sorted(folders):
+                for root, _, files in os.walk(os.path.join(pack, folder)):
+                    for name in files:
+                        rel = os.path.relpath(os.path.join(root, name), pack).replace(os.sep, "/")
+                        if rel not in ASSETS and name.endswith((".png", ".mp3", ".plist", ".avi")):
+                            os.remove(os.path.join(root, name))
+                            print("removed stale", os.path.join(os.path.basename(pack), rel))
         manifest = MANIFEST_HEAD + "".join(p + "\n" for p in paths)
         write_if_changed(args.manifest, manifest.encode("utf-8"))
         if not args.no_review:
-            from gen import sheets
-            sheets.write_review(args.out, args.review)
+            from gen import sheets, tiles
+            sheets.write_review(args.out, args.review, out_en)
+            for size in tiles.ICON_SIZES:
+                buf = io.BytesIO()
+                tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
+                write_if_changed(os.path.join(args.review, "icons", "pobbly-%d.png" % size), buf.getvalue())
 
-    total = sum(len(d) for _, d in results)
-    print("%d files made, %d changed, %.2f MB" % (len(results), changed, total / 1e6))
+    total = sum(len(d) for _, d, _ in results)
+    print("%d files made (%d of them again in English), %d changed, %.2f MB a pack"
+          % (len(results), len(worded), changed, total / 1e6))
     return 0
 
 

@@ -14,6 +14,8 @@ from functools import lru_cache
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+from gen import lang
+
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 
 # Direction *towards* the light, in image coordinates (x right, y down, z out
@@ -444,6 +446,25 @@ class Canvas:
     # ---- text
     def text_mask(self, text, size, stroke=0, index=0, spacing=0.2, bold=0.0):
         """Alpha mask of a text block (at canvas resolution) and its size in output pixels."""
+        if lang.has_words(text):
+            lang.note_words()
+            if lang.language() != "zh":
+                text, size = self._translated(text, size, spacing)
+        return self._mask(text, size, stroke, index, spacing, bold)
+
+    def _translated(self, text, size, spacing):
+        """The text in the pack's language, at a size that keeps it within the room of the
+        original: as wide as the Chinese text, or as wide as a few of its characters for a
+        short one, whichever is wider, and as tall."""
+        own = self._mask(text, size, 0, 0, spacing, 0.0)
+        words = lang.tr(text)
+        out = self._mask(words, size, 0, 0, spacing, 0.0)
+        room_w = max(own.shape[1], size * self.ss * 3.2)
+        room_h = max(own.shape[0], size * self.ss * 1.4)
+        shrink = min(1.0, room_w / out.shape[1], room_h / out.shape[0])
+        return words, size * max(shrink, 0.45)
+
+    def _mask(self, text, size, stroke, index, spacing, bold):
         ss = self.ss
         f = font(size * ss, index)
         sw = int(round((stroke + bold) * ss))

@@ -11,6 +11,7 @@ import random
 from PIL import Image, ImageDraw
 
 from . import core as C
+from . import lang
 
 SW, SH = 480, 854
 
@@ -190,7 +191,7 @@ def rank_screen(pk):
             row.alpha_composite(d, (int(39.7), int(100 - 35.5 - 37)))
         f = C.font(30)
         dr = ImageDraw.Draw(row)
-        dr.text((250, 30), "玩家%d" % p, font=f, fill=(90, 51, 24, 255), anchor="mm")
+        dr.text((250, 30), lang.tr("玩家%d") % p, font=f, fill=(90, 51, 24, 255), anchor="mm")
         dr.text((250, 60), str(100000 - p * 7300), font=f, fill=(90, 51, 24, 255), anchor="mm")
         place(dst, row, 240, y, 0.75)
     place(dst, pk.get("UI/gerenRank.png"), 240, 115)
@@ -292,7 +293,7 @@ def name_entry(pk):
         part = field.crop((sx, 0, sx + 20, 50)).resize((w, 50))
         nine.alpha_composite(part, (dx, 0))
     place(dst, nine, 240, 507)
-    text(dst, "请输入昵称: ", 240, 507, 22)
+    text(dst, lang.tr("请输入昵称: "), 240, 507, 22)
     place(dst, pk.get("button/yyy1.png"), 130, 80, 1, box)
     return dst
 
@@ -416,9 +417,17 @@ def greyscale_tiles(root):
     return out.convert("L")
 
 
-def write_review(pack_root, out_dir):
+def write_review(pack_root, out_dir, english_root=None):
     # 256 dithered colours keep the sheet small without banding the gradients
-    sheet = contact_sheet(pack_root).quantize(colors=256, method=Image.Quantize.MEDIANCUT,
-                                              dither=Image.Dither.FLOYDSTEINBERG)
-    sheet.save(os.path.join(out_dir, "contact-sheet.png"), "PNG", optimize=True)
+    def save_sheet(root, name):
+        sheet = contact_sheet(root).quantize(colors=256, method=Image.Quantize.MEDIANCUT,
+                                             dither=Image.Dither.FLOYDSTEINBERG)
+        sheet.save(os.path.join(out_dir, name), "PNG", optimize=True)
+    save_sheet(pack_root, "contact-sheet.png")
+    if english_root:
+        lang.set_language("en")
+        try:
+            save_sheet(english_root, "contact-sheet-en.png")
+        finally:
+            lang.set_language("zh")
     greyscale_tiles(pack_root).save(os.path.join(out_dir, "tiles-greyscale.png"), "PNG", optimize=True)

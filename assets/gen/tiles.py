@@ -232,3 +232,11 @@ def tile_icon(code, size, ss=4):
     cv = C.Canvas(size, size, ss)
     draw_tile(cv, code, size / 2, size / 2, size / CELL)
     return cv
+
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def desktop_icon(size):
+    """The program's icon for desktops (not part of the pack): the yellow star tile."""
+    return tile_icon(3, size, ss=4 if size >= 32 else 8).image()

@@ -7,6 +7,8 @@ import struct
 ASSETS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.dirname(ASSETS)
 PACK = os.path.join(ASSETS, "pack")
+PACK_EN = os.path.join(ASSETS, "pack-en")  # the same files, their words in English
+PACKS = (PACK, PACK_EN)
 MANIFEST = os.path.join(ASSETS, "manifest.txt")
 
 # Folders of the pack, as the game names its paths.

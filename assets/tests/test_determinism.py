@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Regenerating the pack writes the same bytes as the pack that is committed.
+"""Regenerating the packs writes the same bytes as the packs that are committed.
 
     test_determinism.py [--tmp DIR] [--jobs N]
 """
@@ -35,10 +35,14 @@ class Determinism(unittest.TestCase):
             subprocess.run([sys.executable, os.path.join(L.ASSETS, "generate.py"), "--out", out, "--manifest",
                             manifest, "--no-review", "--jobs", str(OPTIONS["jobs"])], check=True)
             print("regenerated in %.1f s" % (time.time() - start))
-            self.assertEqual(L.pack_files(out), L.pack_files(), "the regenerated pack holds other files")
-            differ = [p for p in L.pack_files() if not filecmp.cmp(os.path.join(out, p), os.path.join(L.PACK, p),
-                                                                    shallow=False)]
-            self.assertEqual(differ, [], "regenerated files differ from the committed pack; run assets/generate.py")
+            for made, committed in ((out, L.PACK), (out + "-en", L.PACK_EN)):
+                with self.subTest(pack=os.path.basename(committed)):
+                    self.assertEqual(L.pack_files(made), L.pack_files(committed),
+                                     "the regenerated pack holds other files")
+                    differ = [p for p in L.pack_files(committed)
+                              if not filecmp.cmp(os.path.join(made, p), os.path.join(committed, p), shallow=False)]
+                    self.assertEqual(differ, [], "regenerated files differ from the committed pack; "
+                                                 "run assets/generate.py")
             self.assertTrue(filecmp.cmp(manifest, L.MANIFEST, shallow=False), "the manifest differs")
         finally:
             shutil.rmtree(base, ignore_errors=True)

@@ -192,6 +192,47 @@ REQUIRED_KEYS = {
 GL_BLEND = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307}
 
 
+class EnglishPack(unittest.TestCase):
+    """The English pack is the Chinese pack with the words of its pictures in English."""
+
+    def test_it_has_the_same_files_at_the_same_sizes(self):
+        self.assertEqual(L.pack_files(L.PACK_EN), L.pack_files())
+        for p in L.pack_files():
+            if p.endswith(".png"):
+                with self.subTest(p=p):
+                    en = Image.open(os.path.join(L.PACK_EN, p))
+                    self.assertEqual(en.size, picture(p).size)
+                    self.assertEqual(en.mode, picture(p).mode)
+
+    def test_pictures_with_words_differ_and_the_rest_are_the_same_bytes(self):
+        differ = set()
+        for p in L.pack_files():
+            with open(os.path.join(L.PACK, p), "rb") as a, open(os.path.join(L.PACK_EN, p), "rb") as b:
+                if a.read() != b.read():
+                    differ.add(p)
+        for worded in ("button/Yes.png", "button/No.png", "button/playAgain.png", "UI/Qite.png", "UI/help.png",
+                       "UI/Nice.png", "UI/start.png", "button/new-btn.png"):
+            self.assertIn(worded, differ)
+        for plain in ("UI/Expression1.png", "UI/gamebroad.png", "UI/kuang.png", "music/click.mp3", "a/1.png"):
+            self.assertNotIn(plain, differ)
+        self.assertFalse([p for p in differ if not p.endswith(".png")], "only pictures have words")
+
+    def test_every_text_of_the_pictures_has_its_english(self):
+        sys.path.insert(0, L.ASSETS)
+        from gen import lang
+        import ast
+        missing = []
+        for name in sorted(os.listdir(os.path.join(L.ASSETS, "gen"))):
+            if name.endswith(".py") and name != "lang.py":
+                with open(os.path.join(L.ASSETS, "gen", name), encoding="utf-8") as f:
+                    tree = ast.parse(f.read())
+                for node in ast.walk(tree):
+                    if isinstance(node, ast.Constant) and isinstance(node.value, str) and lang.has_words(node.value):
+                        if node.value not in lang.EN or lang.has_words(lang.EN[node.value]):
+                            missing.append((name, node.value))
+        self.assertEqual(missing, [])
+
+
 class Particles(unittest.TestCase):
     def descriptions(self):
         return [p for p in L.pack_files() if p.endswith(".plist")]
