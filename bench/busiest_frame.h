@@ -40,7 +40,8 @@ inline std::unique_ptr<SceneDriver> playingGame() {
 // Counts what a frame hands to the renderer, and draws nothing.
 class CountingRenderer : public Renderer {
  public:
-  void setViewport(Size, int, int) override {}
+  using Renderer::setViewport;
+  void setViewport(const Viewport&) override {}
   TextureHandle createTexture(const Image&) override { return ++next_; }
   void destroyTexture(TextureHandle) override {}
   TextureHandle createTargetTexture() override { return ++next_; }

@@ -84,10 +84,11 @@ class QuadWriter : public Renderer {
   QuadWriter(std::string dir) : dir_(std::move(dir)), out_(dir_ + "/quads.txt") {}
   bool ok() const { return bool(out_); }
 
-  void setViewport(Size design, int w, int h) override {
-    design_ = design;
-    w_ = w;
-    h_ = h;
+  using Renderer::setViewport;
+  void setViewport(const Viewport& v) override {
+    design_ = v.design;
+    w_ = v.width;
+    h_ = v.height;
   }
   TextureHandle createTexture(const Image& image) override {
     TextureHandle id = ++next_;
