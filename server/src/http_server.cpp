@@ -226,7 +226,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // touches nothing of the session but the services.
   void answerGame(const GameRequest& r, std::function<void(Status, std::string)> answer) {
     Store& store = services_.store;
-    switch (store.admit(remote_, r.imei, replayKey(r))) {
+    std::optional<RankAnswer> ranked;
+    Admission admission = r.upload ? store.admit(remote_, r.imei, replayKey(r))
+                                   : store.admitAndRank(remote_, r.imei, replayKey(r), kTopCount, ranked);
+    switch (admission) {
       case Admission::Admitted:
         break;
       case Admission::RateLimited:
@@ -237,7 +240,6 @@ class Session : public std::enable_shared_from_this<Session> {
         return answer(Status::Unavailable, {});
     }
     if (!r.upload) {
-      std::optional<RankAnswer> ranked = store.rank(r.imei, kTopCount);
       if (!ranked) return answer(Status::Unavailable, {});
       return answer(Status::Ok, rankReply(*ranked));
     }

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace rankd {
 
@@ -16,18 +17,33 @@ constexpr size_t kConnectionsKept = 64;
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
 
-// Counts against both limits, then records the replay key unless it is there already.
-// Returns 0 admitted, 1 rate limited, 2 replayed.
-constexpr const char* kAdmitScript = R"lua(
+// Counts against both limits; the admission scripts then record the replay key unless it is
+// there already.
+constexpr const char* kOverLimit = R"lua(
 local function over(key, limit, window)
   if tonumber(limit) <= 0 then return false end
   local n = redis.call('INCR', key)
   if n == 1 then redis.call('EXPIRE', key, window) end
   return n > tonumber(limit)
 end
-if over(KEYS[1], ARGV[1], ARGV[3]) or over(KEYS[2], ARGV[2], ARGV[3]) then return 1 end
-if not redis.call('SET', KEYS[3], '1', 'NX', 'EX', ARGV[4]) then return 2 end
-return 0
+local limited = over(KEYS[1], ARGV[1], ARGV[3]) or over(KEYS[2], ARGV[2], ARGV[3])
+local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EX', ARGV[4])
+)lua";
+
+// The first `count` records and the place of `imei`, into `out` and `place`.
+constexpr const char* kRankBody = R"lua(
+local entries = redis.call('ZREVRANGE', board, 0, count - 1, 'WITHSCORES')
+local out = {}
+for i = 1, #entries, 2 do
+  out[#out + 1] = redis.call('HGET', names, string.sub(entries[i], 17)) or ''
+  out[#out + 1] = entries[i + 1]
+end
+local place = -1
+local member = redis.call('HGET', members, imei)
+if member then
+  local r = redis.call('ZREVRANK', board, member)
+  if r then place = r + 1 end
+end
 )lua";
 
 // Keeps the name; replaces the board member only for a better score, with a new tie number.
@@ -44,23 +60,6 @@ local member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KE
 redis.call('ZADD', KEYS[1], score, member)
 redis.call('HSET', KEYS[2], imei, member)
 return 1
-)lua";
-
-// {place or -1, {name, score, ...}} for the first ARGV[2] records.
-constexpr const char* kRankScript = R"lua(
-local entries = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[2]) - 1, 'WITHSCORES')
-local out = {}
-for i = 1, #entries, 2 do
-  out[#out + 1] = redis.call('HGET', KEYS[3], string.sub(entries[i], 17)) or ''
-  out[#out + 1] = entries[i + 1]
-end
-local place = -1
-local member = redis.call('HGET', KEYS[2], ARGV[1])
-if member then
-  local r = redis.call('ZREVRANK', KEYS[1], member)
-  if r then place = r + 1 end
-end
-return {place, out}
 )lua";
 
 // {total, {name, score, place, ...}}: a page of the board, or of the names containing ARGV[3]
@@ -97,7 +96,24 @@ end
 return {total, out}
 )lua";
 
-constexpr std::array<const char*, 4> kScripts{kAdmitScript, kSubmitScript, kRankScript, kTopScript};
+// The scripts, by RedisStore::Script.
+const std::array<std::string, 5>& scripts() {
+  static const std::array<std::string, 5> texts{
+      // 0 admitted, 1 rate limited, 2 replayed.
+      std::string(kOverLimit) + "if limited then return 1 elseif replayed then return 2 end return 0\n", kSubmitScript,
+      // {place or -1, {name, score, ...}}: KEYS board, members, names; ARGV imei, count.
+      std::string("local board, members, names = KEYS[1], KEYS[2], KEYS[3]\n"
+                  "local imei, count = ARGV[1], tonumber(ARGV[2])\n") +
+          kRankBody + "return {place, out}\n",
+      kTopScript,
+      // {1} rate limited, {2} replayed, or {0, place, {...}}: the admission's keys and
+      // arguments, then the rank's.
+      std::string(kOverLimit) + "if limited then return {1} elseif replayed then return {2} end\n" +
+          "local board, members, names = KEYS[4], KEYS[5], KEYS[6]\n"
+          "local imei, count = ARGV[5], tonumber(ARGV[6])\n" +
+          kRankBody + "return {0, place, out}\n"};
+  return texts;
+}
 
 int64_t integerOf(const redisReply* reply) {
   if (reply->type == REDIS_REPLY_INTEGER) return reply->integer;
@@ -148,7 +164,7 @@ std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
   if (!connection->context || connection->context->err) return nullptr;
   redisSetTimeout(connection->context, kCommandTimeout);
   for (int s = 0; s < kScriptCount; ++s) {
-    auto* reply = static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", kScripts[s]));
+    auto* reply = static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", scripts()[s].c_str()));
     Reply held(reply);
     if (!reply || reply->type != REDIS_REPLY_STRING) return nullptr;
     connection->sha[s] = textOf(reply);
@@ -183,14 +199,19 @@ RedisStore::Reply RedisStore::run(Script script, const std::vector<std::string>&
   return reply;
 }
 
-Admission RedisStore::admit(std::string_view address, std::string_view imei, std::string_view replayKey) {
-  Reply reply = run(kAdmit,
-                    {"pobbly:rate:a:" + std::string(address), "pobbly:rate:d:" + std::string(imei),
-                     "pobbly:seen:" + std::string(replayKey)},
-                    {std::to_string(limits_.perAddress), std::to_string(limits_.perDevice),
-                     std::to_string(limits_.rateWindowSeconds), std::to_string(limits_.replayWindowSeconds)});
-  if (!reply || reply->type != REDIS_REPLY_INTEGER) return Admission::Unavailable;
-  switch (reply->integer) {
+std::vector<std::string> RedisStore::admissionKeys(std::string_view address, std::string_view imei,
+                                                   std::string_view replayKey) const {
+  return {"pobbly:rate:a:" + std::string(address), "pobbly:rate:d:" + std::string(imei),
+          "pobbly:seen:" + std::string(replayKey)};
+}
+
+std::vector<std::string> RedisStore::admissionArgs() const {
+  return {std::to_string(limits_.perAddress), std::to_string(limits_.perDevice),
+          std::to_string(limits_.rateWindowSeconds), std::to_string(limits_.replayWindowSeconds)};
+}
+
+Admission RedisStore::admissionOf(int64_t code) {
+  switch (code) {
     case 0:
       return Admission::Admitted;
     case 1:
@@ -200,17 +221,38 @@ Admission RedisStore::admit(std::string_view address, std::string_view imei, std
   }
 }
 
-std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) {
-  Reply reply = run(kRank, {kBoard, kMember, kName}, {std::string(imei), std::to_string(count)});
-  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
-      reply->element[1]->type != REDIS_REPLY_ARRAY)
-    return std::nullopt;
+Admission RedisStore::admit(std::string_view address, std::string_view imei, std::string_view replayKey) {
+  Reply reply = run(kAdmit, admissionKeys(address, imei, replayKey), admissionArgs());
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return Admission::Unavailable;
+  return admissionOf(reply->integer);
+}
+
+std::optional<RankAnswer> RedisStore::rankOf(const redisReply* place, const redisReply* list) {
+  if (list->type != REDIS_REPLY_ARRAY) return std::nullopt;
   RankAnswer answer;
-  if (int64_t place = integerOf(reply->element[0]); place > 0) answer.place = place;
-  const redisReply* list = reply->element[1];
+  if (int64_t p = integerOf(place); p > 0) answer.place = p;
   for (size_t i = 0; i + 1 < list->elements; i += 2)
     answer.top.push_back({static_cast<int64_t>(i / 2 + 1), textOf(list->element[i]), integerOf(list->element[i + 1])});
   return answer;
+}
+
+std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) {
+  Reply reply = run(kRank, {kBoard, kMember, kName}, {std::string(imei), std::to_string(count)});
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) return std::nullopt;
+  return rankOf(reply->element[0], reply->element[1]);
+}
+
+Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey,
+                                   size_t count, std::optional<RankAnswer>& answer) {
+  std::vector<std::string> keys = admissionKeys(address, imei, replayKey);
+  keys.insert(keys.end(), {kBoard, kMember, kName});
+  std::vector<std::string> args = admissionArgs();
+  args.insert(args.end(), {std::string(imei), std::to_string(count)});
+  Reply reply = run(kAdmitRank, keys, args);
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return Admission::Unavailable;
+  Admission admission = admissionOf(integerOf(reply->element[0]));
+  if (admission == Admission::Admitted && reply->elements == 3) answer = rankOf(reply->element[1], reply->element[2]);
+  return admission;
 }
 
 std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_view search) {

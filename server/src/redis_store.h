@@ -32,6 +32,8 @@ class RedisStore : public Store {
 
   Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
+  Admission admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey, size_t count,
+                         std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   bool healthy() override;
@@ -42,12 +44,17 @@ class RedisStore : public Store {
   static constexpr int kMaxSearchScan = 200000;
 
  private:
-  enum Script { kAdmit, kSubmit, kRank, kTop, kScriptCount };
+  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kScriptCount };
   struct Connection;
   struct ReplyDeleter {
     void operator()(redisReply* reply) const;
   };
   using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+  static std::optional<RankAnswer> rankOf(const redisReply* place, const redisReply* list);
+  static Admission admissionOf(int64_t code);
+  std::vector<std::string> admissionKeys(std::string_view address, std::string_view imei,
+                                         std::string_view replayKey) const;
+  std::vector<std::string> admissionArgs() const;
 
   std::unique_ptr<Connection> acquire();
   void release(std::unique_ptr<Connection> connection);

@@ -58,6 +58,14 @@ class Store {
   virtual Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) = 0;
   // The first `count` records and the device's place; nothing when the store is unreachable.
   virtual std::optional<RankAnswer> rank(std::string_view imei, size_t count) = 0;
+  // admit() and, when admitted, rank(): a store may do both in one round trip. The answer is
+  // set only for an admitted request and a reachable store.
+  virtual Admission admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey,
+                                 size_t count, std::optional<RankAnswer>& answer) {
+    Admission admission = admit(address, imei, replayKey);
+    if (admission == Admission::Admitted) answer = rank(imei, count);
+    return admission;
+  }
   // Records from place offset + 1 on; with a search text, only names containing it (ASCII
   // letters compared without case).
   virtual std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) = 0;

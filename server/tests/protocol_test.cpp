@@ -123,6 +123,8 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
   const std::string good = uploadTarget(key, id, 500, "Jim", t);
   const std::string replayed = uploadTarget(key, id, 10, "Rep", t - 1);
   ASSERT_EQ(client.get(replayed).status, 200);
+  const std::string queried = queryTarget(key, id, t - 2);
+  ASSERT_EQ(client.get(queried).status, 200);
   const std::string before = client.get("/api/top").body;
 
   std::vector<Refusal> table{
@@ -134,6 +136,7 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
       {"t in the future", uploadTarget(key, id, 500, "Jim", t + 310), 403, "future"},
       {"t not decimal", replaceOnce(good, "&t=", "&t=x"), 400, "bad_time"},
       {"replayed request", replayed, 409, "replayed"},
+      {"replayed rank query", queried, 409, "replayed"},
       {"short imei", uploadTarget(key, id.substr(1), 500, "Jim", t), 400, "bad_imei"},
       {"uppercase imei", uploadTarget(key, "ABCDEF0123456789ABCDEF0123456789", 500, "Jim", t), 400, "bad_imei"},
       {"empty name", up("", "500", t), 400, "bad_name"},
