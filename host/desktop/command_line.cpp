@@ -42,6 +42,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       cl.headless = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
     } else if (a == "--verbose") {
       cl.verbose = true;
     } else if (a == "--frames") {
@@ -165,6 +167,7 @@ std::string usageText() {
          "  --record FILE              record the input and the clock into FILE\n"
          "  --dump PATH                write the state dump (JSON) at the end\n"
          "  --verbose                  debugging log on standard error\n"
+         "  --version                  the program's version\n"
          "  --help                     this text\n";
 }
 

@@ -21,6 +21,7 @@ struct CommandLine {
   std::string lang;        // --lang: "en" or "zh"; empty: from the locale
   std::string rankServer;  // the rank server's base address; empty: POBBLY_RANK_SERVER
   bool help = false;
+  bool version = false;
 
   // Playing without a window.
   std::string script;     // headless: run this script of input commands

@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     std::fputs(usageText().c_str(), stdout);
     return 0;
   }
+  if (cl->version) {
+    std::printf("pobbly %s\n", POBBLY_VERSION);
+    return 0;
+  }
   if (!cl->headless && !hasDisplay()) {
     // The command to suggest is the one that was run (build/release/pobbly, /usr/games/pobbly ...).
     const char* self = argc > 0 && argv[0] && *argv[0] ? argv[0] : "pobbly";

@@ -23,10 +23,14 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(cl->width, 854);
   EXPECT_EQ(cl->height, 480);
   EXPECT_EQ(cl->lang, "en");
+  auto version = parseCommandLine({"--version"}, error);
+  ASSERT_TRUE(version) << error;
+  EXPECT_TRUE(version->version);
   auto defaults = parseCommandLine({}, error);
   ASSERT_TRUE(defaults);
   EXPECT_FALSE(defaults->headless);
   EXPECT_EQ(defaults->frames, -1);
+  EXPECT_FALSE(defaults->version);
 }
 
 TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
