@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/image_io.h"
+#include "engine/render/image_size.h"
 
 namespace pobbly {
 
@@ -35,6 +36,10 @@ Texture::Texture(std::string path, std::string file, Image image,
       height_(image_.height),
       surface_(std::move(surface)) {}
 
+Texture::Texture(std::string path, std::string file, int width, int height,
+                 std::shared_ptr<TextureSurfaceState> surface)
+    : path_(std::move(path)), file_(std::move(file)), width_(width), height_(height), surface_(std::move(surface)) {}
+
 Texture::~Texture() {
   // The renderer may already be gone, so the handle is not destroyed here: the next draw with
   // that renderer releases it, unless the surface has been lost since.
@@ -52,7 +57,11 @@ TextureHandle Texture::handle(Renderer& renderer) {
   if (handle_) return handle_;
   if (surface_) surface_->releaseFor(renderer);
   if (image_.empty()) {
-    if (file_.empty() || !loadImage(file_, image_)) return 0;
+    if (file_.empty() || !loadImage(file_, image_)) {
+      undecodable_ = true;
+      return 0;
+    }
+    undecodable_ = false;
     width_ = image_.width;
     height_ = image_.height;
   }
@@ -83,11 +92,28 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetPath) {
   if (assetPath.empty()) return nullptr;
   if (auto it = files_.find(assetPath); it != files_.end()) return it->second;
   std::string file = fileFor(assetPath);
-  Image image;
-  if (!loadImage(file, image)) return nullptr;
-  auto tex = std::make_shared<Texture>(assetPath, file, std::move(image), surface_);
+  std::shared_ptr<Texture> tex;
+  int width = 0, height = 0;
+  if (readPngSize(file, width, height)) {
+    tex = std::make_shared<Texture>(assetPath, file, width, height, surface_);
+  } else {
+    Image image;
+    if (!loadImage(file, image)) return nullptr;
+    tex = std::make_shared<Texture>(assetPath, file, std::move(image), surface_);
+  }
   files_.emplace(assetPath, tex);
   return tex;
+}
+
+size_t TextureCache::uploadWaiting(Renderer& renderer, size_t most) {
+  size_t tried = 0;
+  for (auto& [path, tex] : files_) {
+    if (tried == most) break;
+    if (tex->hasHandle() || tex->undecodable()) continue;
+    tex->handle(renderer);
+    ++tried;
+  }
+  return tried;
 }
 
 std::shared_ptr<Texture> TextureCache::fromImage(const std::string& key, Image image) {

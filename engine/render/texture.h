@@ -1,6 +1,9 @@
-// Pictures for drawing. A Texture keeps its decoded pixels until its first draw uploads them to
-// the renderer; a texture read from a file then drops them and decodes the file again should
-// the drawing surface be lost. The TextureCache hands out one shared Texture per asset path.
+// Pictures for drawing. A PNG file's texture knows its size from the file's header and decodes
+// its pixels only when it is first drawn (or uploaded ahead by uploadWaiting), so a screen that
+// makes many sprites decodes only the pictures it shows. A texture keeps its decoded pixels until
+// they are uploaded to the renderer; one read from a file then drops them and decodes the file
+// again should the drawing surface be lost. The TextureCache hands out one shared Texture per
+// asset path.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,9 @@ class Texture {
   // pixels are kept for good. path: the name it is known by (an asset path or a key).
   Texture(std::string path, std::string file, Image image,
           std::shared_ptr<TextureSurfaceState> surface = nullptr);
+  // A file's picture of a known size, decoded when it is first needed.
+  Texture(std::string path, std::string file, int width, int height,
+          std::shared_ptr<TextureSurfaceState> surface = nullptr);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -52,6 +58,9 @@ class Texture {
   // The drawing surface is gone: its textures went with it, upload again on the next draw.
   void forgetHandle();
 
+  // The file could not be decoded when it was needed: it draws nothing.
+  bool undecodable() const { return undecodable_; }
+
   // The decoded pixels while kept (before upload, or always for generated pictures).
   const Image* pixels() const { return image_.empty() ? nullptr : &image_; }
 
@@ -64,6 +73,7 @@ class Texture {
   TextureHandle handle_ = 0;
   Renderer* renderer_ = nullptr;
   uint64_t generation_ = 0;
+  bool undecodable_ = false;
   std::shared_ptr<TextureSurfaceState> surface_;
 };
 
@@ -75,9 +85,14 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The texture of an asset path, decoded on first request; nullptr when the file is missing
-  // or does not decode (a miss is not remembered, so a file that appears later is found).
+  // The texture of an asset path; nullptr when the file is missing or is neither a PNG with a
+  // sound header nor a picture that decodes (a miss is not remembered, so a file that appears
+  // later is found). A PNG is decoded when first drawn, anything else at once.
   std::shared_ptr<Texture> get(const std::string& assetPath);
+  // Decodes and uploads, to this renderer, up to `most` file textures that have not been
+  // drawn yet (a window does this after its first frame is shown, while it waits for the next
+  // step); returns how many it tried, 0 when every picture is ready.
+  size_t uploadWaiting(Renderer& renderer, size_t most);
   // A texture of pixels made at run time (text, captures), known by key. The cache keeps it
   // only while something else holds it; a new image under the same key replaces it.
   std::shared_ptr<Texture> fromImage(const std::string& key, Image image);

@@ -1,9 +1,10 @@
 // Decoding pictures and the texture cache: what is decoded, cached, uploaded, dropped and
 // uploaded again after the drawing surface is lost.
-#include <algorithm>
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/render/image_io.h"
 #include "engine/render/texture.h"
@@ -76,8 +77,12 @@ TEST(TextureCache, FilePixelsAreDroppedAfterUploadAndDecodedAgainWhenTheSurfaceI
   TextureCache cache(dir.str());
   RecordingRenderer r;
   auto tex = cache.get("p.png");
-  ASSERT_NE(tex->pixels(), nullptr) << "kept until uploaded";
+  EXPECT_EQ(tex->pixels(), nullptr) << "a PNG is decoded when first drawn";
+  EXPECT_EQ(tex->width(), 3) << "its size read from its header";
+  EXPECT_EQ(tex->height(), 2);
   TextureHandle h = tex->handle(r);
+  ASSERT_EQ(r.uploads.size(), 1u);
+  EXPECT_EQ(pixelAt(r.uploads[0], 2, 1), probe(2, 1));
   EXPECT_NE(h, 0u);
   EXPECT_EQ(tex->handle(r), h) << "uploaded once";
   EXPECT_EQ(r.uploads.size(), 1u);
@@ -90,6 +95,31 @@ TEST(TextureCache, FilePixelsAreDroppedAfterUploadAndDecodedAgainWhenTheSurfaceI
   ASSERT_EQ(r.uploads.size(), 2u);
   EXPECT_EQ(pixelAt(r.uploads[1], 2, 1), probe(2, 1)) << "decoded from the file again";
   EXPECT_TRUE(r.destroyed.empty()) << "handles of a lost surface are not destroyed";
+}
+
+// Pictures made but not drawn yet are decoded and uploaded ahead, a few at a time, when the
+// window has time; a PNG whose header reads but whose pixels do not decode draws nothing and is
+// not tried again.
+TEST(TextureCache, PicturesNotDrawnYetAreUploadedAheadAndBrokenOnesSkipped) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(makeImage(3, 2, probe), dir.file("a.png")));
+  ASSERT_TRUE(savePng(makeImage(4, 4, probe), dir.file("b.png")));
+  ASSERT_TRUE(savePng(makeImage(5, 5, probe), dir.file("cut.png")));
+  std::filesystem::resize_file(dir.file("cut.png"), 40);  // the header, then nothing
+  TextureCache cache(dir.str());
+  RecordingRenderer r;
+  auto a = cache.get("a.png"), b = cache.get("b.png"), cut = cache.get("cut.png");
+  ASSERT_TRUE(a && b && cut);
+  EXPECT_EQ(cut->width(), 5);
+  a->handle(r);  // drawn already
+  ASSERT_EQ(r.uploads.size(), 1u);
+  EXPECT_EQ(cache.uploadWaiting(r, 1), 1u);
+  EXPECT_TRUE(b->hasHandle()) << "the next one waiting, in path order";
+  EXPECT_EQ(cache.uploadWaiting(r, 5), 1u) << "the cut one is tried";
+  EXPECT_TRUE(cut->undecodable());
+  EXPECT_EQ(cut->handle(r), 0u);
+  EXPECT_EQ(cache.uploadWaiting(r, 5), 0u) << "nothing left to do";
+  EXPECT_EQ(r.uploads.size(), 2u);
 }
 
 TEST(TextureCache, GeneratedPicturesKeepTheirPixelsAndLiveOnlyWhileHeld) {

@@ -265,6 +265,7 @@ TEST(DrawContext, ClipAndTexturesThatCannotBeHad) {
   TextureCache cache(dir.str());
   writeSolid(dir, "gone.png", 2, 2);
   auto gone = cache.get("gone.png");
+  EXPECT_NE(gone->handle(rec), 0u);  // uploaded once (a PNG is decoded when first drawn)
   std::filesystem::remove(dir.file("gone.png"));
   {
     DrawContext dc(rec);
@@ -273,8 +274,7 @@ TEST(DrawContext, ClipAndTexturesThatCannotBeHad) {
     dc.setClip(&clip);
     dc.drawQuad(nullptr, {}, {1, 1}, {});
     dc.setClip(nullptr);
-    // Uploaded once, then the surface is lost and the file is gone: nothing to draw.
-    EXPECT_NE(gone->handle(rec), 0u);
+    // The surface is lost and the file is gone: nothing to draw.
     cache.forgetHandles();
     dc.drawQuad(gone.get(), {{0, 0}, {2, 2}}, {2, 2}, {});
     EXPECT_EQ(dc.drawCalls(), 2u);

@@ -9,6 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/step_accumulator.h"
+#include "engine/render/texture.h"
 
 namespace pobbly {
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kDesignW = 480;
 constexpr int kDesignH = 854;
+// The least time before the next step in which a waiting picture is decoded ahead (a large
+// picture takes a few milliseconds).
+constexpr double kUploadAheadMargin = 0.008;
 
 std::string padded(uint64_t n, int width) {
   std::string s = std::to_string(n);
@@ -386,9 +390,15 @@ int SdlBackend::run(Application& application) {
     if (stopAfter_ && steps_ >= stopAfter_) break;
 
     // Sleep until the next step is due, so the loop never spins (vsync alone may not block,
-    // e.g. on a minimised window or a virtual display).
+    // e.g. on a minimised window or a virtual display). Once the first frame is shown, time to
+    // spare goes to decoding and uploading, one at a time, the pictures made but not drawn yet:
+    // the start decodes only what the first screen shows, and no later screen waits for its own.
     double elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
     double wait = Director::kFrameSeconds - pacing.pending() - elapsed;
+    while (drawn && wait > kUploadAheadMargin && director_.textures().uploadWaiting(*renderer_, 1) > 0) {
+      elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+      wait = Director::kFrameSeconds - pacing.pending() - elapsed;
+    }
     if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
   }
 

@@ -1,0 +1,33 @@
+#include "engine/render/image_size.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace pobbly {
+
+namespace {
+
+uint32_t bigEndian(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+}  // namespace
+
+bool readPngSize(const std::string& file, int& width, int& height) {
+  // The 8-byte signature, then the IHDR chunk: its length (13), its type, width and height.
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char head[24];
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  if (std::memcmp(head, kSignature, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  const uint32_t w = bigEndian(head + 16), h = bigEndian(head + 20);
+  // The format allows up to 2^31 - 1; anything near that is no picture of ours.
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  width = int(w);
+  height = int(h);
+  return true;
+}
+
+}  // namespace pobbly
