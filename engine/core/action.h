@@ -215,6 +215,7 @@ class Sequence : public Action {
   int durationFrames() const override;
   ActionPtr clone() const override;
   std::string name() const override;
+  const std::vector<ActionPtr>& actions() const { return actions_; }
 
  private:
   std::vector<ActionPtr> actions_;
@@ -234,6 +235,7 @@ class Spawn : public Action {
   int durationFrames() const override;
   ActionPtr clone() const override;
   std::string name() const override;
+  const std::vector<ActionPtr>& actions() const { return actions_; }
 
  private:
   std::vector<ActionPtr> actions_;
@@ -250,6 +252,7 @@ class RepeatForever : public Action {
   int durationFrames() const override { return -1; }
   ActionPtr clone() const override { return create(inner_->clone()); }
   std::string name() const override { return "RepeatForever(" + inner_->name() + ")"; }
+  const Action& inner() const { return *inner_; }
 
  private:
   ActionPtr inner_;

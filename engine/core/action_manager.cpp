@@ -7,6 +7,23 @@
 namespace pobbly {
 
 namespace {
+// Whether an action's first step does nothing but set its node's position, turn, scale or
+// opacity: no callback runs and no second action starts, so it may be shown ahead and undone.
+bool firstStepOnlyPoses(const Action& a) {
+  if (dynamic_cast<const MoveTo*>(&a) || dynamic_cast<const MoveBy*>(&a) || dynamic_cast<const JumpBy*>(&a) ||
+      dynamic_cast<const ScaleTo*>(&a) || dynamic_cast<const ScaleBy*>(&a) || dynamic_cast<const RotateBy*>(&a) ||
+      dynamic_cast<const FadeIn*>(&a) || dynamic_cast<const FadeOut*>(&a))
+    return a.durationFrames() > 1;  // a one-frame action would end in its first step
+  if (auto* s = dynamic_cast<const Sequence*>(&a)) return !s->actions().empty() && firstStepOnlyPoses(*s->actions()[0]);
+  if (auto* s = dynamic_cast<const Spawn*>(&a)) {
+    for (const auto& child : s->actions())
+      if (!firstStepOnlyPoses(*child)) return false;
+    return !s->actions().empty();
+  }
+  if (auto* r = dynamic_cast<const RepeatForever*>(&a)) return firstStepOnlyPoses(r->inner());
+  return false;
+}
+
 template <class E>
 bool isEntryOf(const E& e, const Node& target) {
   if (e.owner != &target || e.target.expired()) return false;
@@ -20,6 +37,7 @@ Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame
   e->target = target.weak_from_this();
   e->owner = &target;
   e->addedFrame = currentFrame;
+  e->fromInput = inputPhase_;
   Action* raw = action.get();
   e->action = std::move(action);
   entries_.push_back(std::move(e));
@@ -67,6 +85,33 @@ void ActionManager::tick(uint64_t frame) {
     if (action->isDone()) e->dead = true;
   }
   sweep();
+}
+
+std::vector<ActionManager::ShownAhead> ActionManager::showFirstStepsOfInput(uint64_t frame) {
+  std::vector<ShownAhead> shown;
+  for (auto& e : entries_) {
+    if (e->dead || !e->fromInput || e->addedFrame != frame || e->action->started()) continue;
+    std::shared_ptr<Node> node = e->target.lock();
+    if (!node || !node->isActive() || !firstStepOnlyPoses(*e->action)) continue;
+    shown.push_back({node, node->position(), node->rotation(), node->scaleX(), node->scaleY(), node->opacity()});
+    // A fresh copy takes the step, so the action itself starts next frame from the node's
+    // own pose, exactly as it would have.
+    ActionPtr copy = e->action->clone();
+    copy->startWithTarget(node.get());
+    copy->step();
+  }
+  return shown;
+}
+
+void ActionManager::putBack(std::vector<ShownAhead>& shown) {
+  // Latest first, so a node shown twice ends as it was before the first.
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    it->node->setPosition(it->position);
+    it->node->setRotation(it->rotation);
+    it->node->setScale(it->scaleX, it->scaleY);
+    it->node->setOpacity(it->opacity);
+  }
+  shown.clear();
 }
 
 void ActionManager::sweep() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/action.h"
+#include "engine/core/geometry.h"
 
 namespace pobbly {
 
@@ -22,6 +23,23 @@ class ActionManager {
 
   void tick(uint64_t frame);
 
+  // Actions added while this is on are marked as started by input (the director turns it on
+  // while it hands out the frame's touches and keys).
+  void setInputPhase(bool on) { inputPhase_ = on; }
+
+  // A touch is seen in the frame that handles it: the drawing of that frame shows each action
+  // the frame's input started at the pose of its first step, which it still takes in the next
+  // frame as every action does. Only actions whose first step only moves, turns, scales or
+  // fades their node are shown so; their nodes are put back as they were after the drawing.
+  struct ShownAhead {
+    std::shared_ptr<Node> node;
+    Vec2 position;
+    float rotation = 0, scaleX = 1, scaleY = 1;
+    uint8_t opacity = 255;
+  };
+  std::vector<ShownAhead> showFirstStepsOfInput(uint64_t frame);
+  static void putBack(std::vector<ShownAhead>& shown);
+
  private:
   struct Entry {
     std::weak_ptr<Node> target;
@@ -29,9 +47,11 @@ class ActionManager {
     ActionPtr action;
     uint64_t addedFrame = 0;
     bool dead = false;
+    bool fromInput = false;
   };
   void sweep();
   std::vector<std::shared_ptr<Entry>> entries_;
+  bool inputPhase_ = false;
 };
 
 }  // namespace pobbly

@@ -133,10 +133,12 @@ void Director::step() {
   // Input first: touches and the back key queued since the last frame.
   std::deque<InputEvent> events;
   events.swap(input_);
+  actions_.setInputPhase(true);
   for (const auto& e : events) {
     if (inputObserver_) inputObserver_(e);
     dispatch(e);
   }
+  actions_.setInputPhase(false);
 
   scheduler_.tick(frame_);
   actions_.tick(frame_);
@@ -196,7 +198,11 @@ void Director::draw(Renderer& renderer, const std::function<void(Renderer&)>& ov
   renderer.beginFrame(view_.backdrop());
   {
     DrawContext dc(renderer);
+    // What this frame's input started shows at once (see ActionManager::showFirstStepsOfInput).
+    auto shown = actions_.showFirstStepsOfInput(frame_);
     if (running_) running_->visit(dc);
+    dc.flush();
+    ActionManager::putBack(shown);
   }
   if (over) over(renderer);
   renderer.endFrame();
