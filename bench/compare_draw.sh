@@ -1,7 +1,9 @@
 #!/bin/sh
 # Draws the game's busiest frame through the engine (draw_bench) and the same quads through
 # plain SDL (raw_sdl_quads), in turn, five times each, and prints each run's time per frame,
-# the ratio of each pair and the medians. A GPU figure needs a display (DISPLAY, e.g. Xvfb).
+# wall and processor (all threads, so a software GPU's work counts), the ratio of each pair and
+# the medians. On a busy machine the processor times are the steadier figure. A GPU figure
+# needs a display (DISPLAY, e.g. Xvfb).
 #   bench/compare_draw.sh [BUILD_DIR] [software|gpu|both] [RUNS]
 set -eu
 build=${1:-build/release}
@@ -11,9 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/draw_bench" --write-quads "$work/quads" >/dev/null
 
-# The real time per iteration, in microseconds, of the one benchmark a run was filtered to.
+# The wall and processor time per iteration, in microseconds, of the one benchmark a run was
+# filtered to.
 time_of() {
-  awk -F, '/^"BM_/ { print $3 }' "$1"
+  awk -F, '/^"BM_/ { print $3, $4 }' "$1"
 }
 
 compare() {  # kind: Software or Gpu
@@ -29,14 +32,16 @@ compare() {  # kind: Software or Gpu
     i=$((i + 1))
   done
   awk -v kind="$kind" '
-    { game[NR] = $1; raw[NR] = $2; ratio[NR] = $1 / $2
-      printf "%s run %d: engine %.0f us, raw SDL %.0f us, ratio %.2f\n", kind, NR, $1, $2, $1 / $2 }
+    { gw[NR] = $1; gc[NR] = $2; rw[NR] = $3; rc[NR] = $4; qw[NR] = $1 / $3; qc[NR] = $2 / $4
+      printf "%s run %d: engine %.0f us wall, %.0f us cpu; raw SDL %.0f us wall, %.0f us cpu; ratio %.2f wall, %.2f cpu\n",
+        kind, NR, $1, $2, $3, $4, $1 / $3, $2 / $4 }
     function median(a, n,   i, j, t) {
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    END { n = NR; printf "%s medians: engine %.0f us, raw SDL %.0f us, ratio %.2f\n", kind,
-          median(game, n), median(raw, n), median(ratio, n) }' "$work/pairs"
+    END { n = NR
+      printf "%s medians: engine %.0f us wall, %.0f us cpu; raw SDL %.0f us wall, %.0f us cpu; ratio %.2f wall, %.2f cpu\n",
+        kind, median(gw, n), median(gc, n), median(rw, n), median(rc, n), median(qw, n), median(qc, n) }' "$work/pairs"
 }
 
 case $which in

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/core/director.h"
@@ -38,12 +40,17 @@ int main(int argc, char** argv) {
   Bot bot(d, *session->settableClock(), BotOptions{games, cl.seed});
   long afterFirst = 0;
   double firstSeconds = 0, longest = 0;
+  // The peak after game 10 and after each tenfold count of games: a session that holds only
+  // what its present needs prints one flat line from game 10 on.
+  std::vector<std::pair<int, long>> marks;
   bot.onGameEnd([&](const BotGame& g) {
     if (g.number == 1) {
       afterFirst = peakKilobytes();
       firstSeconds = g.gameSeconds;
     }
     if (g.gameSeconds > longest) longest = g.gameSeconds;
+    for (int m = 10; m <= games; m *= 10)
+      if (g.number == m) marks.emplace_back(m, peakKilobytes());
   });
   bot.prepare();
   session->beforeLaunch();
@@ -63,6 +70,11 @@ int main(int argc, char** argv) {
   std::printf("growth: launch %ld kB, first game %ld kB", afterLaunch - atStart, afterFirst - afterLaunch);
   if (games > 1) std::printf(", games 2 to %d %ld kB", games, atEnd - afterFirst);
   std::printf("\n");
+  if (!marks.empty()) {
+    std::printf("peak after game:");
+    for (auto& [game, kb] : marks) std::printf(" %d: %ld kB", game, kb);
+    std::printf("; game 10 to %d: %+ld kB\n", games, atEnd - marks.front().second);
+  }
   d.end();
   return 0;
 }

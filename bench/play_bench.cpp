@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bot games in one fresh world; `onStep(game, seconds)` sees the wall time of each fixed step
-// and the 1-based game it belongs to. Returns the simulated seconds.
+// This thread's processor time, which a busy machine's preemption does not inflate.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Bot games in one fresh world; `onStep(game, seconds, cpu)` sees the wall time of each fixed step
+// (and its processor time) and the 1-based game it belongs to. Returns the simulated seconds.
 template <class OnStep>
 double playGames(int games, uint64_t seed, OnStep&& onStep) {
   CommandLine cl;
@@ -41,8 +49,9 @@ double playGames(int games, uint64_t seed, OnStep&& onStep) {
     int game = static_cast<int>(bot.games().size()) + 1;
     bot.act();
     auto t0 = Clock::now();
+    double c0 = threadCpuSeconds();
     d.step();
-    onStep(game, std::chrono::duration<double>(Clock::now() - t0).count());
+    onStep(game, std::chrono::duration<double>(Clock::now() - t0).count(), threadCpuSeconds() - c0);
   }
   double simulated = double(d.frameIndex()) / 60.0;
   d.end();
@@ -53,7 +62,7 @@ double playGames(int games, uint64_t seed, OnStep&& onStep) {
 void BM_BotGameSpeed(benchmark::State& state) {
   uint64_t seed = 1;
   double simulated = 0;
-  for (auto _ : state) simulated += playGames(1, seed++, [](int, double) {});
+  for (auto _ : state) simulated += playGames(1, seed++, [](int, double, double) {});
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
   state.counters["sim_s_per_game"] = simulated / double(state.iterations());
 }
@@ -68,7 +77,7 @@ void BM_BusiestStepOfABotGame(benchmark::State& state) {
   for (auto _ : state) {
     steps[0].clear();
     steps[1].clear();
-    playGames(2, seed++, [&](int game, double s) { steps[game - 1].push_back(s); });
+    playGames(2, seed++, [&](int game, double s, double) { steps[game - 1].push_back(s); });
   }
   const char* names[2] = {"cold", "warm"};
   for (int g = 0; g < 2; ++g) {
@@ -87,7 +96,7 @@ BENCHMARK(BM_BusiestStepOfABotGame)->Unit(benchmark::kMillisecond)->Iterations(1
 // wall second.
 void BM_BotRunOf100Games(benchmark::State& state) {
   double simulated = 0;
-  for (auto _ : state) simulated += playGames(100, 1, [](int, double) {});
+  for (auto _ : state) simulated += playGames(100, 1, [](int, double, double) {});
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BotRunOf100Games)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -95,17 +104,19 @@ BENCHMARK(BM_BotRunOf100Games)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The slowest fixed step of games 101 to 1000 of one long run: what a long session meets once
 // every cache is warm (anything that grows with the session shows here).
 void BM_WorstStepOfGames101To1000(benchmark::State& state) {
-  double worst = 0, sum = 0;
+  double worst = 0, worstCpu = 0, sum = 0;
   long steps = 0;
   for (auto _ : state) {
-    playGames(1000, 1, [&](int game, double s) {
+    playGames(1000, 1, [&](int game, double s, double cpu) {
       if (game <= 100) return;
       worst = std::max(worst, s);
+      worstCpu = std::max(worstCpu, cpu);
       sum += s;
       ++steps;
     });
   }
   state.counters["max_step_us"] = worst * 1e6;
+  state.counters["max_step_cpu_us"] = worstCpu * 1e6;
   state.counters["mean_step_us"] = steps ? sum / double(steps) * 1e6 : 0;
 }
 BENCHMARK(BM_WorstStepOfGames101To1000)->Unit(benchmark::kMillisecond)->Iterations(1);
