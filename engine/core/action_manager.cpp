@@ -24,12 +24,6 @@ bool firstStepOnlyPoses(const Action& a) {
   return false;
 }
 
-template <class E>
-bool isEntryOf(const E& e, const Node& target) {
-  if (e.owner != &target || e.target.expired()) return false;
-  auto w = target.weak_from_this();
-  return !e.target.owner_before(w) && !w.owner_before(e.target);
-}
 }  // namespace
 
 Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame) {
@@ -46,25 +40,25 @@ Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame
 
 void ActionManager::remove(const Node& target, Action* action) {
   for (auto& e : entries_)
-    if (e->action.get() == action && isEntryOf(*e, target)) e->dead = true;
+    if (e->action.get() == action && refersTo(e->target, e->owner, target)) e->dead = true;
 }
 
 void ActionManager::removeAll(const Node& target) {
   for (auto& e : entries_)
-    if (isEntryOf(*e, target)) e->dead = true;
+    if (refersTo(e->target, e->owner, target)) e->dead = true;
 }
 
 int ActionManager::count(const Node& target) const {
   int n = 0;
   for (const auto& e : entries_)
-    if (!e->dead && isEntryOf(*e, target)) ++n;
+    if (!e->dead && refersTo(e->target, e->owner, target)) ++n;
   return n;
 }
 
 std::vector<std::string> ActionManager::namesOf(const Node& target) const {
   std::vector<std::string> names;
   for (const auto& e : entries_)
-    if (!e->dead && isEntryOf(*e, target)) names.push_back(e->action->name());
+    if (!e->dead && refersTo(e->target, e->owner, target)) names.push_back(e->action->name());
   return names;
 }
 
@@ -115,9 +109,9 @@ void ActionManager::putBack(std::vector<ShownAhead>& shown) {
 }
 
 void ActionManager::sweep() {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const std::shared_ptr<Entry>& e) { return e->dead; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) { return e->dead; }),
+      entries_.end());
 }
 
 }  // namespace pobbly

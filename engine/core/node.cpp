@@ -10,6 +10,12 @@
 
 namespace pobbly {
 
+bool refersTo(const std::weak_ptr<Node>& ref, const Node* address, const Node& target) {
+  if (address != &target || ref.expired()) return false;
+  auto w = target.weak_from_this();
+  return !ref.owner_before(w) && !w.owner_before(ref);
+}
+
 namespace {
 bool drawsBefore(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
   if (a->zOrder() != b->zOrder()) return a->zOrder() < b->zOrder();
@@ -128,9 +134,7 @@ Affine Node::nodeToWorldTransform() const {
   return t;
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
-  return nodeToWorldTransform().inverse().apply(worldPoint);
-}
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return nodeToWorldTransform().inverse().apply(worldPoint); }
 
 Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
 

@@ -68,7 +68,10 @@ class Node : public std::enable_shared_from_this<Node> {
   float scaleY() const { return scaleY_; }
   float scale() const { return scaleX_; }
   void setScale(float s) { scaleX_ = scaleY_ = s; }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+  }
   // Degrees, clockwise.
   float rotation() const { return rotation_; }
   void setRotation(float degrees) { rotation_ = degrees; }
@@ -148,6 +151,11 @@ class Node : public std::enable_shared_from_this<Node> {
   bool running_ = false;
   bool paused_ = false;
 };
+
+// Whether a reference kept with its node's address (a timer's, an action's) is to this very
+// living node: ownership is compared, so a new node at a freed node's address is never taken
+// for the freed one.
+bool refersTo(const std::weak_ptr<Node>& ref, const Node* address, const Node& target);
 
 // Creates a node of type T (constructed with the director first) under shared ownership.
 template <class T, class... Args>

@@ -3,33 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/action.h"
 #include "engine/core/node.h"
 
 namespace pobbly {
 
-int Scheduler::intervalFrames(float seconds) {
-  if (seconds <= 0) return 1;
-  return std::max(1, static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)));
-}
-
-namespace {
-// The same living node: compares ownership, so a new node at a freed node's address never
-// inherits the freed node's timers.
-bool isTimerOf(const Scheduler::Timer& t, const Node& target) {
-  if (t.owner != &target || t.target.expired()) return false;
-  auto w = target.weak_from_this();
-  return !t.target.owner_before(w) && !w.owner_before(t.target);
-}
-}  // namespace
+// An interval of 0 (or less) runs the callback on every frame.
+int Scheduler::intervalFrames(float seconds) { return std::max(1, framesFor(seconds)); }
 
 Scheduler::Timer* Scheduler::find(const Node& target, std::string_view key) const {
   for (const auto& t : timers_)
-    if (!t->dead && t->key == key && isTimerOf(*t, target)) return t.get();
+    if (!t->dead && t->key == key && refersTo(t->target, t->owner, target)) return t.get();
   return nullptr;
 }
 
-void Scheduler::schedule(Node& target, std::string_view key, float intervalSeconds,
-                         std::function<void()> fn, uint64_t currentFrame) {
+void Scheduler::schedule(Node& target, std::string_view key, float intervalSeconds, std::function<void()> fn,
+                         uint64_t currentFrame) {
   int frames = intervalFrames(intervalSeconds);
   if (Timer* existing = find(target, key)) {
     // Rescheduling only changes the interval: there is never a second timer for one key.
@@ -53,17 +42,15 @@ void Scheduler::unschedule(const Node& target, std::string_view key) {
 
 void Scheduler::unscheduleAll(const Node& target) {
   for (auto& t : timers_)
-    if (isTimerOf(*t, target)) t->dead = true;
+    if (refersTo(t->target, t->owner, target)) t->dead = true;
 }
 
-bool Scheduler::isScheduled(const Node& target, std::string_view key) const {
-  return find(target, key) != nullptr;
-}
+bool Scheduler::isScheduled(const Node& target, std::string_view key) const { return find(target, key) != nullptr; }
 
 std::vector<std::string> Scheduler::keysOf(const Node& target) const {
   std::vector<std::string> keys;
   for (const auto& t : timers_)
-    if (!t->dead && isTimerOf(*t, target)) keys.push_back(t->key);
+    if (!t->dead && refersTo(t->target, t->owner, target)) keys.push_back(t->key);
   return keys;
 }
 
@@ -87,8 +74,7 @@ void Scheduler::tick(uint64_t frame) {
 }
 
 void Scheduler::sweep() {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [](const std::shared_ptr<Timer>& t) { return t->dead; }),
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const std::shared_ptr<Timer>& t) { return t->dead; }),
                 timers_.end());
 }
 

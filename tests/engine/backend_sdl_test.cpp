@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/screenshot_path.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/application.h"
 #include "engine/ui/edit_box.h"

@@ -34,10 +34,6 @@ struct SdlBackendOptions {
   std::function<void(Renderer&, Size design)> pausedOverlay;
 };
 
-// The path of the index-th periodic screenshot: a "%d" or "%0Nd" in the pattern takes the
-// number; without one, "_NNNNNN" is put before the extension.
-std::string screenshotPath(const std::string& pattern, uint64_t index);
-
 class SdlBackend {
  public:
   static constexpr int kMouseTouchId = 0;  // fingers get ids from 1
