@@ -75,6 +75,33 @@ Codes NewGameView::codes() const {
   return out;
 }
 
+GameProbe NewGameView::probe() const {
+  GameProbe p;
+  p.gameState = gameState;
+  p.groupSize = groupSize;
+  p.touchActive = touchActive;
+  p.fallingCount = fallingCount;
+  p.riseCount = riseCount;
+  p.seedAccumulator = seedAccumulator;
+  p.finalScore = finalScore;
+  p.bombArmed = bombArmed;
+  p.frozen = frozen;
+  p.superProgress = superProgress;
+  p.superCount = superCount;
+  p.pendingScore = pendingScore;
+  p.pendingCoins = pendingCoins;
+  p.nameEntryOpen = nameEntryOpen;
+  p.codes = codes();
+  p.marks = isSelect;
+  p.waitingRow = waitingRowCodes();
+  if (boardContainer) {
+    p.boardPosition = boardContainer->position();
+    for (int i = 0; i < kCells; ++i)
+      if (grid[i]) p.tilesOnScreen[i] = boardContainer->position() + grid[i]->position();
+  }
+  return p;
+}
+
 Row NewGameView::waitingRowCodes() const {
   Row out;
   for (int c = 0; c < kColumns; ++c) out[c] = waitingRow[c] ? waitingRow[c]->tag() : kEmpty;

@@ -10,6 +10,7 @@
 
 #include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
+#include "game/board/game_probe.h"
 #include "game/board/game_scene_constants.h"
 #include "game/board/game_state.h"
 #include "game/board/panel_host.h"
@@ -218,6 +219,8 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   std::shared_ptr<Sprite> makeTile(int code);
   // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
   void replaceTile(int c, int r, int code);
+  // The state as the dump, the bot and tests read it.
+  GameProbe probe() const;
   // The codes of the grid and of the waiting row, for the board's rules.
   game::Codes codes() const;
   game::Row waitingRowCodes() const;

@@ -137,7 +137,7 @@ void Bot::act() {
     // when the finger lifts.
     if (finger_.onBoard && t == finger_.downAt + 1 && propPhase_ != PropPhase::Checking) {
       Scene* s = director_.currentScene();
-      if (NewGameView* v = s ? gameIn(*s) : nullptr; v && v->groupSize >= 2) ++current_.pops;
+      if (NewGameView* v = s ? gameIn(*s) : nullptr; v && v->probe().groupSize >= 2) ++current_.pops;
     }
     if (t >= finger_.upAt) {
       director_.touchUp(1, finger_.at);
@@ -165,7 +165,7 @@ void Bot::act() {
     propPhase_ = PropPhase::None;
     shopPhase_ = ShopPhase::None;
   }
-  switch (v->gameState) {
+  switch (v->probe().gameState) {
     case Over:
       overStep(*scene, *v);
       break;
@@ -194,8 +194,8 @@ void Bot::menuStep(Scene& scene) {
 void Bot::overStep(Scene& scene, NewGameView& v) {
   if (!recorded_) {
     recorded_ = true;
-    current_.score = v.finalScore;
-    current_.rises = v.riseCount;
+    current_.score = v.probe().finalScore;
+    current_.rises = v.probe().riseCount;
     current_.gameSeconds = double(now() - gameStart_) / 60.0;
     current_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     games_.push_back(current_);
@@ -227,15 +227,15 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
     checkProp(v);
     return;
   }
-  if (v.fallingCount > 0 || v.touchActive) return;
+  if (v.probe().fallingCount > 0 || v.probe().touchActive) return;
   if (t - gameStart_ >= kGameFrameLimit) {
     current_.cutShort = true;
     return;
   }
-  Codes codes = v.codes();
+  Codes codes = v.probe().codes;
   if (propPhase_ == PropPhase::Aiming) {
     propPhase_ = PropPhase::None;
-    if (v.bombArmed == 1)
+    if (v.probe().bombArmed == 1)
       if (auto cell = bot::bestBombCell(codes))
         if (tapCells(scene, v, cell->cells, true)) {
           propPhase_ = PropPhase::Checking;
@@ -264,7 +264,7 @@ bool Bot::tryProp(NewGameView& v) {
   for (Prop p : kDangerOrder) {
     if (!propWorks_[p] || static_cast<size_t>(p) >= buttons.size()) continue;
     if (stored(kProps[p].key, keys::kPropCountDefault) <= 0) continue;
-    if (p == Ice && v.frozen == 1) continue;
+    if (p == Ice && v.probe().frozen == 1) continue;
     prop_ = p;
     propCountBefore_ = stored(kProps[p].key, keys::kPropCountDefault);
     pressItem(*buttons[p]);
@@ -277,7 +277,7 @@ bool Bot::tryProp(NewGameView& v) {
 
 void Bot::checkProp(NewGameView& v) {
   if (propPhase_ == PropPhase::Arming) {
-    if (v.bombArmed == 1) {
+    if (v.probe().bombArmed == 1) {
       propPhase_ = PropPhase::Aiming;
       nextAt_ = now() + between(kThinkMin, kThinkMax);
       return;
@@ -343,11 +343,11 @@ void Bot::touch(Vec2 at, bool onBoard) {
 void Bot::pressItem(MenuItem& item) { touch(worldCentreOf(item), false); }
 
 bool Bot::tapCells(Scene& scene, NewGameView& v, const std::vector<int>& cells, bool firstOnly) {
-  if (!v.boardContainer) return false;
+  GameProbe probe = v.probe();
+  if (!probe.boardPosition) return false;
   for (int cell : cells) {
-    Sprite* tile = v.grid[cell].get();
-    if (tile) {
-      Vec2 at = v.boardContainer->position() + tile->position();
+    if (std::optional<Vec2> tile = probe.tilesOnScreen[cell]) {
+      Vec2 at = *tile;
       if (!onAButton(scene, at)) {
         touch(at, true);
         return true;

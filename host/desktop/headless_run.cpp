@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/backend/headless/headless_backend.h"
-#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/screenshot_path.h"
 #include "engine/core/director.h"
 #include "host/desktop/bot.h"
 #include "host/desktop/desktop_host.h"

@@ -41,19 +41,17 @@ NewGameView* gameLayer(Scene* scene) {
   return nullptr;
 }
 
-json boardDump(const NewGameView& v) {
+json boardDump(const GameProbe& v) {
   json marks = json::array();
   for (int r = game::kRows - 1; r >= 0; --r) {
     std::string mark;
-    for (int c = 0; c < game::kColumns; ++c) mark += v.isSelect[game::cellIndex(c, r)] ? '1' : '0';
+    for (int c = 0; c < game::kColumns; ++c) mark += v.marks[game::cellIndex(c, r)] ? '1' : '0';
     marks.push_back(mark);
   }
-  json rows = game::boardRows(v.codes());
-  std::string waiting = game::rowText(v.waitingRowCodes());
   json b;
-  b["rows"] = rows;  // top row first
+  b["rows"] = game::boardRows(v.codes);  // top row first
   b["marks"] = marks;
-  b["waitingRow"] = waiting;
+  b["waitingRow"] = game::rowText(v.waitingRow);
   b["gameState"] = v.gameState;
   b["groupSize"] = v.groupSize;
   b["touchActive"] = v.touchActive;
@@ -68,7 +66,7 @@ json boardDump(const NewGameView& v) {
   b["pendingScore"] = v.pendingScore;
   b["pendingCoins"] = v.pendingCoins;
   b["nameEntryOpen"] = v.nameEntryOpen;
-  if (v.boardContainer) b["boardPosition"] = pair(v.boardContainer->position().x, v.boardContainer->position().y);
+  if (v.boardPosition) b["boardPosition"] = pair(v.boardPosition->x, v.boardPosition->y);
   return b;
 }
 
@@ -106,7 +104,7 @@ json stateDump(Director& director) {
   d["transition"] = transition ? json(transition->className()) : json(nullptr);
   Scene* scene = director.currentScene();
   d["scene"] = scene ? nodeDump(director, *scene) : json(nullptr);
-  if (NewGameView* v = gameLayer(scene)) d["board"] = boardDump(*v);
+  if (NewGameView* v = gameLayer(scene)) d["board"] = boardDump(v->probe());
 
   json settings = json::object();
   for (const auto& [key, value] : director.settings().values()) settings[key] = settingValue(value);
