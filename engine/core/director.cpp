@@ -1,6 +1,8 @@
 #include "engine/core/director.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/core/layer.h"
 #include "engine/core/transition.h"
@@ -154,9 +156,25 @@ void Director::dispatch(const InputEvent& e) {
   if (!running_) return;
   if (isTransitioning()) return;  // input is held during a transition
   switch (e.kind) {
-    case InputEvent::Down:
-      touches_.began(e.id, e.p);
+    case InputEvent::Down: {
+      // The running scene's nodes in drawing order, so that what is drawn on top is asked
+      // first among handlers of one priority.
+      std::unordered_map<const Node*, long> rank;
+      long next = 0;
+      std::function<void(const Node&)> walk = [&](const Node& n) {
+        const auto& children = n.children();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->zOrder() < 0; ++i) walk(*children[i]);
+        rank[&n] = next++;
+        for (; i < children.size(); ++i) walk(*children[i]);
+      };
+      walk(*running_);
+      touches_.began(e.id, e.p, [&](const Node* n) {
+        auto it = rank.find(n);
+        return it == rank.end() ? -1L : it->second;
+      });
       break;
+    }
     case InputEvent::Move:
       touches_.moved(e.id, e.p);
       break;

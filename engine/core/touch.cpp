@@ -30,11 +30,29 @@ bool TouchDispatcher::isRegistered(const TouchHandler* handler) const {
                      [&](const std::shared_ptr<Entry>& e) { return e->handler == handler; });
 }
 
-void TouchDispatcher::began(int id, Vec2 location) {
+void TouchDispatcher::began(int id, Vec2 location, const DrawRank& drawRank) {
   if (active_.count(id)) cancelled(id);  // a lost end: never let a finger stay claimed
   Active a;
   a.touch = Touch{id, location, location, location};
   auto snapshot = entries_;
+  if (drawRank) {
+    // Among equal priorities the handler whose node is drawn on top goes first (a dialog's
+    // buttons over the screen's); handlers not on screen keep their order after those that are.
+    std::vector<long> ranks;
+    std::vector<size_t> order(snapshot.size());
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+      order[i] = i;
+      auto owner = snapshot[i]->owner.lock();
+      ranks.push_back(owner ? drawRank(owner.get()) : -1);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      if (snapshot[a]->priority != snapshot[b]->priority) return snapshot[a]->priority < snapshot[b]->priority;
+      return ranks[a] > ranks[b];
+    });
+    std::vector<std::shared_ptr<Entry>> sorted;
+    for (size_t i : order) sorted.push_back(snapshot[i]);
+    snapshot = std::move(sorted);
+  }
   for (auto& e : snapshot) {
     if (e->removed) continue;
     auto owner = e->owner.lock();

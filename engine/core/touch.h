@@ -1,9 +1,12 @@
-// Single-touch routing. Handlers are tried in priority order (lower first, then in order of
-// registration); one that claims a touch gets its moves, end or cancel, and a swallowing one
-// keeps it from the handlers after it. Menus register at kMenuTouchPriority, before layers.
+// Single-touch routing. Handlers are tried in priority order: lower first, and among equal
+// priorities the one whose node is drawn on top first (when the caller says how nodes are
+// drawn), else in order of registration. One that claims a touch gets its moves, end or
+// cancel, and a swallowing one keeps it from the handlers after it. Menus register at
+// kMenuTouchPriority, before layers.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -39,7 +42,10 @@ class TouchDispatcher {
   void remove(TouchHandler* handler);
   bool isRegistered(const TouchHandler* handler) const;
 
-  void began(int id, Vec2 location);
+  // Where a node comes in drawing order, higher for what is drawn later (on top); -1 when it
+  // is not drawn.
+  using DrawRank = std::function<long(const Node*)>;
+  void began(int id, Vec2 location, const DrawRank& drawRank = {});
   void moved(int id, Vec2 location);
   void ended(int id, Vec2 location);
   // Cancels one touch, or every touch in progress with id -1.

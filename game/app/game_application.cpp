@@ -4,7 +4,7 @@
 #include "engine/core/layer.h"
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
-#include "game/app/menu_stand_in.h"
+#include "game/app/scene_flow.h"
 #include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "game/store/save_on_close.h"
@@ -19,13 +19,11 @@ bool GameApplication::applicationDidFinishLaunching() {
   director_.attachView();
   director_.setDisplayStats(false);
   director_.setAnimationInterval(1.0 / 60.0);
-  // Until the splash, the main menu and the first-play guide exist, the application opens on
-  // the game the menu would start, and on a fresh installation the guide, which cannot run
-  // yet, counts as complete: its first step would otherwise hold the air strike, the ice and
-  // the back button for good.
+  // Until the first-play guide exists, a fresh installation's guide counts as complete: its
+  // first steps would otherwise hold the air strike, the ice and the back button for good.
   auto& settings = director_.settings();
   if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, guide::kComplete);
-  auto first = gameSceneInPlaceOfTheMenu(director_);
+  auto first = newSceneOf(director_, sceneFlowRow(SceneChange::Launch).to);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
   // Where a window keeps the proportion, its bars take the colour of the middle of the game's
   // backdrop picture (UI/gamebroad.png), so the picture seems to go on into them.

@@ -12,7 +12,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/menu_stand_in.h"
+#include "game/app/scene_flow.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/scoring.h"
 #include "game/store/keys.h"
@@ -62,7 +62,7 @@ void NewGameView::PlayAgainCallback() {
   settings.setInt(keys::kDangqian, 0);
   settings.flush();
   playSoundEffect("music/click.mp3");
-  director_.replaceScene(TurnOffTilesTransition::create(director_, 0.5f, NewGameView::scene(director_)));
+  changeScene(director_, SceneChange::PlayAgain);
 }
 
 void NewGameView::BackMain() {
@@ -71,7 +71,7 @@ void NewGameView::BackMain() {
   auto& settings = director_.settings();
   settings.setInt(keys::kDangqian, 0);
   settings.flush();
-  director_.replaceScene(TurnOffTilesTransition::create(director_, 0.5f, gameSceneInPlaceOfTheMenu(director_)));
+  changeScene(director_, SceneChange::ResultBackToMenu);
 }
 
 }  // namespace pobbly

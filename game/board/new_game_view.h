@@ -127,7 +127,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   void YesCallback();
   void NoCallback();
   void isCundangCallback();
-  // Leaves the game scene through the slide-in from the right.
+  // The quit prompt's yes button leaves for the main menu (the scene flow's row).
   void leaveGame() override;
   // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
   void creditPendingCounts() override;

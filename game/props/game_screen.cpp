@@ -14,6 +14,7 @@
 #include "engine/ui/menu_item.h"
 #include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
+#include "game/menu/sound_switches.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
 
@@ -100,12 +101,7 @@ void NewGameView::buildControls(Node* panel) {
     return item;
   };
   auto toggle = [&](const char* on, const char* off, bool isOn, Vec2 at, void (NewGameView::*op)()) {
-    auto onItem = MenuItemImage::create(director_, on, on, nullptr);
-    auto offItem = MenuItemImage::create(director_, off, off, nullptr);
-    std::vector<std::shared_ptr<MenuItem>> items;
-    for (auto& i : isOn ? std::vector{onItem, offItem} : std::vector{offItem, onItem})
-      if (i) items.push_back(i);
-    auto t = MenuItemToggle::create(director_, items, [this, op](MenuItem*) { (this->*op)(); });
+    auto t = makeSoundSwitch(director_, on, off, isOn, [this, op](MenuItem*) { (this->*op)(); });
     if (t) {
       t->setPosition(at);
       t->setScale(0.7f);

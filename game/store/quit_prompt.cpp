@@ -10,7 +10,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/menu_stand_in.h"
+#include "game/app/scene_flow.h"
 #include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/rise.h"
@@ -28,7 +28,7 @@ void NewGameView::BackButtonCallback() {
     // The guided first game goes straight back; the prompt is not shown.
     settings.setInt(keys::kJiaocheng, guide::kAfterGuidedGame);
     settings.flush();
-    leaveGame();
+    changeScene(director_, SceneChange::GuidedBack);
     return;
   }
 
@@ -89,8 +89,6 @@ void NewGameView::YesCallback() { quitPrompt_.yes(); }
 void NewGameView::NoCallback() { quitPrompt_.no(); }
 void NewGameView::isCundangCallback() { quitPrompt_.toggleSave(); }
 
-void NewGameView::leaveGame() {
-  director_.replaceScene(SlideInRightTransition::create(director_, 0.2f, gameSceneInPlaceOfTheMenu(director_)));
-}
+void NewGameView::leaveGame() { changeScene(director_, SceneChange::QuitPromptYes); }
 
 }  // namespace pobbly

@@ -56,6 +56,7 @@ constexpr int64_t kClockSpan = 300000000;
 
 constexpr const char* kPlayAgain = "button/playAgain.png";
 constexpr const char* kNewGame = "button/new-btn.png";
+constexpr const char* kContinue = "button/continue-btn.png";
 constexpr const char* kShopButton = "UI/market.png";
 constexpr const char* kBuyButton = "button/buyButton.png";
 constexpr const char* kShopClose = "button/guanbi.png";
@@ -182,9 +183,12 @@ void Bot::act() {
 }
 
 void Bot::menuStep(Scene& scene) {
-  // A main menu: start a new game.
+  // A main menu: continue a saved game (the button is enabled only then), else start a new
+  // one. The splash and its cross-fade show no button: the bot looks again soon.
   if (finished()) return;
-  if (MenuItem* item = findVisibleItemShowing(scene, kNewGame)) {
+  MenuItem* item = findVisibleItemShowing(scene, kContinue);
+  if (!item) item = findVisibleItemShowing(scene, kNewGame);
+  if (item) {
     startGameClock();
     pressItem(*item);
   }

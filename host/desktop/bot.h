@@ -1,4 +1,5 @@
-// A bot that plays whole games through the same touches a player makes: taps at the centres
+// A bot that plays whole games through the same touches a player makes: it starts from the
+// main menu (continue while a game is saved, otherwise new game), then taps at the centres
 // of tiles, presses of the prop buttons, of the shop's buttons and of "play again" on the
 // result panel. Each frame it looks at the screen, and when the board takes touches it picks
 // a good group (bot_planner.h), taps it and waits like a quick player. When the stack nears

@@ -47,6 +47,8 @@ TEST(Replay, EveryKindOfInputAndTheSettingsOfTheLaunchComeBack) {
   rec.script = dir.write("s.txt",
                          "set jiaocheng int 20\n"
                          "set Jinb int 42\n"
+                         "advance 2.5\n"
+                         "press button/new-btn.png\n"
                          "advance 3.5\n"
                          "down 108.5 257.25\n"
                          "move 300 300\n"
@@ -67,12 +69,13 @@ TEST(Replay, EveryKindOfInputAndTheSettingsOfTheLaunchComeBack) {
   using Kind = Director::InputEvent::Kind;
   std::vector<Kind> kinds;
   for (const auto& e : log->input) kinds.push_back(e.event.kind);
-  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Down, Kind::Move, Kind::Cancel, Kind::Down, Kind::Up, Kind::Down, Kind::Up,
-                                      Kind::Back}));
-  EXPECT_EQ(log->input[0].frame, 211u) << "taken by the step after the 210 frames of the wait";
-  EXPECT_EQ(log->input[0].event.p.x, 108.5f);
-  EXPECT_EQ(log->input[0].event.p.y, 257.25f);
-  EXPECT_EQ(log->input[3].event.id, 2);
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Down, Kind::Up, Kind::Down, Kind::Move, Kind::Cancel, Kind::Down, Kind::Up,
+                                      Kind::Down, Kind::Up, Kind::Back}));
+  // The splash's 150 frames, the new-game press's two and the 210 of the wait.
+  EXPECT_EQ(log->input[2].frame, 363u) << "taken by the step after the wait";
+  EXPECT_EQ(log->input[2].event.p.x, 108.5f);
+  EXPECT_EQ(log->input[2].event.p.y, 257.25f);
+  EXPECT_EQ(log->input[5].event.id, 2);
   EXPECT_EQ(std::get<int32_t>(log->settings.at("Jinb")), 42) << "the store as the game launched";
   EXPECT_EQ(log->clock.back().seconds, 1234567890 + 4);
 

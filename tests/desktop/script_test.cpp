@@ -55,9 +55,9 @@ TEST(Script, KnownPairPopsAndTheDumpShowsTheScoreTheGridAndTheSound) {
   ASSERT_FALSE(played.empty());
   EXPECT_EQ(played.back(), "music/xiaochu.mp3");
   EXPECT_EQ(std::count(played.begin(), played.end(), "music/xiaochu.mp3"), 1);
-  // 3.5 s, the tap's two frames and 1 s; the clock set to 1700000000 at the launch ran on
-  // with game time.
-  EXPECT_EQ(d["frame"], 272);
+  // 2.5 s of splash, the press's two frames, 3.5 s, the tap's two frames and 1 s; the clock
+  // set to 1700000000 at the press ran on with game time.
+  EXPECT_EQ(d["frame"], 424);
   EXPECT_EQ(d["clock"], 1700000004);
 }
 

@@ -91,8 +91,9 @@ TEST(Touch, PriorityOrderSwallowingAndEndsReachOnlyClaimers) {
   w.d().touchDown(1, {10, 10});
   w.d().touchUp(1, {400, 800});
   w.frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"menu:began", "board:began", "other:began", "board:ended",
-                                           "other:ended"}));
+  // Equal priorities: the one that joined last first.
+  EXPECT_EQ(log, (std::vector<std::string>{"menu:began", "other:began", "board:began", "other:ended",
+                                           "board:ended"}));
   log.clear();
   menu->claim = true;  // a claiming, swallowing menu keeps the touch from the layers
   w.d().touchDown(1, {10, 10});

@@ -414,5 +414,26 @@ TEST(Menu, LeavingTheSceneMidPressLetsGoOfTheItem) {
   EXPECT_EQ(m.presses, 1);
 }
 
+TEST(Menu, OfTwoMenusOverOnePointTheOneDrawnOnTopTakesTheTouch) {
+  MenuWorld m;
+  int below = 0, above = 0;
+  auto item = [&](int& count) {
+    auto i = MenuItemImage::create(m.d(), "button/play.png", "button/play1.png", [&count](MenuItem*) { ++count; });
+    i->setPosition(240, 400);
+    return i;
+  };
+  // The first menu joins first but is drawn above the second (a higher z-order).
+  auto top = Menu::create(m.d(), {item(above)});
+  m.scene->addChild(top, 5);
+  auto bottom = Menu::create(m.d(), {item(below)});
+  m.scene->addChild(bottom, 1);
+  m.tap({240, 400});
+  EXPECT_EQ(above, 1);
+  EXPECT_EQ(below, 0);
+  top->setZOrder(0);  // now below
+  m.tap({240, 400});
+  EXPECT_EQ(below, 1);
+}
+
 }  // namespace
 }  // namespace pobbly

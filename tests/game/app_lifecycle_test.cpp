@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/sprite.h"
+#include "game/app/logo.h"
+#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "tests/support/scene_driver.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 using test::SceneDriver;
 
-TEST(Launch, SetsUpTheMainLoopAndOpensANewGame) {
+TEST(Launch, SetsUpTheMainLoopAndOpensOnTheSplash) {
   SceneDriver g;
   g.boot(1080, 1920);
   Director& d = g.director();
@@ -20,8 +22,8 @@ TEST(Launch, SetsUpTheMainLoopAndOpensANewGame) {
   EXPECT_DOUBLE_EQ(d.animationInterval(), 1.0 / 60.0);
   EXPECT_EQ(d.view().designResolution(), (Size{480, 854}));
   EXPECT_EQ(d.view().policy(), ResolutionPolicy::ExactFit);
-  EXPECT_EQ(g.settings().getInt(keys::kEnter, 0), keys::kEnterNewGame);
-  ASSERT_NE(g.game(), nullptr);
+  EXPECT_NE(g.layer<Logo>(), nullptr);
+  EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete) << "a fresh guide counts as complete";
 }
 
 TEST(Launch, ExactFitStretchesEachAxisOnItsOwn) {
@@ -37,7 +39,7 @@ TEST(Launch, ExactFitStretchesEachAxisOnItsOwn) {
 
 TEST(Lifecycle, BackgroundFreezesTheSceneAndForegroundResumesIt) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
   g.advance(1.0);
   uint64_t frame = g.director().frameIndex();
   g.entry->application()->applicationDidEnterBackground();
@@ -45,7 +47,7 @@ TEST(Lifecycle, BackgroundFreezesTheSceneAndForegroundResumesIt) {
   g.advance(10);
   EXPECT_EQ(g.director().frameIndex(), frame) << "no frame runs in the background";
   g.entry->application()->applicationWillEnterForeground();
-  g.advance(1.8 - 1.0 / 60);
+  g.frames(106);  // with the scene's first frame and the second before: 167 frames of countdown
   EXPECT_NE(g.findByTag(game::kTagShade), nullptr) << "the countdown continues where it stopped";
   g.frames(1);
   EXPECT_EQ(g.findByTag(game::kTagShade), nullptr) << "and ends 2.8 s of running time after the start";
@@ -91,7 +93,7 @@ TEST(SurfaceEntry, ASecondSurfaceReloadsButMakesNoSecondApplication) {
 
 TEST(BaseLayer, SoundAndMusicFollowTheSwitchesAtEveryCall) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
   NewGameView* layer = g.game();
   g.audio().calls.clear();
   layer->playSoundEffect("music/click.mp3");
@@ -108,17 +110,26 @@ TEST(BaseLayer, GameSceneStartsItsMusicOnlyWithTheMusicSwitchOn) {
   for (bool music : {true, false}) {
     SceneDriver g([&](SettingsStore& s) { s.setBool(keys::kMusicisOpen, music); });
     g.boot();
+    ASSERT_TRUE(g.waitFor<MainActivity>());
+    g.audio().calls.clear();
+    ASSERT_TRUE(g.pressMenuItem("button/new-btn.png"));
+    g.frames(1);
+    ASSERT_NE(g.game(), nullptr);
     using C = RecordingAudio::Call;
-    ASSERT_GE(g.audio().calls.size(), 2u);
-    EXPECT_EQ(g.audio().calls[0], (C{"stopBackgroundMusic", ""}));
+    // The clicks of the button, then the game scene's music.
+    std::vector<C> music_calls;
+    for (const C& c : g.audio().calls)
+      if (c.op.find("BackgroundMusic") != std::string::npos) music_calls.push_back(c);
+    ASSERT_EQ(music_calls.size(), 2u);
+    EXPECT_EQ(music_calls[0], (C{"stopBackgroundMusic", ""}));
     C expected = music ? C{"playBackgroundMusic", "music/musicbg.mp3", true} : C{"stopBackgroundMusic", ""};
-    EXPECT_EQ(g.audio().calls[1], expected);
+    EXPECT_EQ(music_calls[1], expected);
   }
 }
 
 TEST(BaseLayer, AddSpriteAddsNothingForAMissingImage) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
   NewGameView* layer = g.game();
   size_t before = layer->children().size();
   EXPECT_EQ(layer->addSprite("UI/no-such-picture.png", {1, 2}, 3), nullptr);
@@ -145,7 +156,7 @@ TEST(HostCalls, MissingMethodsGiveNothingAndPresentOnesPassTheirValues) {
     s.setString(keys::kName, "小明");
     s.setInt(keys::kMaxNum, 12300);
   });
-  g.boot();
+  g.bootToGame();
   NewGameView* layer = g.game();
   EXPECT_EQ(layer->getImei(), nullptr);
   EXPECT_EQ(layer->getSetSign(), nullptr);
@@ -168,38 +179,6 @@ TEST(HostCalls, MissingMethodsGiveNothingAndPresentOnesPassTheirValues) {
   ASSERT_NE(sign, nullptr);
   EXPECT_EQ(seen, (std::vector<std::string>{"小明", "12300"}));
   for (const auto& line : g.world.log->lines) EXPECT_EQ(line.find("device-1"), std::string::npos);
-}
-
-}  // namespace
-}  // namespace pobbly
-
-namespace pobbly {
-namespace {
-
-TEST(LaunchStandIn, OpensTheGameTheMenuWouldStart) {
-  {
-    SceneDriver g([](SettingsStore& s) { s.setInt(keys::kDangqian, 4000); });
-    g.boot();
-    EXPECT_EQ(g.stored(keys::kEnter), keys::kEnterNewGame);
-    EXPECT_EQ(g.stored(keys::kDangqian, 9), 0) << "a new game starts at 0";
-    EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete) << "a fresh guide counts as complete";
-  }
-  {
-    // A saved game is continued, with its score.
-    SceneDriver g([](SettingsStore& s) {
-      s.setInt(keys::kCunDang, 1);
-      s.setInt(keys::kDangqian, 4000);
-      s.setString(keys::kArchive,
-                  "[[1,2,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],"
-                  "[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[13,0,0,0,0,0,0,0,0]]");
-      s.setInt(keys::kJiaocheng, 20);
-    });
-    g.boot();
-    EXPECT_EQ(g.stored(keys::kEnter), keys::kEnterContinue);
-    g.advance(3.3);
-    EXPECT_EQ(g.boardText(), (std::vector<std::string>{"1.......", "0......c"}));
-    EXPECT_EQ(g.stored(keys::kDangqian), 4000);
-  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using namespace game;
 SceneDriver bootAtGuideStep(int step, int64_t now = 1700000000) {
   SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, step); });
   g.clock().set(now);
-  g.boot();
+  g.bootToGame();
   // The launch counts a fresh installation's guide as complete; the step under test goes back
   // in before the first board is made.
   g.settings().setInt(keys::kJiaocheng, step);
@@ -32,7 +32,7 @@ int filledCells(const NewGameView& v, int c) {
 
 TEST(FirstBoard, StartsExactlyWhenTheCountdownEnds) {
   SceneDriver g = bootAtGuideStep(20);
-  g.frames(167);
+  g.frames(166);  // the scene's first frame ran as it was started from the menu
   EXPECT_NE(g.findByTag(kTagShade), nullptr);
   EXPECT_EQ(filledCells(*g.game(), 0), 0);
   g.frames(1);
@@ -101,7 +101,7 @@ TEST(FirstBoard, AnyOtherEnterValueStartsOnAnEmptyBoard) {
 
 TEST(FirstBoard, OpeningMoveEndsWithTheBoardInPlaceAndPlayStarts) {
   SceneDriver g = bootAtGuideStep(20);
-  g.advance(2.8);
+  g.advance(2.8 - 1.0 / 60);  // the scene's first frame ran as it was started from the menu
   NewGameView& v = *g.game();
   EXPECT_EQ(v.boardContainer->position(), kBoardStart);
   g.advance(0.5 - 1.0 / 60);
@@ -122,8 +122,10 @@ TEST(FirstBoard, WaitingRowSlidesInBelowTheBoard) {
   SceneDriver g = bootAtGuideStep(20);
   NewGameView& v = *g.game();
   ASSERT_NE(v.waitingRow[3], nullptr);
-  EXPECT_EQ(v.waitingRow[3]->position(), Vec2(53 * 3 + 1055, 196));
-  g.advance(0.5);
+  // From 1000 points to the right, in 0.5 s; one frame of it ran as the scene started.
+  EXPECT_NEAR(v.waitingRow[3]->position().x, 53 * 3 + 1055 - 1000.0f / 30, 1e-3);
+  EXPECT_EQ(v.waitingRow[3]->position().y, 196);
+  g.advance(0.5 - 1.0 / 60);
   for (int i = 0; i < kColumns; ++i) EXPECT_EQ(v.waitingRow[i]->position(), Vec2(53.0f * i + 55, 196));
 }
 

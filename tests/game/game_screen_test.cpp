@@ -20,7 +20,7 @@ std::string labelText(Node* n) {
 
 TEST(Screen, FreshInstallationShowsItsDefaults) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
   Node* panel = g.findByTag(kTagControlPanel);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->position(), Vec2(240, 427));
@@ -47,7 +47,7 @@ TEST(Screen, FreshInstallationShowsItsDefaults) {
 TEST(Screen, GuidedFirstGamePutsTheBoardAboveTheDarkOverlay) {
   for (int step : {1, 20}) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, step); });
-    g.boot();
+    g.bootToGame();
     EXPECT_EQ(g.game()->boardContainer->zOrder(), step == 1 ? kZBoardGuided : kZBoard);
     bool overlay = false;
     for (auto& c : g.game()->children()) overlay |= c->shows() == "UI/yingying1.png";
@@ -57,7 +57,7 @@ TEST(Screen, GuidedFirstGamePutsTheBoardAboveTheDarkOverlay) {
 
 TEST(Countdown, ThreeTwoOneStartWithTheirSoundsThenPlay) {
   SceneDriver g([](SettingsStore& s) { s.setInt(keys::kJiaocheng, 20); });
-  g.boot();
+  g.bootToGame();
   auto shown = [&] {
     for (auto& c : g.game()->children())
       if (c->zOrder() == kZCountdown) return c->shows();
@@ -69,7 +69,9 @@ TEST(Countdown, ThreeTwoOneStartWithTheirSoundsThenPlay) {
     pictures.push_back(shown());
   }
   EXPECT_EQ(pictures, (std::vector<std::string>{"UI/3miao.png", "UI/2miao.png", "UI/1miao.png", "UI/start.png"}));
-  EXPECT_EQ(g.effects(), (std::vector<std::string>{"music/321.mp3", "music/321.mp3", "music/V_ready.mp3"}));
+  // After the new-game button's two clicks.
+  EXPECT_EQ(g.effects(), (std::vector<std::string>{"music/click.mp3", "music/click.avi", "music/321.mp3",
+                                                   "music/321.mp3", "music/V_ready.mp3"}));
   EXPECT_EQ(g.game()->gameState, Starting);
 }
 
@@ -79,7 +81,7 @@ TEST(Switches, FirstItemFollowsTheStoredSetting) {
       s.setBool(keys::kMusicisOpen, on);
       s.setBool(keys::kSoundisOpen, on);
     });
-    g.boot();
+    g.bootToGame();
     Scene& s = *g.director().currentScene();
     EXPECT_EQ(findVisibleItemShowing(s, on ? "button/music.png" : "button/music-off.png") != nullptr, true);
     EXPECT_EQ(findVisibleItemShowing(s, on ? "button/sound.png" : "button/sound-off.png") != nullptr, true);
@@ -88,7 +90,8 @@ TEST(Switches, FirstItemFollowsTheStoredSetting) {
 
 TEST(Switches, SoundOffClicksThenPausesAndSoundOnResumesWithoutAClick) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
+  ASSERT_TRUE(g.waitFor<NewGameView>());  // the cross-fade in holds input
   g.audio().calls.clear();
   ASSERT_TRUE(g.pressMenuItem("button/sound.png"));
   using C = RecordingAudio::Call;
@@ -104,7 +107,8 @@ TEST(Switches, SoundOffClicksThenPausesAndSoundOnResumesWithoutAClick) {
 
 TEST(Switches, MusicOnRestartsTheGameTrackFromItsStartAndNoSwitchFlushes) {
   SceneDriver g;
-  g.boot();
+  g.bootToGame();
+  ASSERT_TRUE(g.waitFor<NewGameView>());  // the cross-fade in holds input
   int flushes = g.settings().flushCount();
   ASSERT_TRUE(g.pressMenuItem("button/music.png"));
   EXPECT_EQ(g.audio().calls.back().op, "pauseBackgroundMusic");

@@ -217,8 +217,7 @@ TEST(QuitPrompt, YesWithTheTickSavesAndLeavesThroughTheSlideIn) {
   ASSERT_TRUE(g.pressMenuItem("button/back.png"));
   g.advance(0.3);
   ASSERT_TRUE(g.pressMenuItem("button/Yes.png"));
-  EXPECT_EQ(g.effects()[g.effects().size() - 2], "music/click.mp3");
-  EXPECT_EQ(g.effects().back(), "music/321.mp3") << "the new scene is built at once";
+  EXPECT_EQ(g.effects().back(), "music/click.mp3");
   EXPECT_EQ(g.stored(keys::kCunDang), 1);
   EXPECT_TRUE(g.settings().dirtyKeys().empty());
   Codes saved;
@@ -233,8 +232,7 @@ TEST(QuitPrompt, YesWithTheTickSavesAndLeavesThroughTheSlideIn) {
   EXPECT_EQ(slide->durationFrames(), 12);
   g.advance(0.2);
   EXPECT_TRUE(oldLayer.expired());
-  ASSERT_NE(g.game(), nullptr);
-  EXPECT_EQ(g.game()->gameState, Starting);
+  EXPECT_NE(g.layer<MainActivity>(), nullptr) << "back in the main menu";
 }
 
 TEST(QuitPrompt, YesWithoutTheTickGivesUpTheGameAndAnyGameSavedBefore) {
@@ -252,7 +250,7 @@ TEST(QuitPrompt, YesWithoutTheTickGivesUpTheGameAndAnyGameSavedBefore) {
   EXPECT_EQ(g.settings().getString(keys::kArchive, ""), "[[1]]") << "nothing is saved";
   EXPECT_TRUE(g.settings().dirtyKeys().empty());
   g.advance(0.3);
-  EXPECT_EQ(g.game()->gameState, Starting) << "left for a new scene";
+  EXPECT_NE(g.layer<MainActivity>(), nullptr) << "left for the main menu";
 }
 
 TEST(QuitPrompt, PointsAndCoinsStillToBeCreditedAreKeptWhenTheGameIsLeftSaved) {
@@ -279,7 +277,7 @@ TEST(QuitPrompt, TheGuidedGameGoesStraightBackFromStepFiveOn) {
     NewGameView& v = *g.game();
     std::weak_ptr<Node> oldLayer = v.self();
     g.backKey();
-    EXPECT_EQ(g.effects()[g.effects().size() - 2], "music/click.mp3") << step << ", before the new scene's countdown";
+    EXPECT_EQ(g.effects().back(), "music/click.mp3") << step;
     EXPECT_EQ(g.stored(keys::kJiaocheng), 7) << step;
     EXPECT_TRUE(g.settings().dirtyKeys().empty()) << step;
     EXPECT_EQ(g.findByTag(kTagQuitPrompt), nullptr) << step << ": no prompt";
@@ -287,6 +285,7 @@ TEST(QuitPrompt, TheGuidedGameGoesStraightBackFromStepFiveOn) {
     EXPECT_NE(dynamic_cast<SlideInRightTransition*>(g.director().runningScene()), nullptr) << step;
     g.advance(0.2);
     EXPECT_TRUE(oldLayer.expired()) << step;
+    EXPECT_NE(g.layer<MainActivity>(), nullptr) << step;
   }
 }
 

@@ -155,7 +155,9 @@ TEST(SavedGame, ABoardSavedThroughTheQuitPromptComesBackCellForCell) {
   EXPECT_EQ(g.stored(keys::kCunDang), 1);
   EXPECT_TRUE(g.settings().dirtyKeys().empty()) << "the board and the flag are flushed together";
   std::string archive = g.settings().getString(keys::kArchive, "");
-  g.advance(3.5);  // the new game scene slides in, counts down and continues the saved game
+  g.advance(0.5);  // the main menu slides in
+  ASSERT_TRUE(g.pressMenuItem("button/continue-btn.png"));
+  g.advance(3.5);  // the game scene fades in, counts down and continues the saved game
   NewGameView& v = *g.game();
   ASSERT_EQ(v.gameState, Playing);
   EXPECT_EQ(g.boardText(), saved);

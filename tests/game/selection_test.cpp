@@ -75,7 +75,7 @@ TEST(Touch, RefusedInEveryClosedStateAndAcceptedInPlayAndSuperMode) {
 
 TEST(Touch, IgnoredDuringTheCountdownAndTheOpeningMove) {
   SceneDriver g([](SettingsStore& s) { s.setInt(keys::kJiaocheng, 20); });
-  g.boot();
+  g.bootToGame();
   g.advance(2.9);  // the board is moving into place
   Vec2 p = g.game()->boardContainer->position();
   EXPECT_GT(p.y, 70.0f);

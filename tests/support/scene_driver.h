@@ -16,6 +16,8 @@
 #include "engine/ui/menu.h"
 #include "game/app/surface_entry.h"
 #include "game/board/new_game_view.h"
+#include "game/menu/main_activity.h"
+#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "tests/support/test_world.h"
 
@@ -79,12 +81,41 @@ class SceneDriver {
   }
 
   // --- game setup ---
+  // Runs frames until the scene on screen (a transition finished) holds a layer of type T;
+  // false when none comes within the frames.
+  template <class T>
+  bool waitFor(int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (!director().isTransitioning() && layer<T>()) return true;
+      frames(1);
+    }
+    return !director().isTransitioning() && layer<T>();
+  }
+  // Boots, waits through the splash into the main menu and starts a game from it as a player
+  // does: continue while a game is saved, otherwise new game. Returns after the first frame of
+  // the game scene, whose countdown has run for that frame while its cross-fade in goes on
+  // for 0.5 s (holding input). The recorded sounds start with the press (its clicks, then the
+  // game scene's).
+  void bootToGame() {
+    boot();
+    if (!waitFor<MainActivity>()) return;
+    bool saved = stored(keys::kCunDang) != 0;
+    // At guide step 7 the menu refuses a new game (a player there reaches a game only by
+    // continuing a saved one); tests of that step in a game get the step back as it starts.
+    int32_t guide = stored(keys::kJiaocheng);
+    bool refused = !saved && guide == 7;
+    if (refused) settings().setInt(keys::kJiaocheng, guide::kComplete);
+    audio().calls.clear();
+    pressMenuItem(saved ? "button/continue-btn.png" : "button/new-btn.png");
+    if (refused) settings().setInt(keys::kJiaocheng, guide);
+    frames(1);
+  }
   // Boots into an ordinary game (the guide complete) and waits for the countdown and the
   // opening move to end: the game is in play.
   void startPlaying() {
     if (!settings().values().count(keys::kJiaocheng)) settings().setInt(keys::kJiaocheng, 20);
-    boot();
-    advance(3.3);
+    bootToGame();
+    frames(197);  // with the scene's first frame, 3.3 s (198 frames) after it began
   }
   // Opens a new game scene the way the main menu does, with "Enter" = enter (100 a new game,
   // 200 continue the saved game); it takes over on the next frame and counts down as usual.

@@ -1,0 +1,209 @@
+// The main menu's screen, its two ways into a game (with the overwrite prompt), the bird and
+// the guide's pictures. The settings panel is in settings_panel.cpp, the exit box, help and
+// about in dialogs.cpp.
+#include "game/menu/main_activity.h"
+
+#include <string>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/render/animation.h"
+#include "engine/render/label_atlas.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/menu_item.h"
+#include "game/guide/guide_steps.h"
+#include "game/menu/menu_constants.h"
+#include "game/props/guide_pointer.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+using namespace menu;
+
+namespace {
+
+// The two steps whose pictures the menu shows: waiting for new game, and for settings.
+constexpr int32_t kGuideNewGameStep = 0;
+constexpr int32_t kGuideSettingsStep = guide::kAfterGuidedGame;
+
+// A picture of the guide's visuals in the menu: which step shows it, where, and its tag.
+struct GuidePicture {
+  int32_t step;
+  const char* image;  // a pointer set's name when pointer is true
+  bool pointer;
+  Vec2 at;
+  int z;
+  int tag;
+};
+constexpr GuidePicture kGuidePictures[] = {
+    {kGuideNewGameStep, "UI/yingying1.png", false, {240, 427}, 10000, kNoTag},
+    {kGuideNewGameStep, "UI/dianjinewgame.png", false, {70, 427}, 10001, kNoTag},
+    {kGuideNewGameStep, "button/new-btn.png", false, {245, 350}, 10001, kNoTag},
+    {kGuideNewGameStep, "rightdown", true, {120, 420}, 10001, kNoTag},
+    {kGuideSettingsStep, "UI/yingying1.png", false, {240, 427}, 10000, kTagGuideShade},
+    {kGuideSettingsStep, "UI/shezhiwenzi.png", false, {220, 250}, 10000, kTagGuideHint},
+    {kGuideSettingsStep, "rightdown", true, {320, 150}, 10001, kTagGuidePointer},
+    {kGuideSettingsStep, "button/shezhi1.png", false, {422, 61}, 10001, kTagGuideSettingsPicture},
+};
+
+}  // namespace
+
+bool MainActivity::init() {
+  if (!BasicActivity::init()) return false;
+  setKeypadEnabled(true);
+  addActivity();
+  menuActive = 1;
+  return true;
+}
+
+void MainActivity::addActivity() {
+  auto& settings = director_.settings();
+  playBackgroundMusic("music/bg.mp3", true);
+
+  addSprite("UI/480.png", {240, 427}, 0);
+  if (Sprite* panel = addSprite("UI/personal.png", kPlayerPanelAt, 0)) {
+    panel->setTag(kTagPlayerPanel);
+    std::string coins = std::to_string(settings.getInt(keys::kJinb, keys::kJinbDefault));
+    if (auto label = LabelAtlas::create(director_, coins, "UI/small-yellow-font.png", 28, 49, '0')) {
+      label->setAnchorPoint({0.5f, 0.5f});
+      label->setPosition(kCoinBalanceAt);
+      label->setScale(kCoinBalanceScale);
+      panel->addChild(label, 0, kTagCoinBalance);
+    }
+    if (auto name = TextLabel::create(director_, settings.getString(keys::kName, "name"), "黑体", kPlayerNameSize)) {
+      name->setPosition(kPlayerNameAt);
+      panel->addChild(name, 0);
+    }
+  }
+
+  auto button = [this](const char* normal, const char* pressed, const char* disabled, Vec2 at,
+                       void (MainActivity::*op)()) {
+    auto item = MenuItemImage::create(director_, normal, pressed, disabled, [this, op](MenuItem*) { (this->*op)(); });
+    if (item) item->setPosition(at);
+    return item;
+  };
+  auto newGame = button("button/new-btn.png", "button/new-btn1.png", "", kNewGameAt, &MainActivity::newGameCallback);
+  auto resume = button("button/continue-btn.png", "button/continue-btn-pressed.png", "button/buneng.png", kContinueAt,
+                       &MainActivity::jixvGameCallvack);
+  auto settingsButton =
+      button("button/shezhi.png", "button/shezhi.png", "", kSettingsAt, &MainActivity::ShezhiCallback);
+  auto rank = button("UI/rank.png", "UI/rank1.png", "", kRankAt, &MainActivity::RankCallback);
+  auto shop = button("UI/market.png", "UI/market1.png", "", kShopAt, &MainActivity::ShangchengCallback);
+  // The continue button works only while a game is saved.
+  if (resume) resume->setEnabled(settings.getInt(keys::kCunDang, 0) != 0);
+  auto menu = Menu::create(director_, {newGame, resume, settingsButton, rank, shop});
+  menu->setPosition(0, 0);
+  addChild(menu, kZButtonMenu);
+
+  schedule("BirdAction", kBirdEverySeconds, [this] { BirdAction(); });
+  addGuideVisuals(settings.getInt(keys::kJiaocheng, 0));
+}
+
+void MainActivity::addGuideVisuals(int32_t step) {
+  // Plain sprites: they take no touches, so the buttons under them still work.
+  for (const GuidePicture& p : kGuidePictures) {
+    if (p.step != step) continue;
+    std::shared_ptr<Sprite> sprite =
+        p.pointer ? makeGuidePointer(director_, p.image) : Sprite::create(director_, p.image);
+    if (!sprite) continue;
+    sprite->setPosition(p.at);
+    addChild(sprite, p.z, p.tag);
+  }
+}
+
+void MainActivity::newGameCallback() {
+  auto& settings = director_.settings();
+  int32_t step = settings.getInt(keys::kJiaocheng, 0);
+  if (menuActive == 0 || !guide::letsThrough(step, guide::Control::NewGame)) return;
+  playSoundEffect("music/click.mp3");
+  if (guide::isStepAction(step, guide::Event::NewGamePressed)) {
+    settings.setInt(keys::kJiaocheng, guide::stepFor(step).next);
+    settings.flush();
+  }
+  playSoundEffect("music/click.avi");
+  int32_t saved = settings.getInt(keys::kCunDang, 0);
+  menuActive = 0;
+  if (saved == 1) {
+    showOverwritePrompt();
+    return;
+  }
+  startGame(SceneChange::MenuNewGame);
+}
+
+void MainActivity::showOverwritePrompt() {
+  Sprite* prompt = addSprite("UI/tishikuang.png", {240, 427}, kZOverwritePrompt);
+  if (!prompt) return;
+  auto button = [this](const char* normal, const char* pressed, Vec2 at, void (MainActivity::*op)()) {
+    auto item = MenuItemImage::create(director_, normal, pressed, [this, op](MenuItem*) { (this->*op)(); });
+    if (item) item->setPosition(at);
+    return item;
+  };
+  auto menu = Menu::create(director_,
+                           {button("button/yyy1.png", "button/yyy2.png", kPromptYesAt, &MainActivity::NewYesCallback),
+                            button("button/eee1.png", "button/eee2.png", kPromptNoAt, &MainActivity::NewNoCallback)});
+  menu->setPosition(0, 0);
+  prompt->addChild(menu);
+}
+
+void MainActivity::NewYesCallback() {
+  playSoundEffect("music/click.mp3");
+  startGame(SceneChange::MenuNewGame);
+}
+
+void MainActivity::NewNoCallback() {
+  playSoundEffect("music/click.mp3");
+  startGame(SceneChange::MenuContinue);
+}
+
+void MainActivity::jixvGameCallvack() {
+  if (menuActive == 0) return;
+  playSoundEffect("music/click.mp3");
+  startGame(SceneChange::MenuContinue);
+}
+
+void MainActivity::startGame(SceneChange how) {
+  auto& settings = director_.settings();
+  if (how == SceneChange::MenuNewGame) {
+    settings.setInt(keys::kEnter, keys::kEnterNewGame);
+    settings.setInt(keys::kDangqian, 0);
+  } else {
+    settings.setInt(keys::kEnter, keys::kEnterContinue);
+  }
+  settings.flush();
+  changeScene(director_, how);
+}
+
+void MainActivity::BirdAction() {
+  Sprite* bird = addSprite("a/1.png", kBirdFrom, kZBird);
+  if (!bird) return;
+  Animation flap = Animation::fromFiles(director_, {"a/1.png", "a/2.png"}, 0.1f);
+  if (!flap.frames.empty()) bird->runAction(RepeatForever::create(Animate::create(flap)));
+  bird->runAction(
+      Sequence::create({MoveBy::create(kBirdFlightSeconds, kBirdFlight),
+                        CallFunc::create([this, bird] { ActionFinshcallback(bird); }, "ActionFinshcallback")}));
+}
+
+void MainActivity::ActionFinshcallback(Node* bird) {
+  // Its flap stops with it.
+  if (bird && bird->parent() == this) removeChild(bird, true);
+}
+
+void MainActivity::RankCallback() {
+  if (menuActive == 0 ||
+      !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))
+    return;
+  director_.log().write("rank button: the rank board is not built yet");
+}
+
+void MainActivity::ShangchengCallback() {
+  if (menuActive == 0 ||
+      !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))
+    return;
+  director_.log().write("shop button: the shop is not built yet");
+}
+
+}  // namespace pobbly

@@ -1,0 +1,78 @@
+// The main menu: the background, the player panel with the coin balance and the name, five
+// buttons (new game, continue, settings, rank, shop), a bird flying across every three
+// seconds and, at two steps of the first-play guide, the guide's pictures. From here a game is
+// started or continued, the settings panel slides in (music and sound switches, help, about),
+// and the back key opens the exit box.
+//
+// `menuActive` gates the menu: 1 while it accepts input, 0 while a dialog is open or a game
+// is being started. New game, continue, rank, shop, the back key, help and about test it; the
+// settings button and the dialogs' own buttons do not.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ui/scroll_view.h"
+#include "game/app/basic_activity.h"
+#include "game/app/scene_flow.h"
+
+namespace pobbly {
+
+class MenuItemToggle;
+class MenuItemSprite;
+
+class MainActivity : public BasicActivity, public ScrollViewDelegate {
+ public:
+  explicit MainActivity(Director& director) : BasicActivity(director) {}
+  const char* className() const override { return "MainActivity"; }
+  static std::shared_ptr<MainActivity> create(Director& director) { return createLayer<MainActivity>(director); }
+  static std::shared_ptr<Scene> scene(Director& director) { return sceneWith<MainActivity>(director); }
+
+  bool init() override;
+  // The exit box.
+  void onBackKey() override;
+  // The help text's scroll view tells of its scrolling; the menu has nothing to do then.
+  void scrollViewDidScroll(ScrollView*) override {}
+
+  // --- the screen, the games and the bird ---
+  void addActivity();
+  void newGameCallback();
+  void NewYesCallback();
+  void NewNoCallback();
+  void jixvGameCallvack();
+  void BirdAction();
+  void ActionFinshcallback(Node* bird);
+  void RankCallback();
+  void ShangchengCallback();
+
+  // --- the settings panel and its switches ---
+  void ShezhiCallback();
+  void MusicCallback();
+  void EffectsCallback();
+
+  // --- the exit box, help and about ---
+  void EscCallback();
+  void QiteCallback();
+  void HelpCallback();
+  void GuanbiHelp();
+  void InfoCallback();
+  void guanbiInfo();
+
+  int32_t isMenuActive() const { return menuActive; }
+  // The settings panel's switches once it is built.
+  MenuItemToggle* musicSwitch() const { return musicToggle; }
+  MenuItemToggle* soundSwitch() const { return soundToggle; }
+
+ private:
+  void addGuideVisuals(int32_t step);
+  void showOverwritePrompt();
+  void buildSettingsPanel();
+  // Stores "Enter" (and "Dangqian" for a new game), flushes and starts the game scene.
+  void startGame(SceneChange how);
+
+  int32_t menuActive = 0;
+  MenuItemToggle* musicToggle = nullptr;
+  MenuItemToggle* soundToggle = nullptr;
+};
+
+}  // namespace pobbly
