@@ -69,6 +69,8 @@ TEST(ReplayHttp, AScriptThatTypesANameReplaysToTheSameDump) {
                          "clock 1700000000\n"
                          "set jiaocheng int 20\n"
                          "set maxNum int -1\n"
+                         "advance 2.5\n"
+                         "press button/new-btn.png\n"
                          "advance 120\n"
                          "type 小明 Li\n"
                          "press button/yyy1.png\n"
