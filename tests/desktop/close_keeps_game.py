@@ -5,9 +5,10 @@ without a window, naming itself as it was run.
 
     close_keeps_game.py PATH_TO_POBBLY
 
-The window runs on SDL's dummy video driver. The run writes a picture at 3.5 s of game time
-(the countdown is over and the board is in play, the first rise is still far), and the signal
-is sent as soon as that picture exists.
+The window opens on an Xvfb display of its own. The game opens on the splash and the main
+menu; a click (xdotool) on the new-game button starts a game. The run writes a picture at
+7.5 s of game time (the countdown is over and the board is in play, the first rise is still
+far), and the signal is sent as soon as that picture exists.
 """
 
 import json
@@ -29,6 +30,40 @@ def env():
     return e
 
 
+def start_xvfb():
+    """An Xvfb server on a free display number; returns (process, ":N")."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(r)
+    return xvfb, ":" + number.decode().strip()
+
+
+def click_design_point(display, x, y, wait_first=0.0):
+    """Clicks the window at a design point (480 x 854, origin bottom left), wait_first seconds
+    after the window has appeared."""
+    e = dict(os.environ, DISPLAY=display)
+    wid = subprocess.run(["xdotool", "search", "--sync", "--name", "Pobbly"], env=e, capture_output=True, text=True,
+                         timeout=30).stdout.split()[0]
+    time.sleep(wait_first)
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=e, capture_output=True,
+                              text=True, check=True).stdout
+    g = dict(line.split("=", 1) for line in geometry.split())
+    width, height = int(g["WIDTH"]), int(g["HEIGHT"])
+    scale = min(width / 480, height / 854)
+    px = (width - 480 * scale) / 2 + x * scale
+    py = (height - 854 * scale) / 2 + (854 - y) * scale
+    subprocess.run(["xdotool", "mousemove", "--window", wid, str(round(px)), str(round(py)), "click", "1"], env=e,
+                   check=True)
+
+
 class CloseKeepsGame(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="pobbly-close-")
@@ -41,13 +76,23 @@ class CloseKeepsGame(unittest.TestCase):
         data = os.path.join(run, "data")
         shot = os.path.join(run, "inplay_%d.png")
         dump = os.path.join(run, "before.json")
-        p = subprocess.Popen([POBBLY, "--data-dir", data, "--screenshot-every", "3.5", "--screenshot", shot,
-                              "--dump", dump], env=env(), stderr=subprocess.PIPE, text=True)
+        xvfb, display = start_xvfb()
+        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        e = dict(env(), DISPLAY=display)
+        del e["SDL_VIDEODRIVER"]
+        # On a real X server the sanitizer build's leak check reports blocks of the X and GL
+        # drivers, unloaded by exit so no suppression can name them; the game's own leaks are
+        # checked by the headless runs.
+        e["ASAN_OPTIONS"] = (e.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        p = subprocess.Popen([POBBLY, "--data-dir", data, "--screenshot-every", "7.5", "--screenshot", shot,
+                              "--dump", dump], env=e, stderr=subprocess.PIPE, text=True)
+        # New game, once the splash (2 s) and its cross-fade into the main menu (0.5 s) are over.
+        click_design_point(display, 245, 350, wait_first=3.2)
         deadline = time.time() + 60
         while not os.path.exists(shot % 1):
             if p.poll() is not None:
                 self.fail("the game ended by itself: " + p.stderr.read())
-            self.assertLess(time.time(), deadline, "no picture at 3.5 s of game time")
+            self.assertLess(time.time(), deadline, "no picture at 7.5 s of game time")
             time.sleep(0.05)
         p.send_signal(sig)
         _, err = p.communicate(timeout=60)
@@ -59,8 +104,12 @@ class CloseKeepsGame(unittest.TestCase):
 
     def restart(self, data):
         dump = os.path.join(data, "..", "after.json")
-        # The countdown of the continued game takes 2.8 s; the board is restored at its end.
-        subprocess.run([POBBLY, "--headless", "--data-dir", data, "--frames", "200", "--dump", dump], env=env(),
+        # The menu's continue button; the countdown of the continued game takes 2.8 s and the
+        # board is restored at its end.
+        script = os.path.join(data, "..", "continue.txt")
+        with open(script, "w") as f:
+            f.write("advance 2.5\npress button/continue-btn.png\nadvance 3.4\n")
+        subprocess.run([POBBLY, "--headless", "--data-dir", data, "--script", script, "--dump", dump], env=env(),
                        check=True, stdout=subprocess.DEVNULL)
         with open(dump) as f:
             return json.load(f)

@@ -1,7 +1,7 @@
 // The game's screen drawn by the OpenGL ES 2 renderer matches the SDL software renderer's
-// picture of the same moment: the game is booted headless, stepped to its first board and
-// drawn by each. The two sample differently (SDL's software triangles snap corners to whole
-// pixels and take the nearest texel; GL filters), so an edge may sit one pixel off and a thin
+// picture of the same moment: the game is booted headless, stepped to its first board (or to
+// the main menu's help, cut to its scroll view) and drawn by each. The two sample differently (SDL's software triangles
+// snap corners to whole pixels and take the nearest texel; GL filters), so an edge may sit one pixel off and a thin
 // line may be lighter. Each pixel is therefore compared with the closest of the other
 // picture's pixels around it (both ways), which forgives that and nothing more: a picture two
 // pixels off, stretched by 1 % or a tenth darker fails.
@@ -15,6 +15,8 @@
 #include "engine/backend/gles2/egl_offscreen.h"
 #include "engine/backend/headless/software_renderer.h"
 #include "engine/render/image_io.h"
+#include "engine/ui/scroll_view.h"
+#include "game/menu/menu_constants.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -141,6 +143,41 @@ TEST(Gles2Screen, FirstBoardMatchesTheSdlRenderer) {
     RecordProperty(std::string(c.name) + "_stretched", stretched.describe());
     EXPECT_FALSE(stretched.small()) << "a stretched picture passed: " << stretched.describe();
   }
+}
+
+TEST(Gles2Screen, HelpScrolledInTheMenuIsCutToItsViewLikeTheSdlRenderer) {
+  std::string why;
+  auto gl = EglOffscreenTarget::create(480, 854, &why);
+  if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context: " << why;
+  SoftwareRenderTarget sdl(480, 854);
+  ASSERT_TRUE(sdl.valid());
+
+  test::SceneDriver driver;
+  driver.boot();
+  ASSERT_TRUE(driver.waitFor<MainActivity>());
+  MainActivity* menu = driver.layer<MainActivity>();
+  menu->ShezhiCallback();
+  driver.advance(0.3);
+  menu->HelpCallback();
+  // Scrolled part of the way, so that the picture runs past both edges of the view.
+  driver.fingerDown({240, 300});
+  for (int i = 1; i <= 10; ++i) driver.fingerMove({240.0f, 300.0f + 25 * i});
+  driver.frames(10);
+  driver.fingerUp({240, 550});
+  Director& d = driver.director();
+
+  Pictures p = drawBoth(d, sdl, *gl, d.designSize());
+  const Difference diff = compare(p.sdl, p.gl);
+  RecordProperty("help", diff.describe());
+  EXPECT_TRUE(diff.small()) << diff.describe() << "; pictures in " << keepPictures("help", p.sdl, p.gl);
+
+  // Without the cut the picture spills over the frame and the menu: the pictures differ.
+  auto* view = dynamic_cast<ScrollView*>(menu->getChildByTag(menu::kTagHelpView));
+  ASSERT_NE(view, nullptr);
+  Pictures clipped = p;
+  view->setClippingToBounds(false);
+  Pictures spilled = drawBoth(d, sdl, *gl, d.designSize());
+  EXPECT_FALSE(compare(clipped.gl, spilled.gl).small()) << "the GL picture was cut by the view";
 }
 
 }  // namespace

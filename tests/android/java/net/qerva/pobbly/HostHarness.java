@@ -87,6 +87,13 @@ public final class HostHarness {
     check("the frame has the surface's size and a picture",
         frame != null && frame[0] == 480 && frame[1] == 854 && frame[2] > 480 * 854 / 4,
         Arrays.toString(frame));
+    // The splash and its cross-fade into the main menu, then a touch on the new-game button
+    // (245, 350 in design points; the surface has the design size, rows from the top).
+    HostProbe.advance(150);
+    PobblyNative.nativeTouch(0, 1, 245, 854 - 350);
+    HostProbe.advance(1);
+    PobblyNative.nativeTouch(2, 1, 245, 854 - 350);
+    HostProbe.advance(1);
     HostProbe.advance(240);  // past the opening countdown: the first board is in play
   }
 
