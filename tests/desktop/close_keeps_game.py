@@ -7,8 +7,8 @@ without a window, naming itself as it was run.
 
 The window opens on an Xvfb display of its own. The game opens on the splash and the main
 menu; a click (xdotool) on the new-game button starts a game. The run writes a picture at
-7.5 s of game time (the countdown is over and the board is in play, the first rise is still
-far), and the signal is sent as soon as that picture exists.
+9 s of game time (the countdown is over and the board is in play), and the signal is sent as
+soon as that picture exists.
 """
 
 import json
@@ -84,15 +84,21 @@ class CloseKeepsGame(unittest.TestCase):
         # drivers, unloaded by exit so no suppression can name them; the game's own leaks are
         # checked by the headless runs.
         e["ASAN_OPTIONS"] = (e.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        p = subprocess.Popen([POBBLY, "--data-dir", data, "--screenshot-every", "7.5", "--screenshot", shot,
+        p = subprocess.Popen([POBBLY, "--data-dir", data, "--screenshot-every", "9", "--screenshot", shot,
                               "--dump", dump], env=e, stderr=subprocess.PIPE, text=True)
         # New game, once the splash (2 s) and its cross-fade into the main menu (0.5 s) are over.
+        # A loaded machine runs game time behind the wall clock, so the click is repeated a few
+        # times (a click on the splash does nothing; later ones land on the board during the
+        # countdown, which takes no touches).
         click_design_point(display, 245, 350, wait_first=3.2)
+        for _ in range(4):
+            time.sleep(0.6)
+            click_design_point(display, 245, 350)
         deadline = time.time() + 60
         while not os.path.exists(shot % 1):
             if p.poll() is not None:
                 self.fail("the game ended by itself: " + p.stderr.read())
-            self.assertLess(time.time(), deadline, "no picture at 7.5 s of game time")
+            self.assertLess(time.time(), deadline, "no picture at 9 s of game time")
             time.sleep(0.05)
         p.send_signal(sig)
         _, err = p.communicate(timeout=60)
