@@ -17,6 +17,7 @@
 #include "game/board/result_panel.h"
 #include "game/guide/guide_steps.h"
 #include "game/rank/name_entry_panel.h"
+#include "game/shop/prop_shop.h"
 #include "game/store/quit_prompt_panel.h"
 
 namespace pobbly {
@@ -32,7 +33,7 @@ class Sprite;
 class SpriteBatch;
 struct HttpResponse;
 
-class NewGameView : public BasicActivity, public EditBox::Delegate, public PanelHost {
+class NewGameView : public BasicActivity, public EditBox::Delegate, public PanelHost, public ShopHost {
  public:
   explicit NewGameView(Director& director);
   const char* className() const override { return "NewGameView"; }
@@ -250,6 +251,12 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   void pausePlay() override;
   void resumePlay() override;
 
+  // --- what the shop asks of it (ShopHost) ---
+  bool shopMayOpen() override { return isOpenFor(guide::Control::GameShop); }
+  void shopOpened() override;
+  void shopClosed() override;
+  PropShop& shop() { return shop_; }
+
  private:
   // Shows one countdown picture; `next` receives it when its sequence ends.
   void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
@@ -263,6 +270,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   QuitPromptPanel quitPrompt_;
   ResultPanel resultPanel_;
   NameEntryPanel nameEntry_;
+  PropShop shop_{*this, kGameSceneShop};
 };
 
 }  // namespace pobbly

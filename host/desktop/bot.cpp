@@ -327,11 +327,14 @@ void Bot::shopStep(Scene& scene, NewGameView& v) {
       if (!best || d < bestDistance) best = b, bestDistance = d;
     }
     if (best) {
+      shopCountBefore_ = stored(kProps[shopWant_].key, keys::kPropCountDefault);
       pressItem(*best);
       shopPhase_ = ShopPhase::Closing;
       return;
     }
   }
+  if (shopPhase_ == ShopPhase::Closing && stored(kProps[shopWant_].key, keys::kPropCountDefault) > shopCountBefore_)
+    ++current_.propsBought;
   // Bought, or a shop the bot did not mean to open: close it.
   if (MenuItem* close = findVisibleItemShowing(scene, kShopClose)) pressItem(*close);
   shopPhase_ = ShopPhase::None;
@@ -365,8 +368,8 @@ bool Bot::tapCells(Scene& scene, NewGameView& v, const std::vector<int>& cells, 
 std::string Bot::describe(const BotGame& g) {
   char line[256];
   std::snprintf(line, sizeof line,
-                "game %d: score %d, pops %d, rises %d, props used %d, %.1f s game time, %.2f s wall%s", g.number,
-                g.score, g.pops, g.rises, g.propsUsed, g.gameSeconds, g.wallSeconds,
+                "game %d: score %d, pops %d, rises %d, props used %d, props bought %d, %.1f s game time, %.2f s wall%s",
+                g.number, g.score, g.pops, g.rises, g.propsUsed, g.propsBought, g.gameSeconds, g.wallSeconds,
                 g.cutShort ? " (the bot stopped at its time limit)" : "");
   return line;
 }
@@ -374,7 +377,9 @@ std::string Bot::describe(const BotGame& g) {
 std::string Bot::summary(const std::vector<BotGame>& games, double simulatedSeconds, double wallSeconds) {
   std::vector<int32_t> scores;
   double sum = 0, length = 0;
+  int bought = 0;
   for (const auto& g : games) {
+    bought += g.propsBought;
     scores.push_back(g.score);
     sum += g.score;
     length += g.gameSeconds;
@@ -385,9 +390,9 @@ std::string Bot::summary(const std::vector<BotGame>& games, double simulatedSeco
   double median = !n ? 0 : n % 2 ? scores[n / 2] : (double(scores[n / 2 - 1]) + scores[n / 2]) / 2;
   char line[512];
   std::snprintf(line, sizeof line,
-                "summary: %zu games, score mean %.0f, median %.0f, max %d; mean length %.1f s; "
+                "summary: %zu games, score mean %.0f, median %.0f, max %d; mean length %.1f s; props bought %d; "
                 "simulated %.1f s in %.2f s wall (%.0fx real time)",
-                n, mean, median, n ? scores.back() : 0, n ? length / n : 0.0, simulatedSeconds, wallSeconds,
+                n, mean, median, n ? scores.back() : 0, n ? length / n : 0.0, bought, simulatedSeconds, wallSeconds,
                 wallSeconds > 0 ? simulatedSeconds / wallSeconds : 0.0);
   return line;
 }

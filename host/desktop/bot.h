@@ -40,6 +40,7 @@ struct BotGame {
   int pops = 0;       // group pops and bomb blasts
   int rises = 0;
   int propsUsed = 0;
+  int propsBought = 0;     // in the game screen's shop
   double gameSeconds = 0;  // from the game screen to the game's end, in game time
   double wallSeconds = 0;
   bool cutShort = false;  // the bot stopped playing at its time limit
@@ -125,6 +126,7 @@ class Bot {
 
   ShopPhase shopPhase_ = ShopPhase::None;
   Prop shopWant_ = Bomb;
+  int32_t shopCountBefore_ = 0;  // the wanted prop's count when its buy button was pressed
   bool shopWorks_ = true;
 };
 

@@ -15,18 +15,18 @@ using nlohmann::json;
 using test::Scratch;
 
 struct Line {
-  int game, score, pops, rises, props;
+  int game, score, pops, rises, props, bought;
   double seconds;
 };
 
 std::vector<Line> gameLines(const std::string& out) {
   static const std::regex line(
-      R"(game (\d+): score (\d+), pops (\d+), rises (\d+), props used (\d+), ([0-9.]+) s game time, [0-9.]+ s wall)");
+      R"(game (\d+): score (\d+), pops (\d+), rises (\d+), props used (\d+), props bought (\d+), ([0-9.]+) s game time, [0-9.]+ s wall)");
   std::vector<Line> lines;
   for (std::sregex_iterator i(out.begin(), out.end(), line), end; i != end; ++i) {
     const auto& m = *i;
-    lines.push_back(
-        {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stod(m[6])});
+    lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                     std::stoi(m[6]), std::stod(m[7])});
   }
   return lines;
 }
@@ -87,10 +87,11 @@ TEST(Bot, SummaryGivesMeanMedianMaxAndSpeed) {
   for (int i = 0; i < 4; ++i) {
     games[i].score = scores[i];
     games[i].gameSeconds = 10.0 * (i + 1);
+    games[i].propsBought = i;
   }
   EXPECT_EQ(Bot::summary(games, 120, 0.5),
-            "summary: 4 games, score mean 550, median 550, max 1000; mean length 25.0 s; simulated 120.0 s in 0.50 s "
-            "wall (240x real time)");
+            "summary: 4 games, score mean 550, median 550, max 1000; mean length 25.0 s; props bought 6; simulated "
+            "120.0 s in 0.50 s wall (240x real time)");
   games.pop_back();
   EXPECT_NE(Bot::summary(games, 60, 1).find("median 400,"), std::string::npos);
 }

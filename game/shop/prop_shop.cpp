@@ -1,0 +1,190 @@
+#include "game/shop/prop_shop.h"
+
+#include <string>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/render/label_atlas.h"
+#include "engine/render/sprite.h"
+#include "engine/services/clock.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/menu.h"
+#include "game/app/basic_activity.h"
+#include "game/app/widgets.h"
+#include "game/board/rules/scoring.h"
+#include "game/shop/bonus_status.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+namespace {
+
+constexpr Vec2 kPanelAt{240, 427};
+constexpr int kZPanel = 1000;
+constexpr float kFadeInSeconds = 0.3f;
+constexpr int kTagStatusPicture = 105;
+constexpr int kTagBalance = 102;  // the coin balance label, in both scenes
+constexpr float kCountScale = 0.75f;
+constexpr float kBalanceScale = 0.75f;
+// The chest puts every status it draws here, whatever the opening does with status 5.
+constexpr Vec2 kDrawnStatusAt{195, 435};
+
+struct PropOffer {
+  int32_t price;
+  const char* key;
+  int countTag;
+  Vec2 countAt;
+  Vec2 buttonAt;  // the ice button's place differs by scene and comes from the layout
+};
+
+constexpr PropOffer kOffers[] = {
+    {150, keys::kFreezeCount, 100, {92.5f, 381}, {}},
+    {300, keys::kBombCount, 103, {92.5f, 286}, {340, 260}},
+    {600, keys::kAirCount, 104, {92.5f, 191}, {340, 170}},
+};
+
+const PropOffer& offerOf(Prop prop) { return kOffers[static_cast<int>(prop)]; }
+
+// The shop's counts use the white digit strip.
+std::shared_ptr<Node> countLabel(Director& d, int32_t value) {
+  std::shared_ptr<Node> label = LabelAtlas::create(d, std::to_string(value), "UI/numberbai.png", 28, 50, '0');
+  if (!label) return nullptr;
+  label->setAnchorPoint({0.5f, 0.5f});
+  label->setScale(kCountScale);
+  return label;
+}
+
+}  // namespace
+
+Node* PropShop::panel() const { return host_.layer().getChildByTag(layout_.panelTag); }
+
+void PropShop::open() {
+  if (!host_.shopMayOpen()) return;
+  host_.shopOpened();
+  host_.layer().playSoundEffect("music/click.mp3");
+  build();
+}
+
+void PropShop::build() {
+  BasicActivity& layer = host_.layer();
+  Director& d = layer.director();
+  auto& settings = d.settings();
+  auto panel = Sprite::create(d, "UI/shangcheng.png");
+  if (!panel) return;
+  panel->setPosition(kPanelAt);
+
+  std::shared_ptr<MenuItem> first =
+      layout_.sellsChest ? imageButton(d, "button/buyButton.png", "button/buyButton1.png", layout_.firstButtonAt, this,
+                                       &PropShop::BUYRandom)
+                         : imageButton(d, "button/nobuy.png", "button/nobuy.png", layout_.firstButtonAt, [] {});
+  auto buyButton = [&](Vec2 at, void (PropShop::*op)()) {
+    return imageButton(d, "button/buyButton.png", "button/buyButton1.png", at, this, op);
+  };
+  auto menu =
+      Menu::create(d, {first, buyButton(layout_.iceButtonAt, &PropShop::BuyIceCallback),
+                       buyButton(offerOf(Prop::Bomb).buttonAt, &PropShop::BUYBombCallback),
+                       buyButton(offerOf(Prop::AirStrike).buttonAt, &PropShop::BUYAirCallback),
+                       imageButton(d, "button/guanbi.png", "button/guanbi.png", {400, 590}, this, &PropShop::close)});
+  menu->setPosition(0, 0);
+  panel->addChild(menu);
+
+  for (const PropOffer& offer : kOffers) {
+    if (auto label = countLabel(d, settings.getInt(offer.key, keys::kPropCountDefault))) {
+      label->setPosition(offer.countAt);
+      panel->addChild(label, 0, offer.countTag);
+    }
+  }
+  int32_t status = settings.getInt(keys::kZhuangtai, 0);
+  showStatus(*panel, status, status == game::kDoubleCoinsStatus ? layout_.doubleStatusAt : layout_.statusAt);
+
+  panel->setOpacity(0);
+  panel->runAction(FadeIn::create(kFadeInSeconds));
+  layer.addChild(std::move(panel), kZPanel, layout_.panelTag);
+}
+
+void PropShop::showStatus(Node& panel, int32_t status, Vec2 at) {
+  panel.removeChildByTag(kTagStatusPicture, true);
+  const char* picture = shop::statusPicture(status);
+  if (!picture) return;
+  if (auto sprite = Sprite::create(host_.layer().director(), picture)) {
+    sprite->setPosition(at);
+    panel.addChild(std::move(sprite), 0, kTagStatusPicture);
+  }
+}
+
+void PropShop::close() {
+  host_.layer().playSoundEffect("music/click.mp3");
+  host_.layer().removeChildByTag(layout_.panelTag, true);
+  host_.shopClosed();
+}
+
+void PropShop::showBalance(int32_t coins) {
+  Node* holder = host_.layer().getChildByTag(layout_.balanceHolderTag);
+  if (!holder) return;
+  Node* old = holder->getChildByTag(kTagBalance);
+  if (!old) return;  // a missing label is not recreated
+  holder->removeChild(old, true);
+  if (auto label = numberLabel(host_.layer().director(), coins, kBalanceScale)) {
+    label->setPosition(layout_.balanceAt);
+    holder->addChild(label, layout_.balanceZ, kTagBalance);
+  }
+}
+
+void PropShop::buy(Prop prop) {
+  const PropOffer& offer = offerOf(prop);
+  BasicActivity& layer = host_.layer();
+  auto& settings = layer.director().settings();
+  int32_t coins = settings.getInt(keys::kJinb, keys::kJinbDefault);
+  if (coins < offer.price) {
+    close();
+    return;
+  }
+  layer.playSoundEffect("music/buydaojv.mp3");
+  coins -= offer.price;
+  settings.setInt(keys::kJinb, coins);
+  settings.flush();
+  showBalance(coins);
+
+  int32_t owned = game::saturatingAdd(settings.getInt(offer.key, keys::kPropCountDefault), 1);
+  settings.setInt(offer.key, owned);
+  settings.flush();
+  if (Node* p = panel()) {
+    if (Node* old = p->getChildByTag(offer.countTag)) {
+      p->removeChild(old, true);
+      if (auto label = countLabel(layer.director(), owned)) {
+        label->setPosition(offer.countAt);
+        p->addChild(label, 0, offer.countTag);
+      }
+    }
+  }
+}
+
+void PropShop::BuyIceCallback() { buy(Prop::Ice); }
+void PropShop::BUYBombCallback() { buy(Prop::Bomb); }
+void PropShop::BUYAirCallback() { buy(Prop::AirStrike); }
+
+void PropShop::BUYRandom() {
+  BasicActivity& layer = host_.layer();
+  Director& d = layer.director();
+  auto& settings = d.settings();
+  int32_t coins = settings.getInt(keys::kJinb, keys::kJinbDefault);
+  if (coins < shop::kChestPrice) {
+    close();
+    return;
+  }
+  layer.playSoundEffect("music/baoxiang.mp3");
+  coins -= shop::kChestPrice;
+  settings.setInt(keys::kJinb, coins);
+  settings.flush();
+  showBalance(coins);
+
+  // Seeded afresh from the clock's whole second, so two chests in one second draw alike.
+  d.random().seed(static_cast<uint32_t>(d.clock().nowSeconds()));
+  int32_t r = d.random().next() % shop::kChestDraws + 1;
+  int32_t status = shop::statusForDraw(r);
+  settings.setInt(keys::kZhuangtai, status);
+  settings.flush();
+  if (Node* p = panel()) showStatus(*p, status, kDrawnStatusAt);
+}
+
+}  // namespace pobbly

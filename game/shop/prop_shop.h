@@ -1,0 +1,79 @@
+// The prop shop: a panel over the main menu or the game screen that sells one prop at a time
+// for coins and, in the main menu, the treasure chest. It is one implementation; the scene it
+// opens in is described by a ShopLayout (the places and tags that differ) and reached through
+// ShopHost (the gate, and what opening and closing also do to the scene).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/geometry.h"
+#include "game/board/game_scene_constants.h"
+
+namespace pobbly {
+
+class BasicActivity;
+class Node;
+
+// What differs between the two scenes' shops.
+struct ShopLayout {
+  int panelTag;
+  bool sellsChest;  // first button: the chest, or an inert picture in its place
+  Vec2 firstButtonAt;
+  Vec2 iceButtonAt;
+  Vec2 statusAt;         // the status picture at the opening
+  Vec2 doubleStatusAt;   // ... of status 5 (coins doubled) at the opening
+  int balanceHolderTag;  // the node of the scene that holds the coin balance label
+  Vec2 balanceAt;
+  int balanceZ;
+};
+
+inline constexpr ShopLayout kMainMenuShop{1235,       true, {340, 460}, {340, 365}, {195, 435},
+                                          {195, 440}, 101,  {200, 22},  0};
+inline constexpr ShopLayout kGameSceneShop{
+    game::kTagShopPanel, false, {340, 450}, {340, 360}, {195, 425}, {195, 425}, game::kTagControlPanel, {145, 35}, 1};
+
+// The scene the shop opens over.
+class ShopHost {
+ public:
+  virtual ~ShopHost() = default;
+  virtual BasicActivity& layer() = 0;
+  // Whether the shop may open now (the scene's own gate and the guide's).
+  virtual bool shopMayOpen() = 0;
+  // The scene's part of opening (before the panel is built) and of closing (after it is gone).
+  virtual void shopOpened() = 0;
+  virtual void shopClosed() = 0;
+};
+
+// The three props on sale: price, the key counting them, the panel's count label.
+enum class Prop : uint8_t { Ice, Bomb, AirStrike };
+
+class PropShop {
+ public:
+  PropShop(ShopHost& host, const ShopLayout& layout) : host_(host), layout_(layout) {}
+
+  // Opens the shop if its gate lets it: the scene's part, then a new panel fading in.
+  void open();
+  // Closes the shop: the panel (if any) goes and the scene's part runs, open or not.
+  void close();
+  // The buy buttons: one prop each; without enough coins the shop closes and nothing changes.
+  void BuyIceCallback();
+  void BUYBombCallback();
+  void BUYAirCallback();
+  // The chest button (main menu): a new bonus status drawn from the clock's second.
+  void BUYRandom();
+
+  Node* panel() const;
+
+ private:
+  void build();
+  void buy(Prop prop);
+  // Replaces the balance label of the scene with one of the new balance, if there is one.
+  void showBalance(int32_t coins);
+  void showStatus(Node& panel, int32_t status, Vec2 at);
+
+  ShopHost& host_;
+  const ShopLayout& layout_;
+};
+
+}  // namespace pobbly
