@@ -109,14 +109,12 @@ TEST(AirStrike, AnArmedBombIsDisarmedUnspentAndAnEmptyCountOpensTheShop) {
 
   g.settings().setInt(keys::kAirCount, 0);
   g.setBoard({"12......"});
-  size_t logged = g.world.log->lines.size();
   v.AirBombCall();
   EXPECT_EQ(g.boardText(), std::vector<std::string>{"12......"});
   EXPECT_EQ(g.stored(keys::kAirCount, 10), 0);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 5) << "only the first strike was paid";
-  std::vector<std::string> lines(g.world.log->lines.begin() + logged, g.world.log->lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"shop close: the shop is not built yet",
-                                             "shop button: the shop is not built yet"}));
+  EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
+  EXPECT_EQ(v.gameState, ShopOpen);
 }
 
 TEST(AirStrike, GuideStepsAndClosedStates) {

@@ -121,12 +121,10 @@ TEST(Bomb, SecondPressDisarmsAndAnEmptyCountOpensTheShopInstead) {
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10);
 
   g.settings().setInt(keys::kBombCount, 0);
-  size_t logged = g.world.log->lines.size();
   g.tap(kBombButton);
   EXPECT_EQ(v.bombArmed, 0);
-  std::vector<std::string> lines(g.world.log->lines.begin() + logged, g.world.log->lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"shop close: the shop is not built yet",
-                                             "shop button: the shop is not built yet"}));
+  EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
+  EXPECT_EQ(v.gameState, ShopOpen);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 0);
 }
 

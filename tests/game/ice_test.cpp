@@ -171,14 +171,13 @@ TEST(Ice, EmptyCountOpensTheShopAndAnArmedBombIsDisarmedUnspent) {
   g.startPlaying();
   g.setBoard({"1......."});
   NewGameView& v = *g.game();
-  size_t logged = g.world.log->lines.size();
   v.IceCallback();
   EXPECT_EQ(v.frozen, 0);
-  std::vector<std::string> lines(g.world.log->lines.begin() + logged, g.world.log->lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"shop close: the shop is not built yet",
-                                             "shop button: the shop is not built yet"}));
+  EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
+  EXPECT_EQ(v.gameState, ShopOpen);
   EXPECT_EQ(g.stored(keys::kFreezeCount, 10), 0);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 6);
+  v.GuanBiSHangChengCallcback();
 
   g.settings().setInt(keys::kFreezeCount, 2);
   v.BombCallback();
