@@ -192,13 +192,6 @@ void MainActivity::ActionFinshcallback(Node* bird) {
   if (bird && bird->parent() == this) removeChild(bird, true);
 }
 
-void MainActivity::RankCallback() {
-  if (menuActive == 0 ||
-      !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))
-    return;
-  director_.log().write("rank button: the rank board is not built yet");
-}
-
 void MainActivity::ShangchengCallback() {
   if (menuActive == 0 ||
       !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))

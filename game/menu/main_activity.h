@@ -15,10 +15,12 @@
 #include "engine/ui/scroll_view.h"
 #include "game/app/basic_activity.h"
 #include "game/app/scene_flow.h"
+#include "game/rank/rank_protocol.h"
 
 namespace pobbly {
 
 class MenuItemToggle;
+struct HttpResponse;
 class MenuItemSprite;
 
 class MainActivity : public BasicActivity, public ScrollViewDelegate {
@@ -42,7 +44,12 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate {
   void jixvGameCallvack();
   void BirdAction();
   void ActionFinshcallback(Node* bird);
+  // --- the rank board ---
   void RankCallback();
+  void HttpJsonRank();
+  void HttpCallback(const HttpResponse& response);
+  void GuanbiRank();
+  void WangluoYes();
   void ShangchengCallback();
 
   // --- the settings panel and its switches ---
@@ -59,6 +66,11 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate {
   void guanbiInfo();
 
   int32_t isMenuActive() const { return menuActive; }
+
+  // The leaders of the last rank replies: kept for the menu's life, an entry keeping its value
+  // until a reply fills it again (an empty name and 0 before any has).
+  rank::RankEntries rankEntries;
+  int32_t myRank = 0;  // the player's place; 0 for none
   // The settings panel's switches once it is built.
   MenuItemToggle* musicSwitch() const { return musicToggle; }
   MenuItemToggle* soundSwitch() const { return soundToggle; }
@@ -67,6 +79,8 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate {
   void addGuideVisuals(int32_t step);
   void showOverwritePrompt();
   void buildSettingsPanel();
+  void showNetworkError();
+  void showBoard();
   // Stores "Enter" (and "Dangqian" for a new game), flushes and starts the game scene.
   void startGame(SceneChange how);
 

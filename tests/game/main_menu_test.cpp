@@ -471,7 +471,8 @@ TEST(MenuActive, EachGatedControlDoesNothingWhileADialogIsOpen) {
        [](SceneDriver&, MainActivity& m) { return m.getChildByTag(menu::kTagHelpView) != nullptr; }},
       {"about", true, [](MainActivity& m) { m.InfoCallback(); },
        [](SceneDriver&, MainActivity& m) { return m.getChildByTag(menu::kTagAboutBox) != nullptr; }},
-      {"rank", true, [](MainActivity& m) { m.RankCallback(); }, logged("rank button")},
+      {"rank", true, [](MainActivity& m) { m.RankCallback(); },
+       [](SceneDriver&, MainActivity& m) { return m.getChildByTag(1111) != nullptr; }},
       {"shop", true, [](MainActivity& m) { m.ShangchengCallback(); }, logged("shop button")},
       {"settings", false, [](MainActivity& m) { m.ShezhiCallback(); },
        [](SceneDriver&, MainActivity& m) {
