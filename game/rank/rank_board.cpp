@@ -39,9 +39,11 @@ Sprite* addChildSprite(Director& d, Node& parent, const char* path, Vec2 at, Vec
   return raw;
 }
 
-void addText(Director& d, Node& parent, const std::string& text, Vec2 at, Vec2 anchor = {0.5f, 0.5f}) {
+void addText(Director& d, Node& parent, const std::string& text, Vec2 at, Vec2 anchor = {0.5f, 0.5f},
+             Color4 color = {255, 255, 255, 255}) {
   auto label = TextLabel::create(d, text, kFont, kFontSize);
   if (!label) return;
+  label->setColor(color);
   label->setPosition(at);
   label->setAnchorPoint(anchor);
   parent.addChild(std::move(label));
@@ -139,8 +141,8 @@ void MainActivity::showBoard() {
     } else if (p == 10) {
       addChildSprite(director_, *row, kTenthImage, kTenthAt, {0, 0}, kTenthScale);
     }
-    addText(director_, *row, rankEntries.names[p - 1], kRowNameAt);
-    addText(director_, *row, std::to_string(rankEntries.scores[p - 1]), kRowScoreAt);
+    addText(director_, *row, rankEntries.names[p - 1], kRowNameAt, {0.5f, 0.5f}, kRowTextColor);
+    addText(director_, *row, std::to_string(rankEntries.scores[p - 1]), kRowScoreAt, {0.5f, 0.5f}, kRowTextColor);
     content->addChild(row);
   }
 

@@ -53,6 +53,8 @@ inline constexpr float kTenthScale = 0.8f;
 inline constexpr Vec2 kTenthAt{37, 42};
 inline constexpr Vec2 kRowNameAt{250, 70};
 inline constexpr Vec2 kRowScoreAt{250, 40};
+// The rows are light: their names and scores are dark brown to be read.
+inline constexpr Color4 kRowTextColor{92, 52, 24, 255};
 
 inline constexpr const char* kPlayerPanelImage = "UI/gerenRank.png";
 inline constexpr Vec2 kPlayerPanelAt{240, 115};
