@@ -192,11 +192,12 @@ void MainActivity::ActionFinshcallback(Node* bird) {
   if (bird && bird->parent() == this) removeChild(bird, true);
 }
 
-void MainActivity::ShangchengCallback() {
-  if (menuActive == 0 ||
-      !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))
-    return;
-  director_.log().write("shop button: the shop is not built yet");
+bool MainActivity::shopMayOpen() {
+  return menuActive == 1 &&
+         guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank);
 }
+
+void MainActivity::ShangchengCallback() { shop_.open(); }
+void MainActivity::GuanBiSHangChengCallcback() { shop_.close(); }
 
 }  // namespace pobbly

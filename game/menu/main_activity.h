@@ -16,6 +16,7 @@
 #include "game/app/basic_activity.h"
 #include "game/app/scene_flow.h"
 #include "game/rank/rank_protocol.h"
+#include "game/shop/prop_shop.h"
 
 namespace pobbly {
 
@@ -23,7 +24,7 @@ class MenuItemToggle;
 struct HttpResponse;
 class MenuItemSprite;
 
-class MainActivity : public BasicActivity, public ScrollViewDelegate {
+class MainActivity : public BasicActivity, public ScrollViewDelegate, public ShopHost {
  public:
   explicit MainActivity(Director& director) : BasicActivity(director) {}
   const char* className() const override { return "MainActivity"; }
@@ -50,7 +51,14 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate {
   void HttpCallback(const HttpResponse& response);
   void GuanbiRank();
   void WangluoYes();
+  // --- the prop shop ---
   void ShangchengCallback();
+  void GuanBiSHangChengCallcback();
+  PropShop& shop() { return shop_; }
+  BasicActivity& layer() override { return *this; }
+  bool shopMayOpen() override;
+  void shopOpened() override { menuActive = 0; }
+  void shopClosed() override { menuActive = 1; }
 
   // --- the settings panel and its switches ---
   void ShezhiCallback();
@@ -87,6 +95,7 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate {
   int32_t menuActive = 0;
   MenuItemToggle* musicToggle = nullptr;
   MenuItemToggle* soundToggle = nullptr;
+  PropShop shop_{*this, kMainMenuShop};
 };
 
 }  // namespace pobbly

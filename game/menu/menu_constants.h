@@ -7,6 +7,7 @@ namespace pobbly::menu {
 
 // The screen.
 inline constexpr int kTagPlayerPanel = 101;
+inline constexpr int kTagShopPanel = 1235;
 inline constexpr int kTagCoinBalance = 102;  // child of the player panel
 inline constexpr Vec2 kPlayerPanelAt{180, 780};
 inline constexpr Vec2 kCoinBalanceAt{200, 22};  // in the panel

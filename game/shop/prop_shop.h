@@ -9,6 +9,7 @@
 
 #include "engine/core/geometry.h"
 #include "game/board/game_scene_constants.h"
+#include "game/menu/menu_constants.h"
 
 namespace pobbly {
 
@@ -28,8 +29,8 @@ struct ShopLayout {
   int balanceZ;
 };
 
-inline constexpr ShopLayout kMainMenuShop{1235,       true, {340, 460}, {340, 365}, {195, 435},
-                                          {195, 440}, 101,  {200, 22},  0};
+inline constexpr ShopLayout kMainMenuShop{
+    menu::kTagShopPanel, true, {340, 460}, {340, 365}, {195, 435}, {195, 440}, menu::kTagPlayerPanel, {200, 22}, 0};
 inline constexpr ShopLayout kGameSceneShop{
     game::kTagShopPanel, false, {340, 450}, {340, 360}, {195, 425}, {195, 425}, game::kTagControlPanel, {145, 35}, 1};
 

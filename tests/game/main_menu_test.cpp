@@ -355,6 +355,7 @@ TEST(MainMenu, GuideStepsZeroAndSevenShowTheirPicturesAndGateNewGame) {
     m->RankCallback();
     m->ShangchengCallback();
     EXPECT_EQ(g.world.log->lines.size(), logged);
+    EXPECT_EQ(m->getChildByTag(menu::kTagShopPanel), nullptr) << "no shop before the guide's end";
     ASSERT_TRUE(g.pressMenuItem("button/new-btn.png"));
     EXPECT_EQ(g.stored(keys::kJiaocheng), 1);
     EXPECT_TRUE(g.settings().dirtyKeys().empty());
@@ -450,12 +451,6 @@ TEST(MenuActive, EachGatedControlDoesNothingWhileADialogIsOpen) {
     std::function<void(MainActivity&)> press;
     std::function<bool(SceneDriver&, MainActivity&)> acted;
   };
-  auto logged = [](const char* what) {
-    return [what](SceneDriver& g, MainActivity&) {
-      const auto& lines = g.world.log->lines;
-      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) == 0; });
-    };
-  };
   auto startsGame = [](SceneDriver& g, MainActivity&) {
     g.frames(1);
     return g.director().isTransitioning();
@@ -473,7 +468,8 @@ TEST(MenuActive, EachGatedControlDoesNothingWhileADialogIsOpen) {
        [](SceneDriver&, MainActivity& m) { return m.getChildByTag(menu::kTagAboutBox) != nullptr; }},
       {"rank", true, [](MainActivity& m) { m.RankCallback(); },
        [](SceneDriver&, MainActivity& m) { return m.getChildByTag(1111) != nullptr; }},
-      {"shop", true, [](MainActivity& m) { m.ShangchengCallback(); }, logged("shop button")},
+      {"shop", true, [](MainActivity& m) { m.ShangchengCallback(); },
+       [](SceneDriver&, MainActivity& m) { return m.getChildByTag(menu::kTagShopPanel) != nullptr; }},
       {"settings", false, [](MainActivity& m) { m.ShezhiCallback(); },
        [](SceneDriver&, MainActivity& m) {
          Node* panel = m.getChildByTag(menu::kTagSettingsPanel);

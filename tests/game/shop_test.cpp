@@ -8,7 +8,8 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/widgets.h"
+#include "game/menu/main_activity.h"
+#include "game/menu/menu_constants.h"
 #include "game/shop/bonus_status.h"
 #include "game/shop/prop_shop.h"
 #include "tests/support/scene_driver.h"
@@ -214,41 +215,21 @@ TEST(GameShop, APropButtonWithNoneLeftOpensTheShop) {
   }
 }
 
-// A bare scene with the main menu's coin holder, for the main menu's layout of the shop.
-class MenuLikeLayer : public BasicActivity, public ShopHost {
- public:
-  explicit MenuLikeLayer(Director& d) : BasicActivity(d) {}
-  bool init() override {
-    auto holder = Node::create(director());
-    holder->addChild(numberLabel(director(), 0, 0.75f), 0, 102);
-    addChild(holder, 0, 101);
-    return true;
-  }
-  BasicActivity& layer() override { return *this; }
-  bool shopMayOpen() override { return menuActive == 1; }
-  void shopOpened() override { menuActive = 0; }
-  void shopClosed() override { menuActive = 1; }
-  int menuActive = 1;
-  PropShop shop{*this, kMainMenuShop};
-};
-
+// The main menu with its shop open, on an installation past the guide.
 struct MenuShop {
   explicit MenuShop(int32_t coins, int32_t status = 0) {
+    g.settings().setInt(keys::kJiaocheng, 20);
     g.settings().setInt(keys::kJinb, coins);
     g.settings().setInt(keys::kZhuangtai, status);
     g.boot();
-    auto l = std::make_shared<MenuLikeLayer>(g.director());
-    l->init();
-    layer = l.get();
-    auto scene = Scene::create(g.director());
-    scene->addChild(l);
-    g.director().replaceScene(scene);
+    EXPECT_TRUE(g.waitFor<MainActivity>());
+    layer = g.layer<MainActivity>();
     g.frames(1);
-    layer->shop.open();
+    EXPECT_TRUE(g.pressMenuItem("UI/market.png"));
   }
-  Node* panel() { return layer->getChildByTag(1235); }
+  Node* panel() { return layer->getChildByTag(menu::kTagShopPanel); }
   SceneDriver g;
-  MenuLikeLayer* layer = nullptr;
+  MainActivity* layer = nullptr;
 };
 
 TEST(ChestDraws, TwentyDrawsMapToTheFiveStatusesByTheirOdds) {
@@ -265,20 +246,20 @@ TEST(MenuShop, TheMainMenuLayoutSellsTheChestAndShowsDoubleCoinsHigher) {
   EXPECT_EQ(buttons[1]->position(), Vec2(340, 365));
   ASSERT_NE(m.panel()->getChildByTag(105), nullptr);
   EXPECT_EQ(m.panel()->getChildByTag(105)->position(), Vec2(195, 440));
-  EXPECT_EQ(m.layer->menuActive, 0);
+  EXPECT_EQ(m.layer->isMenuActive(), 0);
   m.g.tap(worldCentreOf(*buttons[2]));  // a bomb
   EXPECT_EQ(m.g.stored(keys::kJinb, 500), 200);
   EXPECT_EQ(labelText(m.layer->getChildByTag(101), 102), "200");
   EXPECT_EQ(m.layer->getChildByTag(101)->getChildByTag(102)->position(), Vec2(200, 22));
   m.g.tap(worldCentreOf(*buttons[4]));
   EXPECT_EQ(m.panel(), nullptr);
-  EXPECT_EQ(m.layer->menuActive, 1);
+  EXPECT_EQ(m.layer->isMenuActive(), 1);
 }
 
 TEST(MenuShop, AChestCostsTwoHundredAndDrawsTheSameStatusWithinOneSecond) {
   for (int32_t coins : {200, 199}) {
     MenuShop m(coins, 3);
-    m.layer->shop.BUYRandom();
+    m.layer->shop().BUYRandom();
     if (coins == 199) {
       EXPECT_EQ(m.panel(), nullptr) << "the shop closes";
       EXPECT_EQ(m.g.stored(keys::kZhuangtai), 3);
@@ -301,9 +282,9 @@ TEST(MenuShop, AChestCostsTwoHundredAndDrawsTheSameStatusWithinOneSecond) {
   std::set<int32_t> seen;
   for (int second = 0; second < 200; ++second) {
     m.g.clock().set(1700000000 + second);
-    m.layer->shop.BUYRandom();
+    m.layer->shop().BUYRandom();
     int32_t a = m.g.stored(keys::kZhuangtai);
-    m.layer->shop.BUYRandom();
+    m.layer->shop().BUYRandom();
     EXPECT_EQ(m.g.stored(keys::kZhuangtai), a) << "second " << second;
     seen.insert(a);
   }
