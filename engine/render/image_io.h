@@ -13,7 +13,8 @@ namespace pobbly {
 // (when given) says why.
 bool loadImage(const std::string& file, Image& out, std::string* error = nullptr);
 
-// Writes RGBA8 pixels as a PNG file.
-bool savePng(const Image& image, const std::string& file);
+// Writes RGBA8 pixels as a PNG file, every write checked to the file's close; on failure error
+// (when given) says "FILE: reason".
+bool savePng(const Image& image, const std::string& file, std::string* error = nullptr);
 
 }  // namespace pobbly

@@ -11,6 +11,8 @@
 
 namespace pobbly {
 
+class Log;
+
 using SettingValue = std::variant<int32_t, bool, std::string>;
 
 class SettingsStore {
@@ -20,7 +22,8 @@ class SettingsStore {
 
   virtual ~SettingsStore() = default;
 
-  // A key never written, or written under another type, reads as the default.
+  // A key never written, or written under another type, reads as the default; a key found
+  // under another type is said once (see setNotices), before anything writes it over.
   int32_t getInt(std::string_view key, int32_t def) const;
   bool getBool(std::string_view key, bool def) const;
   std::string getString(std::string_view key, std::string_view def) const;
@@ -41,11 +44,21 @@ class SettingsStore {
   // Calls to flush(), including those that had nothing to write.
   int flushCount() const { return flushCount_; }
 
+  // Where the store says what the player should know (a value of the wrong type, a file that
+  // cannot be written): one line each, once. Null says nothing.
+  void setNotices(Log* log) { notices_ = log; }
+
  protected:
   void set(std::string_view key, SettingValue value);
+  void notice(const std::string& line) const;
+  // Says, once per key, that `key` holds `found` where a value of type `wanted` is used.
+  // `then` says what happens next.
+  void mismatch(std::string_view key, const SettingValue& found, const char* wanted, const std::string& then) const;
   Values values_;
   Keys dirty_;
   int flushCount_ = 0;
+  Log* notices_ = nullptr;
+  mutable Keys mismatchSaid_;
 };
 
 // Test double and the store of a world without a disk: flush only clears the changed set.

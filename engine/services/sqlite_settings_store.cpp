@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -39,6 +40,18 @@
 // that reorders writes could replay stale frames of the previous cycle; SQLite syncs that
 // header inline to close this gap, and we trade it for flushes that never wait on the disk.
 //
+// The WAL begins again from the top only when a commit finds every frame copied into the
+// database, which a checkpoint on the thread never achieves while flushes come back to back:
+// commits land while it syncs, and the log would grow for ever. So once the WAL holds
+// kWalBoundFrames frames, the thread leaves checkpoints to the flusher until a quiet pause
+// (it stops starting them at half the bound),
+// and the flusher, after its commit, copies what is left itself: a passive checkpoint on its
+// own connection, which syncs nothing (synchronous=OFF) and copies only the latest version of
+// each of the store's few pages, so it costs microseconds and never waits on the disk or on a
+// lock (a checkpoint already running just makes it try again at the next flush). The next
+// commit then begins the log again; the thread syncs the database and the log at once, which
+// leaves a power cut in that millisecond the same exposure as the header sync above.
+//
 // The thread also keeps disk blocks reserved ahead of the end of the WAL (Linux fallocate, the
 // file's size unchanged): a flush that appends to a growing WAL would otherwise wait for block
 // allocation whenever it meets a page that the thread's fsync is writing back.
@@ -52,6 +65,9 @@ constexpr int32_t kApplicationId = 0x506f6231;
 constexpr int kSchemaVersion = 1;
 // Small pages: a flush of one key writes one page to the WAL.
 constexpr int kPageSize = 1024;
+// The WAL's size in frames beyond which the flusher copies it into the database itself (about
+// 1 MiB with the small pages).
+constexpr int kWalBoundFrames = 1024;
 // How long opening may wait for another process that holds the file.
 constexpr int kOpenBusyMs = 1000;
 // How long a flush may wait for another process's write lock before it gives up until the
@@ -104,6 +120,32 @@ std::string describe(int rc) {
     default:
       return "cannot be read";
   }
+}
+
+// What an error while opening says about what may be done with the file.
+SettingsOpenFailure failureOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_ERROR:  // a schema that is not ours: a missing column or table
+    case SQLITE_SCHEMA:
+      return SettingsOpenFailure::NotOurs;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return SettingsOpenFailure::Busy;
+    default:
+      return SettingsOpenFailure::CannotWrite;
+  }
+}
+
+// "20261223-201500", the moment in UTC, for the name of a file set aside.
+std::string stampNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
 }
 
 }  // namespace
@@ -167,6 +209,16 @@ class SqliteSettingsStore::Checkpointer {
   }
 
   int64_t checkpoints() const { return checkpoints_.load(); }
+  // A checkpoint of the thread's is under way.
+  bool running() const { return running_.load(std::memory_order_acquire); }
+  // The flusher copied frames into the database without a sync: the thread syncs it.
+  void databaseCopied() {
+    {
+      std::lock_guard lk(m_);
+      syncDatabase_ = true;
+    }
+    cv_.notify_one();
+  }
   int64_t restarts() const { return restarts_.load(); }
 
  private:
@@ -185,10 +237,14 @@ class SqliteSettingsStore::Checkpointer {
       const bool sync = restarted_;
       const bool reserve = walBytes(walFrames_) + kReserveMargin > reserved_;
       const bool pending = newFrames_ > 0 || retry_;
-      const bool full = newFrames_ >= frames_;
+      // Past the bound, commits still coming are the flusher's to copy (see the top of the file).
+      // (From half the bound on, so that a pass of its own is over by the time the flusher
+      // reaches the bound and would find the checkpoint lock taken.)
+      const bool full = newFrames_ >= frames_ && walFrames_ < kWalBoundFrames / 2;
       const auto quietAt = std::max(lastCommit_ + quiet_, notBefore_);
       const bool due = pending && now >= notBefore_ && (full || now >= quietAt);
-      if (!sync && !reserve && !due) {
+      const bool syncDb = syncDatabase_;
+      if (!sync && !reserve && !due && !syncDb) {
         if (pending) {
           cv_.wait_until(lk, full ? notBefore_ : quietAt);
         } else {
@@ -197,6 +253,7 @@ class SqliteSettingsStore::Checkpointer {
         continue;
       }
       restarted_ = false;
+      syncDatabase_ = false;
       if (due) {
         newFrames_ = 0;
         retry_ = false;
@@ -206,7 +263,12 @@ class SqliteSettingsStore::Checkpointer {
       if (sync || reserve) openWal();
       if (sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
       if (reserve) reserveTo(want);
-      if (due) checkpoint();
+      if (syncDb) syncDatabaseFile();
+      if (due) {
+        running_.store(true, std::memory_order_release);
+        checkpoint();
+        running_.store(false, std::memory_order_release);
+      }
       lk.lock();
     }
   }
@@ -216,6 +278,15 @@ class SqliteSettingsStore::Checkpointer {
   // on that file, SQLite's included; SQLite keeps no locks on the -wal file.)
   void openWal() {
     if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDWR | O_CLOEXEC);
+  }
+
+  // Syncs the database file through the thread's own connection's handle on it.
+  void syncDatabaseFile() {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+      return;
+    int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) fail(rc, sqlite3_errstr(rc), "syncing the database");
   }
 
   void reserveTo(int64_t want) {
@@ -295,6 +366,8 @@ class SqliteSettingsStore::Checkpointer {
   std::atomic<bool> hasMessages_{false};
   std::atomic<int64_t> checkpoints_{0};
   std::atomic<int64_t> restarts_{0};
+  std::atomic<bool> running_{false};
+  bool syncDatabase_ = false;
   std::thread thread_;  // last: starts once everything above is ready
 };
 
@@ -305,14 +378,17 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string
 }
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string& file, std::string* error,
-                                                               const SqliteSettingsOptions& options) {
+                                                               const SqliteSettingsOptions& options,
+                                                               SettingsOpenFailure* failure) {
   std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, options));
   std::string why;
   if (!store->openFile(&why)) {
     store->releaseConnection();
     if (error) *error = why;
+    if (failure) *failure = store->openFailure_;
     return nullptr;
   }
+  if (failure) *failure = SettingsOpenFailure::None;
   return store;
 }
 
@@ -329,6 +405,7 @@ bool SqliteSettingsStore::openFile(std::string* error) {
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
       *error = "cannot create the folder of " + name + ": " + ec.message();
+      openFailure_ = SettingsOpenFailure::CannotWrite;
       return false;
     }
   }
@@ -337,14 +414,18 @@ bool SqliteSettingsStore::openFile(std::string* error) {
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     *error = "cannot open " + name + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    openFailure_ =
+        failureOf(rc) == SettingsOpenFailure::Busy ? SettingsOpenFailure::Busy : SettingsOpenFailure::CannotWrite;
     return false;
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kOpenBusyMs);
   auto failed = [&](const std::string& what) {
     *error = name + " " + what + " (" + sqlite3_errmsg(db_) + ")";
+    openFailure_ = failureOf(sqlite3_extended_errcode(db_));
     return false;
   };
+  openFailure_ = SettingsOpenFailure::NotOurs;  // what the checks of the file's contents find
 
   // Read who the file belongs to before anything writes to it.
   int64_t applicationId = 0;
@@ -383,9 +464,15 @@ bool SqliteSettingsStore::openFile(std::string* error) {
       *error = name + " is corrupt (its settings table is missing); it is left as it is";
       return false;
     }
+    // Its columns, before anything is written to the file.
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) return failed("has a settings table of other columns");
   }
   if (sqlite3_db_readonly(db_, "main") == 1) {
     *error = name + " is read-only";
+    openFailure_ = SettingsOpenFailure::CannotWrite;
     return false;
   }
 
@@ -398,6 +485,7 @@ bool SqliteSettingsStore::openFile(std::string* error) {
   if (rc != SQLITE_OK) return failed("cannot switch to write-ahead logging");
   if (mode != "wal") {
     *error = name + " cannot use write-ahead logging (journal mode stays " + mode + ")";
+    openFailure_ = SettingsOpenFailure::CannotWrite;
     return false;
   }
   // See the top of this file for why the flushing connection never syncs.
@@ -452,6 +540,8 @@ bool SqliteSettingsStore::openFile(std::string* error) {
   if (rc != SQLITE_OK) {
     *error = "cannot open a second connection to " + name + ": " +
              (checkpointDb ? sqlite3_errmsg(checkpointDb) : sqlite3_errstr(rc));
+    openFailure_ =
+        failureOf(rc) == SettingsOpenFailure::Busy ? SettingsOpenFailure::Busy : SettingsOpenFailure::CannotWrite;
     sqlite3_close(checkpointDb);
     return false;
   }
@@ -483,6 +573,7 @@ bool SqliteSettingsStore::loadRows(std::string* error) {
   });
   if (rc != SQLITE_OK) {
     *error = "settings file " + file_ + " " + describe(rc) + " (" + sqlite3_errmsg(db_) + ")";
+    openFailure_ = failureOf(rc);
     return false;
   }
   return true;
@@ -520,6 +611,13 @@ bool SqliteSettingsStore::commitDirty() {
       report(std::string("flush failed ") + what + ", keys stay unsaved until the next flush: " + sqlite3_errmsg(db_));
       lastFailure_ = rc;
     }
+    // The player hears of it once a run; another copy of the game holding the file briefly is
+    // no news.
+    if (!saidUnsaved_ && failureOf(rc) != SettingsOpenFailure::Busy) {
+      saidUnsaved_ = true;
+      notice("settings cannot be saved to " + file_ + " (" + sqlite3_errmsg(db_) +
+             "); they are kept in memory and saved once the file can be written again");
+    }
     return false;
   };
 
@@ -551,6 +649,13 @@ bool SqliteSettingsStore::commitDirty() {
   sqlite3_reset(commit_);
   if (rc != SQLITE_DONE) return fail(rc, "to commit");
   checkpointer_->committed(stats_.walFrames);
+  if (stats_.walFrames >= kWalBoundFrames && !checkpointer_->running()) {
+    int logFrames = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) == SQLITE_OK) {
+      ++stats_.flusherCheckpoints;
+      checkpointer_->databaseCopied();
+    }
+  }
   return true;
 }
 
@@ -597,11 +702,46 @@ void SqliteSettingsStore::reportCheckpointerMessages() {
   for (const auto& line : checkpointer_->takeMessages()) report(line);
 }
 
-std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log) {
+std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log, Log* notices) {
+  Log& say = notices ? *notices : log;
+  SqliteSettingsOptions options;
+  options.log = &log;
   std::string error;
-  if (auto store = SqliteSettingsStore::open(file, &error, &log)) return store;
-  log.write(error + "; settings are kept in memory for this run and will not be saved");
-  return std::make_unique<MemorySettingsStore>();
+  SettingsOpenFailure failure = SettingsOpenFailure::None;
+  auto opened = [&](std::unique_ptr<SqliteSettingsStore> store) {
+    store->setNotices(&say);
+    return std::unique_ptr<SettingsStore>(std::move(store));
+  };
+  if (auto store = SqliteSettingsStore::open(file, &error, options, &failure)) return opened(std::move(store));
+
+  if (failure == SettingsOpenFailure::NotOurs) {
+    // Set the file aside under a name of its own (never over an earlier one), with its WAL and
+    // shared-memory files, and start afresh.
+    std::string aside = file + ".unreadable-" + stampNow();
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+      aside = file + ".unreadable-" + stampNow() + "-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (!ec) {
+      for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(file + suffix, ignored))
+          std::filesystem::rename(file + suffix, aside + suffix, ignored);
+      }
+      std::string again;
+      if (auto store = SqliteSettingsStore::open(file, &again, options)) {
+        say.write(error + "; it was moved to " + aside + " and a fresh store is used");
+        return opened(std::move(store));
+      }
+      error += "; it was moved to " + aside + ", but a fresh store cannot be made either: " + again;
+    } else {
+      error += "; it cannot be moved aside (" + ec.message() + ")";
+    }
+  }
+  say.write(error + "; settings are kept in memory for this run and will not be saved");
+  auto memory = std::make_unique<MemorySettingsStore>();
+  memory->setNotices(&say);
+  return memory;
 }
 
 }  // namespace pobbly

@@ -1,6 +1,7 @@
 // The settings store on disk: one SQLite file in WAL mode. Reads and writes hit the in-memory
 // map; flush() commits the changed keys in one transaction, cheap enough to run on every frame.
-// WAL checkpoints run on a background thread with its own connection, never inside flush().
+// WAL checkpoints run on a background thread with its own connection; only when flushes come back
+// to back does a flush copy the WAL's few pages itself (without a sync), keeping the WAL short.
 #pragma once
 
 #include <chrono>
@@ -26,21 +27,31 @@ struct SqliteSettingsOptions {
   std::chrono::milliseconds quietDelay{250};
 };
 
+// Why a settings file could not be opened, which decides what becomes of it.
+enum class SettingsOpenFailure {
+  None,
+  NotOurs,      // not a store of this game, or one it cannot read: set aside for a fresh one
+  CannotWrite,  // a folder or file that cannot be written: settings stay in memory
+  Busy,         // another program holds the file: left alone
+};
+
 class SqliteSettingsStore final : public SettingsStore {
  public:
   struct Stats {
-    int64_t commits = 0;        // flushes that committed a transaction
-    int64_t failedFlushes = 0;  // flushes that rolled back (their keys stay dirty)
-    int64_t checkpoints = 0;    // checkpoints completed by the background thread
-    int64_t walRestarts = 0;    // commits that began the WAL again from the top
-    int walFrames = 0;          // frames in the WAL after the last commit
+    int64_t commits = 0;             // flushes that committed a transaction
+    int64_t failedFlushes = 0;       // flushes that rolled back (their keys stay dirty)
+    int64_t checkpoints = 0;         // checkpoints completed by the background thread
+    int64_t walRestarts = 0;         // commits that began the WAL again from the top
+    int64_t flusherCheckpoints = 0;  // checkpoints the flusher ran to keep the WAL short
+    int walFrames = 0;               // frames in the WAL after the last commit
   };
 
   // Opens or creates the store at `file` (and its folder). On failure returns null and sets
   // *error to what is wrong; a corrupt file or another program's database is left untouched.
   static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error, Log* log = nullptr);
   static std::unique_ptr<SqliteSettingsStore> open(const std::string& file, std::string* error,
-                                                   const SqliteSettingsOptions& options);
+                                                   const SqliteSettingsOptions& options,
+                                                   SettingsOpenFailure* failure = nullptr);
 
   ~SqliteSettingsStore() override;
   SqliteSettingsStore(const SqliteSettingsStore&) = delete;
@@ -77,10 +88,15 @@ class SqliteSettingsStore final : public SettingsStore {
   int lastFailure_ = 0;    // SQLite result code of the current run of failed flushes, or 0
   int64_t failedRun_ = 0;  // flushes failed in a row
   std::chrono::steady_clock::time_point busySince_;
+  SettingsOpenFailure openFailure_ = SettingsOpenFailure::None;
+  bool saidUnsaved_ = false;  // the notice that flushes fail was given
 };
 
-// Opens the SQLite store, or falls back to a memory store with a warning in `log` when the file
-// cannot serve (the game keeps running; nothing is written over the file).
-std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log);
+// Opens the SQLite store for the game. A file that is no store of ours (another program's,
+// corrupt, a newer schema) is moved aside to FILE.unreadable-YYYYMMDD-HHMMSS, never deleted,
+// and a fresh store takes its place; a file that cannot be written at all leaves the settings
+// in memory for the run. Either is said in one line to `notices` (the player's terminal), which
+// also hears of later failures to save and of values of the wrong type; `log` has the details.
+std::unique_ptr<SettingsStore> openSettingsStoreOrMemory(const std::string& file, Log& log, Log* notices = nullptr);
 
 }  // namespace pobbly

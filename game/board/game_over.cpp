@@ -37,7 +37,7 @@ void NewGameView::gameOver() {
 
   // Every point earned counts: what the ticker had not credited yet goes in before the bonus.
   int32_t status = settings.getInt(keys::kZhuangtai, 0);
-  int32_t score = settings.getInt(keys::kDangqian, 0) + pendingScore - pendingScore % 100;
+  int32_t score = saturatingAdd(settings.getInt(keys::kDangqian, 0), pendingScore - pendingScore % 100);
   pendingScore = 0;
   int32_t final = finalScoreFor(score, status);
   settings.setInt(keys::kNowNum, final);

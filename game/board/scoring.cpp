@@ -38,7 +38,7 @@ void NewGameView::refreshNumber(Node* parent, int tag, int value, Vec2 position,
 }
 
 void NewGameView::scorePop(int n, const Touch& touch) {
-  superProgress += n;
+  superProgress = saturatingAdd(superProgress, n);
   if (superProgress > kSuperThreshold) startSuperMode();
 
   int32_t status = director_.settings().getInt(keys::kZhuangtai, 0);
@@ -91,7 +91,7 @@ void NewGameView::UpdateScore() {
   }
   auto& settings = director_.settings();
   pendingScore -= 100;
-  int32_t score = settings.getInt(keys::kDangqian, 0) + 100;
+  int32_t score = saturatingAdd(settings.getInt(keys::kDangqian, 0), 100);
   settings.setInt(keys::kDangqian, score);
   settings.flush();
   refreshNumber(controlPanel(), kTagScoreLabel, score, kScoreLabelAt, kScoreLabelScale, 0);
@@ -105,9 +105,10 @@ void NewGameView::UpJinB() {
     return;
   }
   --pendingCoins;
-  settings.setInt(keys::kJinb, coins + 1);
+  coins = saturatingAdd(coins, 1);
+  settings.setInt(keys::kJinb, coins);
   settings.flush();
-  refreshNumber(controlPanel(), kTagCoinBalance, coins + 1, kCoinLabelAt, kCountLabelScale, 1);
+  refreshNumber(controlPanel(), kTagCoinBalance, coins, kCoinLabelAt, kCountLabelScale, 1);
 }
 
 void NewGameView::showPraise(const char* image, const Touch& touch, void (NewGameView::*done)()) {

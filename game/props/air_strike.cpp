@@ -47,13 +47,13 @@ void NewGameView::AirBombCall() {
     ScoreUp(strikeNumber(n), static_cast<int>(p.x), static_cast<int>(p.y), n);
   }
   // The threshold is tested by the next scored pop, not here.
-  superProgress += n;
+  superProgress = saturatingAdd(superProgress, n);
   removeMarkedTiles();
   while (FallEliminate1()) {
   }
   ResetIsSelect();
   // Points still being credited are kept, as for a pop. No praise, coins or pop sound.
-  pendingScore += popPoints(n, gameState == Super);
+  pendingScore = saturatingAdd(pendingScore, popPoints(n, gameState == Super));
   schedule("UpdateScore", 0, [this] { UpdateScore(); });
   // At guide step 4 the first-play guide advances here.
 }

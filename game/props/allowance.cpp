@@ -3,6 +3,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
+#include "game/board/rules/scoring.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
 
@@ -27,7 +28,7 @@ constexpr CountLabel kCountLabels[] = {
 
 void NewGameView::spendPropUse() {
   auto& settings = director_.settings();
-  settings.setInt(keys::kDaojv, settings.getInt(keys::kDaojv, keys::kDaojvDefault) - 1);
+  settings.setInt(keys::kDaojv, saturatingAdd(settings.getInt(keys::kDaojv, keys::kDaojvDefault), -1));
   settings.flush();
   schedule("UPdaoJVshiyong", 0, [this] { UPdaoJVshiyong(); });
 }

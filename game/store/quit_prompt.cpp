@@ -14,6 +14,7 @@
 #include "game/app/widgets.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/rise.h"
+#include "game/board/rules/scoring.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -64,8 +65,9 @@ void NewGameView::resumePlay() {
 void NewGameView::creditPendingCounts() {
   auto& settings = director_.settings();
   if (pendingScore >= 100)
-    settings.setInt(keys::kDangqian, settings.getInt(keys::kDangqian, 0) + pendingScore / 100 * 100);
-  if (pendingCoins > 0) settings.setInt(keys::kJinb, settings.getInt(keys::kJinb, keys::kJinbDefault) + pendingCoins);
+    settings.setInt(keys::kDangqian, saturatingAdd(settings.getInt(keys::kDangqian, 0), pendingScore / 100 * 100));
+  if (pendingCoins > 0)
+    settings.setInt(keys::kJinb, saturatingAdd(settings.getInt(keys::kJinb, keys::kJinbDefault), pendingCoins));
   pendingScore = pendingCoins = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/services/sdl_audio.h"
 #include "engine/services/sqlite_settings_store.h"
 #include "host/desktop/asset_packs.h"
+#include "game/app/required_pictures.h"
 #include "host/desktop/data_dir.h"
 
 namespace pobbly {
@@ -37,6 +38,20 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
     std::string lang = !cl.lang.empty() ? cl.lang : languageFromEnvironment([](const char* n) { return getenv(n); });
     world->assetsDir = packForLanguage(defaultPackDir(), lang);
   }
+  // Without its pictures the game shows an empty board for ever: a pack that cannot serve is
+  // said at once.
+  if (!cl.assetsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(cl.assetsDir, ec)) {
+      error = "--assets " + cl.assetsDir + ": no such folder";
+      return nullptr;
+    }
+    if (std::filesystem::is_empty(cl.assetsDir, ec)) {
+      error = "--assets " + cl.assetsDir + ": the folder is empty";
+      return nullptr;
+    }
+  }
+  if (!game::checkRequiredPictures(world->assetsDir, error)) return nullptr;
   const bool fresh = cl.freshWorld();
   if (fresh) {
     std::error_code ec;
@@ -59,10 +74,12 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
 
   Services s;
   s.log = std::make_unique<StderrLog>(cl.verbose);
+  world->notices = std::make_unique<StderrLog>(true);
   if (fresh)
     s.settings = std::make_unique<MemorySettingsStore>();
   else
-    s.settings = openSettingsStoreOrMemory(world->dataDir + "/settings.db", *s.log);
+    s.settings = openSettingsStoreOrMemory(world->dataDir + "/settings.db", *s.log, world->notices.get());
+  s.settings->setNotices(world->notices.get());
   // Sounds and host calls are kept only for a state dump (at the end or from a script); a
   // bot session or a long evening of play keeps none.
   const size_t kept = cl.dump.empty() && cl.script.empty() ? 0 : kRecordsKept;

@@ -7,12 +7,16 @@
 
 #include "engine/core/director.h"
 #include "engine/services/clock.h"
+#include "engine/services/log.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/desktop_host.h"
 
 namespace pobbly {
 
 struct DesktopWorld {
+  // What the player should know (a settings file set aside or not writable): always on standard
+  // error, unlike the --verbose log. Before the director, which holds the store that uses it.
+  std::unique_ptr<Log> notices;
   std::unique_ptr<Director> director;
   std::unique_ptr<DesktopHost> host;  // after the director: it uses the director's clock and log
   std::string dataDir;

@@ -37,8 +37,9 @@ class Stepper {
     return ok_;
   }
   bool shot(const std::string& path) {
-    if (backend_.screenshot(path)) return true;
-    failedPath_ = path;
+    std::string why;
+    if (backend_.screenshot(path, &why)) return true;
+    failure_ = "cannot write " + why;
     ok_ = false;
     return false;
   }
@@ -49,7 +50,8 @@ class Stepper {
     return shot(numbered ? screenshotPath(cl_.screenshot, ++shots_) : cl_.screenshot);
   }
   bool ok() const { return ok_; }
-  const std::string& failedPath() const { return failedPath_; }
+  // What went wrong with the picture that failed: "cannot write PATH: reason".
+  const std::string& failure() const { return failure_; }
 
  private:
   Director& d_;
@@ -58,7 +60,7 @@ class Stepper {
   int every_ = 0, sinceShot_ = 0;
   uint64_t shots_ = 0;
   bool ok_ = true;
-  std::string failedPath_;
+  std::string failure_;
 };
 
 }  // namespace
@@ -135,9 +137,9 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   } else {
     stepper.frames(cl.frames >= 0 ? cl.frames : kDefaultHeadlessFrames);
   }
-  if (!stepper.ok()) return failed("cannot write " + stepper.failedPath());
+  if (!stepper.ok()) return failed(stepper.failure());
 
-  if (!cl.screenshot.empty() && !stepper.lastShot()) return failed("cannot write " + stepper.failedPath());
+  if (!cl.screenshot.empty() && !stepper.lastShot()) return failed(stepper.failure());
   std::string error;
   if (!session.writeOutputs(error)) return failed(error);
   d.end();

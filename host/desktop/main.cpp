@@ -79,6 +79,10 @@ int runWindowed(const CommandLine& cl) {
   int rc = backend.run(session->application());
   if (!saveWindowState(dataDir, {backend.windowedWidth(), backend.windowedHeight(), backend.fullscreen()}))
     std::fprintf(stderr, "pobbly: cannot keep the window's size in %s\n", dataDir.c_str());
+  if (!backend.shotError().empty()) {
+    std::fprintf(stderr, "pobbly: cannot write %s\n", backend.shotError().c_str());
+    rc = 1;
+  }
   if (!session->writeOutputs(error)) {
     std::fprintf(stderr, "pobbly: %s\n", error.c_str());
     rc = 1;

@@ -53,23 +53,6 @@ std::string printable(std::string_view text, size_t max) {
   return out;
 }
 
-bool writeWholeFile(const std::string& path, std::string_view text, std::string& error) {
-  const std::string name = printable(path, 200);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = name + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-  int writeErrno = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    writeErrno = errno;
-  }
-  if (!ok) error = name + ": " + std::strerror(writeErrno);
-  return ok;
-}
-
 std::string byteSize(size_t bytes) {
   constexpr size_t kMiB = 1024 * 1024;
   if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";

@@ -24,10 +24,6 @@ enum class ReadResult { Ok, Unreadable, TooLarge };
 // or a read error; TooLarge: longer than maxBytes. error says which, starting with the path.
 ReadResult readBoundedFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error);
 
-// Writes text to path, checking every write up to the file's close (a full disk shows at the
-// flush or the close); false with error set to "PATH: reason".
-bool writeWholeFile(const std::string& path, std::string_view text, std::string& error);
-
 // "1 MiB", "64 MiB", or the bytes when they are no whole number of MiB.
 std::string byteSize(size_t bytes);
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/whole_file.h"
 #include "host/desktop/outside_text.h"
 #include "host/desktop/replay.h"
 

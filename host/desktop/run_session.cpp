@@ -4,6 +4,7 @@
 #include <fstream>
 #include <variant>
 
+#include "engine/core/whole_file.h"
 #include "engine/services/settings_store.h"
 #include "game/app/game_application.h"
 #include "host/desktop/desktop_host.h"
@@ -123,10 +124,9 @@ void RunSession::dumpEveryFrame() {
 bool RunSession::writeOutputs(std::string& error) {
   if (!cl_.dump.empty()) {
     if (lastDump_ && !lastDump_->empty()) {
-      std::ofstream out(cl_.dump, std::ios::binary | std::ios::trunc);
-      if (out) out << *lastDump_;
-      if (!out) {
-        error = "cannot write " + cl_.dump;
+      std::string why;
+      if (!writeWholeFile(cl_.dump, *lastDump_, why)) {
+        error = "cannot write " + why;
         return false;
       }
     } else if (!writeStateDump(director(), cl_.dump, &error)) {

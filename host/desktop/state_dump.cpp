@@ -7,6 +7,7 @@
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "engine/core/transition.h"
+#include "engine/core/whole_file.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/services/audio.h"
@@ -145,13 +146,10 @@ std::string stateDumpText(Director& director) {
 }
 
 bool writeStateDump(Director& director, const std::string& path, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << stateDumpText(director);
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (writeWholeFile(path, stateDumpText(director), why)) return true;
+  if (error) *error = "cannot write " + why;
+  return false;
 }
 
 }  // namespace pobbly

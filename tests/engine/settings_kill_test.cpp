@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -130,18 +131,19 @@ TEST(SettingsKillTest, AKilledStoreKeepsWhatItFlushedAndNothingWrittenAfter) {
   EXPECT_EQ(store->values().count("Fresh"), 0u);
 }
 
-TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
+// Kills a child that writes and flushes in a loop, `rounds` times, and checks after each kill
+// that no flushed value was lost and none was torn. Returns the flushes made; *largestWal is
+// the largest WAL the kills left behind.
+int64_t killWhileFlushing(const SqliteSettingsOptions& options, bool pauses, int rounds, int maxDelayUs,
+                          uintmax_t* largestWal) {
   TempDir dir;
   const std::string file = dir.file("settings.db");
-  SqliteSettingsOptions options;
-  options.checkpointFrames = 8;  // checkpoints and WAL truncations all the time: kill inside them
-  options.quietDelay = 1ms;
   std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> delayUs(0, 60000);
+  std::uniform_int_distribution<int> delayUs(0, maxDelayUs);
 
   int32_t next = 0;
   int64_t totalFlushes = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const int32_t start = next;
     Child child([&](int fd) {
@@ -155,31 +157,43 @@ TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
         if (!report(fd, i)) return 4;  // only after flush() returned
         // Bursts with pauses, like frames: the checkpoint thread catches up in the pauses and
         // the log restarts from the top over old frames, so kills land in that too.
-        if (i % 16 == 15) std::this_thread::sleep_for(3ms);
+        if (pauses && i % 16 == 15) std::this_thread::sleep_for(3ms);
       }
     });
-    ASSERT_GT(child.pid, 0);
+    EXPECT_GT(child.pid, 0);
+    if (child.pid <= 0) return totalFlushes;
 
     int32_t last = start - 1;
     int32_t value = 0;
     if (round % 4 == 0) {  // kill while the store is still opening (and recovering the WAL)
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / 10));
     } else if (round % 4 == 1) {  // kill right after the first flush
-      ASSERT_TRUE(child.read(&value)) << "the child ended before its first flush";
+      if (!child.read(&value)) {
+        ADD_FAILURE() << "the child ended before its first flush";
+        return totalFlushes;
+      }
       last = value;
     } else {  // kill at a random moment of the loop
-      ASSERT_TRUE(child.read(&value)) << "the child ended before its first flush";
+      if (!child.read(&value)) {
+        ADD_FAILURE() << "the child ended before its first flush";
+        return totalFlushes;
+      }
       last = value;
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     }
     int status = child.killNow();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << describe(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << describe(status);
     while (child.read(&value)) last = value;  // everything reported before the kill
     totalFlushes += last - start + 1;
 
+    std::error_code ec;
+    if (auto wal = fs::file_size(file + "-wal", ec); !ec) *largestWal = std::max(*largestWal, wal);
     std::string error;
     auto store = SqliteSettingsStore::open(file, &error);
-    ASSERT_TRUE(store) << error;
+    if (!store) {
+      ADD_FAILURE() << error;
+      return totalFlushes;
+    }
     const int32_t counter = store->getInt("counter", -1);
     EXPECT_GE(counter, last) << "a flushed value was lost";
     EXPECT_LE(counter, last + 1) << "a value that was never written";
@@ -189,8 +203,29 @@ TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
     }
     next = counter + 1;
   }
+  return totalFlushes;
+}
+
+TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
+  SqliteSettingsOptions options;
+  options.checkpointFrames = 8;  // checkpoints and WAL truncations all the time: kill inside them
+  options.quietDelay = 1ms;
+  uintmax_t largestWal = 0;
+  int64_t totalFlushes = killWhileFlushing(options, true, 40, 60000, &largestWal);
   EXPECT_GT(totalFlushes, 40) << "the child hardly flushed; the kills tested little";
   RecordProperty("flushes", std::to_string(totalFlushes));
+}
+
+// Flushes back to back with the default options: the flusher copies the WAL itself past its
+// bound, and kills inside that lose nothing either, while the WAL stays small.
+TEST(SettingsKillTest, SigkillAmidBackToBackFlushesNeverLosesAFlushedValueAndTheWalStaysSmall) {
+  uintmax_t largestWal = 0;
+  int64_t totalFlushes = killWhileFlushing(SqliteSettingsOptions{}, false, 30, 400000, &largestWal);
+  // Enough flushes between kills to pass the WAL's bound many times over.
+  EXPECT_GT(totalFlushes, 10000) << "the child hardly flushed; the kills tested little";
+  EXPECT_LT(largestWal, 2u * 1024 * 1024) << "a killed run left a WAL of " << largestWal << " bytes";
+  RecordProperty("flushes", std::to_string(totalFlushes));
+  RecordProperty("largest_wal", std::to_string(largestWal));
 }
 
 TEST(SettingsKillTest, AFlushThatHitsAFullDiskLeavesTheFileAsItWas) {

@@ -7,11 +7,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -244,7 +246,7 @@ TEST(SqliteSettingsStoreTest, CreatesTheFoldersOfItsFile) {
   EXPECT_NE(error.find("cannot create the folder"), std::string::npos) << error;
 }
 
-TEST(SqliteSettingsStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemUntouched) {
+TEST(SqliteSettingsStoreTest, RefusesFilesThatAreNotItsOwnAndTheGameSetsThemAsideForAFreshStore) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> make;
@@ -255,6 +257,11 @@ TEST(SqliteSettingsStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemUntouched
       {"another program's database",
        [](const std::string& f) { execRaw(f, "CREATE TABLE scores(name TEXT, points INT)"); },
        "another program's SQLite database (application id 0, holding scores)"},
+      {"our mark on a table of other columns",
+       [](const std::string& f) {
+         execRaw(f, "PRAGMA application_id = 1349476913; CREATE TABLE settings(k TEXT, v INT)");
+       },
+       "no such column"},
       {"a newer schema of ours",
        [](const std::string& f) {
          SqliteSettingsStore::open(f, nullptr).reset();
@@ -285,13 +292,90 @@ TEST(SqliteSettingsStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemUntouched
     EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(readBytes(file), bytes) << c.what << ": the file was changed";
 
-    auto fallback = openSettingsStoreOrMemory(file, log);
-    EXPECT_NE(dynamic_cast<MemorySettingsStore*>(fallback.get()), nullptr) << c.what;
-    ASSERT_FALSE(log.lines.empty()) << c.what;
-    EXPECT_NE(log.lines.back().find("kept in memory"), std::string::npos) << log.lines.back();
-    fallback->setInt("k", 1);
-    fallback->close();
-    EXPECT_EQ(readBytes(file), bytes) << c.what << ": the fallback wrote to the file";
+    // The game's opening sets it aside, never deletes it, and starts a fresh store that saves.
+    RecordingLog notices;
+    auto store = openSettingsStoreOrMemory(file, log, &notices);
+    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr) << c.what;
+    ASSERT_EQ(notices.lines.size(), 1u) << c.what;
+    const std::string& line = notices.lines[0];
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    const std::string movedTo = "; it was moved to " + file + ".unreadable-";
+    ASSERT_NE(line.find(movedTo), std::string::npos) << line;
+    EXPECT_NE(line.find(" and a fresh store is used"), std::string::npos) << line;
+    const std::string aside =
+        line.substr(line.find(movedTo) + 18, file.size() + 27);  // FILE.unreadable-YYYYMMDD-HHMMSS
+    EXPECT_EQ(readBytes(aside), bytes) << c.what << ": the set-aside file is the original";
+    store->setInt("k", 1);
+    store->close();
+    EXPECT_EQ(openOrFail(file)->getInt("k", 0), 1) << c.what << ": the fresh store saves";
+  }
+}
+
+// A settings file that cannot be written at all leaves the settings in memory, said once;
+// one set aside is never written over by a later one.
+TEST(SqliteSettingsStoreTest, AStoreThatCannotBeWrittenIsSaidOnceAndSetAsideFilesAreKept) {
+  TempDir dir;
+  writeBytes(dir.file("plain"), "a file where a folder should be");
+  RecordingLog log, notices;
+  auto store = openSettingsStoreOrMemory(dir.file("plain/settings.db"), log, &notices);
+  EXPECT_NE(dynamic_cast<MemorySettingsStore*>(store.get()), nullptr);
+  ASSERT_EQ(notices.lines.size(), 1u);
+  EXPECT_NE(notices.lines[0].find("cannot create the folder of settings file"), std::string::npos) << notices.lines[0];
+  EXPECT_NE(notices.lines[0].find("settings are kept in memory for this run and will not be saved"), std::string::npos);
+
+  // Two unreadable files within one second keep both.
+  const std::string file = dir.file("settings.db");
+  for (const char* junk : {"first junk, long enough to be no database header", "second junk, also no database"}) {
+    writeBytes(file, std::string(junk) + std::string(2000, '.'));
+    openSettingsStoreOrMemory(file, log, &notices)->close();
+  }
+  int aside = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind("settings.db.unreadable-", 0) == 0) ++aside;
+  EXPECT_EQ(aside, 2);
+}
+
+// A value found under another type than the one read or written is said once per key, with
+// the value, before anything writes the key over.
+TEST(SettingsStoreTest, AValueOfAnotherTypeIsSaidOnceWithWhatWasFound) {
+  struct Case {
+    std::function<void(SettingsStore&)> store, use;
+    const char* says;  // nullptr: nothing is said
+  };
+  const Case cases[] = {
+      {[](SettingsStore& s) { s.setString("Jinb", "700"); }, [](SettingsStore& s) { s.getInt("Jinb", 0); },
+       "settings key 'Jinb' holds the text '700', not an int; it reads as the default 0 until the game writes it over"},
+      {[](SettingsStore& s) { s.setInt("MusicisOpen", 1); }, [](SettingsStore& s) { s.getBool("MusicisOpen", true); },
+       "settings key 'MusicisOpen' holds the int 1, not a bool; it reads as the default true until the game writes it "
+       "over"},
+      {[](SettingsStore& s) { s.setBool("Name", false); }, [](SettingsStore& s) { s.getString("Name", "Tom"); },
+       "settings key 'Name' holds the bool false, not a text; it reads as the default 'Tom' until the game writes it "
+       "over"},
+      {[](SettingsStore& s) { s.setString("Jinb", std::string("7\x1b[0m") + std::string(100, '0')); },
+       [](SettingsStore& s) { s.setInt("Jinb", 5); },
+       "settings key 'Jinb' holds the text '7?[0m0000000000000000000000000000000000000000000000000000000...', not an "
+       "int; "
+       "it is written over with the int 5"},
+      {[](SettingsStore& s) { s.setInt("Jinb", 700); }, [](SettingsStore& s) { s.getInt("Jinb", 0); }, nullptr},
+      {[](SettingsStore&) {}, [](SettingsStore& s) { s.getInt("Jinb", 0); }, nullptr},
+  };
+  for (const Case& k : cases) {
+    MemorySettingsStore s;
+    RecordingLog notices;
+    s.setNotices(&notices);
+    k.store(s);
+    k.use(s);
+    k.use(s);  // said once, however often it is read
+    if (!k.says) {
+      EXPECT_TRUE(notices.lines.empty()) << notices.lines[0];
+      continue;
+    }
+    ASSERT_EQ(notices.lines.size(), 1u) << k.says;
+    EXPECT_EQ(notices.lines[0], k.says);
+    s.setInt("Jinb", 1);
+    s.setBool("MusicisOpen", false);
+    s.setString("Name", "x");
+    EXPECT_EQ(notices.lines.size(), 1u) << "writing the key over says nothing more";
   }
 }
 
@@ -364,6 +448,35 @@ TEST(SqliteSettingsStoreTest, CheckpointThreadCopiesTheWalIntoTheFileWithoutAnot
   EXPECT_EQ(store->stats().walRestarts, restarts + 1);
   store.reset();
   EXPECT_EQ(openOrFail(file)->getInt("Fenshu", 0), 50);
+}
+
+// Flushes back to back never let the checkpoint thread finish with the log, so the flusher
+// copies it itself past its bound: over thousands of flushes of a small store the WAL stays
+// near a megabyte (it grew without end before), and no flush fails.
+TEST(SqliteSettingsStoreTest, BackToBackFlushesKeepTheWalSmall) {
+  TempDir dir;
+  const std::string file = dir.file("settings.db");
+  std::string error;
+  auto store = SqliteSettingsStore::open(file, &error, SqliteSettingsOptions{});
+  ASSERT_TRUE(store) << error;
+  for (int k = 0; k < 40; ++k) store->setString("key" + std::to_string(k), std::string(40, 'v'));
+  uintmax_t largest = 0;
+  for (int i = 0; i < 20000; ++i) {
+    store->setInt("Dangqian", i);
+    store->setString("key" + std::to_string(i % 40), std::to_string(i));
+    store->flush();
+    if (i % 500 == 0) largest = std::max(largest, fs::file_size(file + "-wal"));
+  }
+  largest = std::max(largest, fs::file_size(file + "-wal"));
+  const auto stats = store->stats();
+  EXPECT_EQ(stats.failedFlushes, 0);
+  EXPECT_GE(stats.walRestarts, 10) << "the log began again from the top";
+  EXPECT_LT(largest, 2u * 1024 * 1024) << "the WAL grew to " << largest << " bytes";
+  RecordProperty("largest_wal", std::to_string(largest));
+  RecordProperty("wal_restarts", std::to_string(stats.walRestarts));
+  RecordProperty("flusher_checkpoints", std::to_string(stats.flusherCheckpoints));
+  store.reset();
+  EXPECT_EQ(openOrFail(file)->getInt("Dangqian", -1), 19999);
 }
 
 }  // namespace

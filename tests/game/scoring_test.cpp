@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "tests/support/scene_driver.h"
@@ -186,6 +189,78 @@ TEST(FinalScore, BonusStatusAddsItsPercentage) {
   for (int32_t score = 0; score <= 2'000'000; score += 100)
     for (int32_t status = 1; status <= 4; ++status)
       ASSERT_EQ(finalScoreFor(score, status), score + score / 100 * 5 * status) << score << " " << status;
+}
+
+// Every sum of points, coins and counts stops at the largest int32_t: a stored score or coin
+// balance near it (or one a continued game brings) never wraps to a negative number, and the
+// sanitizer build sees no overflow on any of these paths.
+TEST(Sums, SaturateAtTheLargestIntOnEveryPath) {
+  static constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* what;
+    int32_t score, coins, status;  // stored before the game
+    std::function<void(SceneDriver&)> play;
+    int32_t wantScore, wantCoins;
+  };
+  const Case cases[] = {
+      {"the ticker credits a pop", kMax - 50, 0, 0,
+       [](SceneDriver& g) {
+         groupOf(g, 7);
+         g.tap(SceneDriver::cell(0, 0));
+         g.frames(60);
+       },
+       kMax, 10},
+      {"coins are paid one a frame", 0, kMax - 2, 0,
+       [](SceneDriver& g) {
+         groupOf(g, 7);
+         g.tap(SceneDriver::cell(0, 0));
+         g.frames(60);
+       },
+       4900, kMax},
+      {"pending points and coins are credited at once", kMax - 100, kMax - 1, 0,
+       [](SceneDriver& g) {
+         g.game()->pendingScore = kMax;
+         g.game()->pendingCoins = kMax;
+         g.game()->creditPendingCounts();
+       },
+       kMax, kMax},
+      {"the final score with its bonus", kMax - 1000, 0, 4,
+       [](SceneDriver& g) {
+         g.game()->pendingScore = kMax;
+         g.game()->gameOver();
+       },
+       kMax, 0},
+      {"a pop adds to points still pending", 0, 0, 0,
+       [](SceneDriver& g) {
+         g.game()->pendingScore = kMax - 10;
+         g.game()->pendingCoins = kMax - 1;
+         groupOf(g, 7);
+         g.tap(SceneDriver::cell(0, 0));
+         EXPECT_EQ(g.game()->pendingScore, kMax);
+         EXPECT_EQ(g.game()->pendingCoins, kMax);
+         g.game()->superProgress = kMax - 3;
+         groupOf(g, 5);
+         g.tap(SceneDriver::cell(0, 0));
+         EXPECT_GE(g.game()->superProgress, 0) << "the count of popped tiles never wraps";
+       },
+       -1, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SceneDriver g;
+    g.settings().setInt(keys::kDangqian, k.score);
+    g.settings().setInt(keys::kJinb, k.coins);
+    g.settings().setInt(keys::kZhuangtai, k.status);
+    g.startPlaying();
+    g.holdRows();
+    g.settings().setInt(keys::kDangqian, k.score);
+    k.play(g);
+    if (k.wantScore >= 0) EXPECT_EQ(g.stored(keys::kDangqian), k.wantScore);
+    if (k.wantCoins >= 0) EXPECT_EQ(g.stored(keys::kJinb), k.wantCoins);
+  }
+  EXPECT_EQ(finalScoreFor(kMax, 4), kMax);
+  EXPECT_EQ(finalScoreFor(2'100'000'000, 1), kMax);
+  EXPECT_EQ(saturatingAdd(std::numeric_limits<int32_t>::min(), -1), std::numeric_limits<int32_t>::min());
 }
 
 }  // namespace

@@ -169,9 +169,13 @@ bool EglOffscreenTarget::makeCurrent() {
                         context_) == EGL_TRUE;
 }
 
-bool EglOffscreenTarget::savePng(const std::string& path) {
+bool EglOffscreenTarget::savePng(const std::string& path, std::string* error) {
   Image frame;
-  return renderer_ && renderer_->readPixels(frame) && pobbly::savePng(frame, path);
+  if (!renderer_ || !renderer_->readPixels(frame)) {
+    if (error) *error = path + ": no frame was drawn";
+    return false;
+  }
+  return pobbly::savePng(frame, path, error);
 }
 
 }  // namespace pobbly

@@ -31,7 +31,7 @@ class EglOffscreenTarget {
   const std::string& description() const { return description_; }
 
   // Writes the last finished frame as a PNG; false when there is none or writing failed.
-  bool savePng(const std::string& path);
+  bool savePng(const std::string& path, std::string* error = nullptr);
 
  private:
   EglOffscreenTarget(int width, int height) : width_(width), height_(height) {}

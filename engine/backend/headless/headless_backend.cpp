@@ -43,9 +43,9 @@ void HeadlessBackend::drawFrame() {
   director_.draw(t.renderer());
 }
 
-bool HeadlessBackend::screenshot(const std::string& path) {
+bool HeadlessBackend::screenshot(const std::string& path, std::string* error) {
   drawFrame();
-  return target().savePng(path);
+  return target().savePng(path, error);
 }
 
 void HeadlessBackend::enterBackground() { application_.applicationDidEnterBackground(); }

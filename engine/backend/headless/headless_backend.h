@@ -15,8 +15,7 @@ class Director;
 class HeadlessBackend {
  public:
   // width, height: the frame size in pixels that the view reports and screenshots have.
-  HeadlessBackend(Director& director, Application& application,
-                  int width = SoftwareRenderTarget::kDefaultWidth,
+  HeadlessBackend(Director& director, Application& application, int width = SoftwareRenderTarget::kDefaultWidth,
                   int height = SoftwareRenderTarget::kDefaultHeight);
   ~HeadlessBackend();
 
@@ -24,8 +23,8 @@ class HeadlessBackend {
   bool start();
   // Steps the director n times, stopping early once it has ended; returns the steps run.
   int runFrames(int n);
-  // Draws the current state and writes it as a PNG.
-  bool screenshot(const std::string& path);
+  // Draws the current state and writes it as a PNG; error says why it could not.
+  bool screenshot(const std::string& path, std::string* error = nullptr);
   // Draws the current state into the offscreen surface (for readPixels or a later savePng).
   void drawFrame();
   void enterBackground();

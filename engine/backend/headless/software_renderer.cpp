@@ -22,9 +22,13 @@ SoftwareRenderTarget::~SoftwareRenderTarget() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
-bool SoftwareRenderTarget::savePng(const std::string& path) {
+bool SoftwareRenderTarget::savePng(const std::string& path, std::string* error) {
   Image frame;
-  return renderer_ && renderer_->readPixels(frame) && savePngImage(frame, path);
+  if (!renderer_ || !renderer_->readPixels(frame)) {
+    if (error) *error = path + ": no frame was drawn";
+    return false;
+  }
+  return savePngImage(frame, path, error);
 }
 
 }  // namespace pobbly

@@ -31,7 +31,7 @@ class SoftwareRenderTarget {
   int height() const { return height_; }
 
   // Writes the last finished frame as a PNG; false when there is none or writing failed.
-  bool savePng(const std::string& path);
+  bool savePng(const std::string& path, std::string* error = nullptr);
 
  private:
   int width_;

@@ -4,6 +4,8 @@
 
 namespace pobbly {
 
-bool savePngImage(const Image& image, const std::string& path) { return savePng(image, path); }
+bool savePngImage(const Image& image, const std::string& path, std::string* error) {
+  return savePng(image, path, error);
+}
 
 }  // namespace pobbly

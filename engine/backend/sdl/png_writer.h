@@ -7,7 +7,7 @@
 
 namespace pobbly {
 
-// False when the image is empty or the file could not be written.
-bool savePngImage(const Image& image, const std::string& path);
+// False when the image is empty or the file could not be written (error says why).
+bool savePngImage(const Image& image, const std::string& path, std::string* error = nullptr);
 
 }  // namespace pobbly

@@ -323,7 +323,7 @@ void SdlBackend::drawFrame() {
   // Pictures are read before present, while the back buffer still holds the frame.
   if (shotEverySteps_ && steps_ >= nextShotAt_) {
     Image frame;
-    if (renderer_->readPixels(frame) && savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_)))
+    if (renderer_->readPixels(frame) && savePngImage(frame, screenshotPath(shotPattern_, ++shotIndex_), &shotFailure()))
       ++shotsWritten_;
     while (nextShotAt_ <= steps_) nextShotAt_ += shotEverySteps_;
   }
@@ -383,7 +383,7 @@ int SdlBackend::run(Application& application) {
 
   if (!endShotPath_.empty() && drawn) {
     Image frame;
-    if (renderer_->readPixels(frame) && savePngImage(frame, endShotPath_)) ++shotsWritten_;
+    if (renderer_->readPixels(frame) && savePngImage(frame, endShotPath_, &shotFailure())) ++shotsWritten_;
   }
   // The host ends the application (the window closed, a quit the host asked for, or the step
   // limit): the application keeps what is in play, then the world

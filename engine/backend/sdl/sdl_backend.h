@@ -69,6 +69,8 @@ class SdlBackend {
   SdlRenderer& renderer() { return *renderer_; }
   uint64_t stepsRun() const { return steps_; }
   int shotsWritten() const { return shotsWritten_; }
+  // The first picture that could not be written: "PATH: reason"; empty when none failed.
+  const std::string& shotError() const { return shotError_; }
 
  private:
   static void fitDesign(int areaW, int areaH, int& w, int& h);
@@ -116,6 +118,10 @@ class SdlBackend {
   uint64_t shotIndex_ = 0;
   std::string endShotPath_;
   int shotsWritten_ = 0;
+  std::string shotError_;
+  std::string shotScratch_;
+  // Where a failed write puts its reason: the first failure is kept.
+  std::string& shotFailure() { return shotError_.empty() ? shotError_ : shotScratch_; }
 };
 
 }  // namespace pobbly

@@ -2,8 +2,10 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/backend/sdl/sdl_surface_image.h"
+#include "engine/core/whole_file.h"
 #include "engine/render/image_io.h"
 
 namespace pobbly {
@@ -41,15 +43,56 @@ bool loadImage(const std::string& file, Image& out, std::string* error) {
   return ok;
 }
 
-bool savePng(const Image& image, const std::string& file) {
-  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) return false;
+namespace {
+
+// An SDL stream that appends what is written to a byte vector.
+SDL_RWops* memoryWriter(std::vector<uint8_t>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+    auto* bytes = static_cast<const uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)
+        ->insert(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->end(), bytes, bytes + size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* ctx) {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
+bool savePng(const Image& image, const std::string& file, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = file + ": " + why;
+    return false;
+  };
+  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
+    return fail("no picture to write");
   // SDL only reads the pixels here; the cast does not let it write them.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
                                                             image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return false;
-  bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
+  if (!surface) return fail(SDL_GetError());
+  // Encoded in memory first: SDL_image's own file writer does not see a close that fails, so a
+  // full disk would leave an empty file behind a success.
+  std::vector<uint8_t> png;
+  SDL_RWops* rw = memoryWriter(png);
+  bool encoded = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
   SDL_FreeSurface(surface);
-  return ok;
+  if (!encoded) return fail(IMG_GetError());
+  std::string why;
+  if (!writeWholeFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), why)) {
+    if (error) *error = why;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pobbly

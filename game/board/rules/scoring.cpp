@@ -1,5 +1,7 @@
 #include "game/board/rules/scoring.h"
 
+#include <algorithm>
+
 namespace pobbly::game {
 
 const PraiseRow& praiseFor(int n) {
@@ -12,7 +14,10 @@ const PraiseRow& praiseFor(int n) {
 int32_t finalScoreFor(int32_t score, int32_t status) {
   if (status < 1 || status > 4) return score;
   double bonus = 0.05 * status;
-  return static_cast<int32_t>(score + score * bonus);
+  // The bonus may carry a score near the limit past it: the sum saturates like every other.
+  double final = std::clamp(score + score * bonus, double{std::numeric_limits<int32_t>::min()},
+                            double{std::numeric_limits<int32_t>::max()});
+  return static_cast<int32_t>(final);
 }
 
 }  // namespace pobbly::game

@@ -6,7 +6,8 @@
 
 namespace pobbly::game {
 
-// Sums of points and coins: a sum past the largest int32_t stays at it instead of wrapping.
+// Every sum of points, coins and counts goes through this: a sum past the largest int32_t stays
+// at it (and one below the smallest at that) instead of wrapping.
 constexpr int32_t saturatingAdd(int32_t a, int32_t b) {
   int64_t sum = int64_t{a} + b;
   if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
