@@ -131,11 +131,12 @@ TEST(SettingsKillTest, AKilledStoreKeepsWhatItFlushedAndNothingWrittenAfter) {
   EXPECT_EQ(store->values().count("Fresh"), 0u);
 }
 
-// Kills a child that writes and flushes in a loop, `rounds` times, and checks after each kill
+// Kills a child that writes and flushes in a loop, `rounds` times (most of them after at least
+// minFlushes flushes, at a random moment up to maxDelayUs later), and checks after each kill
 // that no flushed value was lost and none was torn. Returns the flushes made; *largestWal is
 // the largest WAL the kills left behind.
 int64_t killWhileFlushing(const SqliteSettingsOptions& options, bool pauses, int rounds, int maxDelayUs,
-                          uintmax_t* largestWal) {
+                          int minFlushes, uintmax_t* largestWal) {
   TempDir dir;
   const std::string file = dir.file("settings.db");
   std::mt19937 rng(20240611);
@@ -173,12 +174,14 @@ int64_t killWhileFlushing(const SqliteSettingsOptions& options, bool pauses, int
         return totalFlushes;
       }
       last = value;
-    } else {  // kill at a random moment of the loop
-      if (!child.read(&value)) {
-        ADD_FAILURE() << "the child ended before its first flush";
-        return totalFlushes;
-      }
-      last = value;
+    } else {  // kill at a random moment of the loop, once it flushed at least minFlushes times
+      do {
+        if (!child.read(&value)) {
+          ADD_FAILURE() << "the child ended before its first flush";
+          return totalFlushes;
+        }
+        last = value;
+      } while (last - start + 1 < minFlushes);
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     }
     int status = child.killNow();
@@ -211,7 +214,7 @@ TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
   options.checkpointFrames = 8;  // checkpoints and WAL truncations all the time: kill inside them
   options.quietDelay = 1ms;
   uintmax_t largestWal = 0;
-  int64_t totalFlushes = killWhileFlushing(options, true, 40, 60000, &largestWal);
+  int64_t totalFlushes = killWhileFlushing(options, true, 40, 60000, 0, &largestWal);
   EXPECT_GT(totalFlushes, 40) << "the child hardly flushed; the kills tested little";
   RecordProperty("flushes", std::to_string(totalFlushes));
 }
@@ -220,9 +223,10 @@ TEST(SettingsKillTest, SigkillInAWriteAndFlushLoopNeverLosesAFlushedValue) {
 // bound, and kills inside that lose nothing either, while the WAL stays small.
 TEST(SettingsKillTest, SigkillAmidBackToBackFlushesNeverLosesAFlushedValueAndTheWalStaysSmall) {
   uintmax_t largestWal = 0;
-  int64_t totalFlushes = killWhileFlushing(SqliteSettingsOptions{}, false, 30, 400000, &largestWal);
-  // Enough flushes between kills to pass the WAL's bound many times over.
-  EXPECT_GT(totalFlushes, 10000) << "the child hardly flushed; the kills tested little";
+  int64_t totalFlushes = killWhileFlushing(SqliteSettingsOptions{}, false, 30, 100000, 1500, &largestWal);
+  // Half the rounds flush 1500 times or more before the kill: the WAL's bound (1024 frames, a
+  // flush writes one or two) is passed in each.
+  EXPECT_GE(totalFlushes, 15 * 1500) << "the child hardly flushed; the kills tested little";
   EXPECT_LT(largestWal, 2u * 1024 * 1024) << "a killed run left a WAL of " << largestWal << " bytes";
   RecordProperty("flushes", std::to_string(totalFlushes));
   RecordProperty("largest_wal", std::to_string(largestWal));
