@@ -44,7 +44,8 @@ TEST(MenuScript, EveryButtonPressesByItsPictureAndLeaveEndsTheRunWithCodeZero) {
                          "press button/help.png", "down 240 300", "move 240 330", "move 240 500", "up 240 500",
                          "press button/guanbi.png", "press button/guanyu.png", "press button/guanbi.png",
                          "press button/music.png", "press button/music-off.png", "press button/sound.png",
-                         "press button/shezhi.png", "press UI/rank.png", "press UI/market.png", "back", "advance 0.3",
+                         "press button/shezhi.png", "press UI/rank.png", "advance 0.1", "press button/yyy1.png",
+                         "press UI/market.png", "advance 0.3", "press button/guanbi.png", "back", "advance 0.3",
                          "press button/zaiwan.png", "advance 0.3", "back", "advance 0.3", "press button/yihui.png",
                          // Never reached: the run ended with the leave button.
                          "press button/no-such-button.png"}));
