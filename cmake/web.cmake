@@ -1,0 +1,67 @@
+# The browser build (Emscripten, configured by the `web` preset through emcmake): the engine's
+# portable parts, the browser's platform pieces (engine/backend/web), the GLES2 renderer on
+# WebGL, the game, and the web host. No SDL, SQLite, libcurl, OpenSSL or pugixml: the browser
+# brings its own of each. The page goes to <build>/site.
+
+set(POBBLY_WEB_SIGN_KEY "" CACHE STRING "HMAC key the browser build signs rank requests with (empty: unsigned)")
+set(POBBLY_HEI_FONT "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc" CACHE FILEPATH "The Hei font the subset is made from")
+find_program(POBBLY_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+# Header-only libraries from Debian's packages, seen without the rest of /usr/include.
+set(WEB_SYSINC ${CMAKE_BINARY_DIR}/sysinc)
+file(MAKE_DIRECTORY ${WEB_SYSINC})
+foreach(lib nlohmann stb)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} is missing: run scripts/bootstrap")
+  endif()
+  file(CREATE_LINK /usr/include/${lib} ${WEB_SYSINC}/${lib} SYMBOLIC)
+endforeach()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
+
+file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
+  engine/core/*.cpp engine/render/*.cpp engine/ui/*.cpp engine/services/*.cpp engine/backend/web/*.cpp)
+list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
+  ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding|services/jni_[^/]*)\\.cpp$")
+list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
+file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
+list(APPEND WEB_HOST_SOURCES host/desktop/state_dump.cpp host/desktop/settable_clock.cpp)
+
+add_executable(pobbly_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_HOST_SOURCES})
+target_include_directories(pobbly_web PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(pobbly_web SYSTEM PRIVATE ${WEB_SYSINC})
+target_compile_definitions(pobbly_web PRIVATE
+  POBBLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POBBLY_DEFAULT_ASSETS="/pack"
+  POBBLY_WEB_SIGN_KEY="${POBBLY_WEB_SIGN_KEY}")
+
+# The font the page carries: only the characters the sources show.
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set(WEB_FONT ${CMAKE_BINARY_DIR}/hei-subset.ttf)
+file(GLOB_RECURSE WEB_TEXT_SOURCES CONFIGURE_DEPENDS game/*.cpp game/*.h engine/*.cpp engine/*.h)
+add_custom_command(OUTPUT ${WEB_FONT}
+  COMMAND ${POBBLY_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/host/web/font_subset.py ${POBBLY_HEI_FONT} ${WEB_FONT}
+          ${CMAKE_SOURCE_DIR}/game ${CMAKE_SOURCE_DIR}/engine
+  DEPENDS ${CMAKE_SOURCE_DIR}/host/web/font_subset.py ${WEB_TEXT_SOURCES}
+  COMMENT "Hei font subset for the page")
+add_custom_target(pobbly_web_font DEPENDS ${WEB_FONT})
+add_dependencies(pobbly_web pobbly_web_font)
+
+file(GLOB_RECURSE WEB_PACK_FILES CONFIGURE_DEPENDS assets/pack/*)
+set_property(TARGET pobbly_web APPEND PROPERTY LINK_DEPENDS ${WEB_FONT} ${WEB_PACK_FILES})
+set_target_properties(pobbly_web PROPERTIES OUTPUT_NAME pobbly SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+# The font goes where the engine looks for the Hei font by default, so every font name finds it.
+target_link_options(pobbly_web PRIVATE
+  -fexceptions
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/pack@/pack"
+  "SHELL:--preload-file ${WEB_FONT}@${POBBLY_HEI_FONT}")
+
+foreach(f index.html shell.js)
+  configure_file(${CMAKE_SOURCE_DIR}/host/web/page/${f} ${WEB_SITE}/${f} COPYONLY)
+endforeach()

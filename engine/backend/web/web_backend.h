@@ -1,0 +1,85 @@
+// The browser's window: a WebGL canvas drawn by the GLES2 renderer, the browser's pointer, touch
+// and key events as director input (mapped as the SDL backend maps the mouse: the primary
+// button is finger 0, touches get ids from 1, Escape and Backspace are the back key), the
+// page's visibility as background and foreground, and requestAnimationFrame turned into fixed
+// steps of 1/60 s by the same accumulator as the desktop window.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/backend/gles2/gles2_renderer.h"
+#include "engine/core/geometry.h"
+#include "engine/core/step_accumulator.h"
+
+namespace pobbly {
+
+class Application;
+class Director;
+
+class WebBackend {
+ public:
+  static constexpr int kMouseTouchId = 0;  // fingers get ids from 1
+
+  // canvas: the CSS selector of the page's canvas ("#game").
+  WebBackend(Director& director, std::string canvas);
+  ~WebBackend();
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  // False when no WebGL context could be had; error() tells why.
+  bool ok() const { return renderer_ != nullptr && renderer_->valid(); }
+  const std::string& error() const { return error_; }
+
+  // Launches the application and hands the loop to the browser's animation frames; returns at
+  // once (the page keeps running the loop). False when the launch failed.
+  bool start(Application& application);
+
+  // One animation frame at the browser's time stamp (milliseconds): steps and drawing.
+  bool frame(double timeMs);
+
+  // The canvas changed its size in pixels (the page's letterboxing and pixel ratio).
+  void resize(int pixelWidth, int pixelHeight);
+
+  // Input in canvas CSS pixels (origin top left); the page's ratio of pixels to CSS pixels.
+  void pointer(int kind, int id, double cssX, double cssY);
+  void backKey();
+  void visibility(bool visible);
+
+  // Stops the steps after this many (0: never); the last picture stays.
+  void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
+
+  uint64_t stepsRun() const { return steps_; }
+  uint64_t framesDrawn() const { return drawn_; }
+  // Milliseconds the last drawn frame's steps and drawing took.
+  double lastFrameCost() const { return lastCost_; }
+
+  enum PointerKind { kMouseDown = 0, kMouseMove, kMouseUp, kTouchDown, kTouchMove, kTouchUp, kTouchCancel };
+
+ private:
+  Vec2 toDesign(double cssX, double cssY) const;
+  void cancelTouches();
+
+  Director& director_;
+  std::string canvas_;
+  std::string error_;
+  intptr_t context_ = 0;
+  std::unique_ptr<Gles2Renderer> renderer_;
+  Application* application_ = nullptr;
+  StepAccumulator pacing_;
+  double lastMs_ = -1;
+  bool background_ = false;
+  bool redraw_ = true;
+  bool mouseDown_ = false;
+  std::map<int, int> fingers_;
+  int nextFinger_ = 1;
+  uint64_t steps_ = 0;
+  uint64_t stopAfter_ = 0;
+  uint64_t drawn_ = 0;
+  double lastCost_ = 0;
+  double cssWidth_ = 480, cssHeight_ = 854;
+};
+
+}  // namespace pobbly

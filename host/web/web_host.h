@@ -1,0 +1,45 @@
+// The browser's host methods, registered into a RegistryHostBridge under the class and method
+// names the game calls: the device identifier (random, kept in the browser's localStorage),
+// the time stamp, request signatures (HMAC-SHA256 with the key the build was configured with;
+// none: unsigned), and sharing (the share text to the clipboard).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pobbly {
+
+class Clock;
+class Log;
+class RegistryHostBridge;
+
+class WebHost {
+ public:
+  static constexpr const char* kHostClass = "net/qerva/pobbly/PobblyMM";
+  static constexpr const char* kDeviceIdItem = "pobbly.device-id";
+
+  // The clock and the log must outlive the host.
+  WebHost(Clock& clock, Log& log, std::string signingKey);
+  void install(RegistryHostBridge& bridge);
+
+  const std::string& deviceId();
+  std::string timeStamp();
+  std::string querySignature();
+  std::string uploadSignature(std::string_view nameUtf8, int32_t score);
+  void share(std::string_view method, int32_t score);
+
+ private:
+  std::string sign(const std::string& message);
+  std::string requestTime() const;
+
+  Clock& clock_;
+  Log& log_;
+  std::string key_;
+  std::string deviceId_;
+  std::optional<std::string> lastTime_;
+  bool warnedUnsigned_ = false;
+};
+
+}  // namespace pobbly
