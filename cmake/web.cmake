@@ -25,7 +25,7 @@ list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
   ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding|services/jni_[^/]*)\\.cpp$")
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp host/common/*.cpp)
 list(APPEND WEB_HOST_SOURCES host/desktop/state_dump.cpp host/desktop/settable_clock.cpp)
 
 add_executable(pobbly_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_HOST_SOURCES})
@@ -58,7 +58,7 @@ target_link_options(pobbly_web PRIVATE
   -sINITIAL_MEMORY=67108864
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,FS
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/pack@/pack"
   "SHELL:--preload-file ${WEB_FONT}@${POBBLY_HEI_FONT}")
 

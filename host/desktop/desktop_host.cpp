@@ -43,14 +43,12 @@ std::string toHex(const unsigned char* bytes, size_t n) {
 }
 
 bool isDeviceId(std::string_view s) {
-  return s.size() == kDeviceIdBytes * 2 && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == kDeviceIdBytes * 2 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string trimRight(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
-    s.pop_back();
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
   return s;
 }
 
@@ -82,12 +80,10 @@ constexpr Rgb kRim{0xf0, 0x9a, 0x3e};
 constexpr Rgb kBrown{0x5a, 0x33, 0x18};
 constexpr Rgb kGold{0xff, 0xd5, 0x4a};
 constexpr Rgb kInk{0x23, 0x14, 0x33};
-constexpr Rgb kTiles[] = {{0x3f, 0xae, 0x4e}, {0xff, 0x85, 0xc0}, {0x26, 0x39, 0xb5},
-                          {0xd4, 0x2a, 0x34}, {0xff, 0xd4, 0x3a}};
+constexpr Rgb kTiles[] = {
+    {0x3f, 0xae, 0x4e}, {0xff, 0x85, 0xc0}, {0x26, 0x39, 0xb5}, {0xd4, 0x2a, 0x34}, {0xff, 0xd4, 0x3a}};
 
-uint8_t mix(uint8_t a, uint8_t b, double t) {
-  return static_cast<uint8_t>(std::lround(a + (b - a) * t));
-}
+uint8_t mix(uint8_t a, uint8_t b, double t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
 
 // Blends a colour into one opaque pixel of an ARGB8888 surface with coverage 0..1.
 void blendPixel(SDL_Surface* s, int x, int y, Rgb c, double coverage) {
@@ -95,8 +91,7 @@ void blendPixel(SDL_Surface* s, int x, int y, Rgb c, double coverage) {
   auto* p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch) + x;
   const uint8_t r = (*p >> 16) & 0xFF, g = (*p >> 8) & 0xFF, b = *p & 0xFF;
   const double t = std::min(coverage, 1.0);
-  *p = 0xFF000000u | (uint32_t{mix(r, c.r, t)} << 16) | (uint32_t{mix(g, c.g, t)} << 8) |
-       mix(b, c.b, t);
+  *p = 0xFF000000u | (uint32_t{mix(r, c.r, t)} << 16) | (uint32_t{mix(g, c.g, t)} << 8) | mix(b, c.b, t);
 }
 
 // A filled rounded rectangle with a soft (one pixel) edge.
@@ -119,8 +114,8 @@ void fillCircle(SDL_Surface* s, double cx, double cy, double radius, Rgb c) {
 }
 
 // Draws UTF-8 text centred on x with its top at y, with an outline when outline > 0.
-void drawText(SDL_Surface* card, TTF_Font* font, const std::string& text, int centreX, int top,
-              Rgb fill, Rgb outlineColour, int outline) {
+void drawText(SDL_Surface* card, TTF_Font* font, const std::string& text, int centreX, int top, Rgb fill,
+              Rgb outlineColour, int outline) {
   // An outlined rendering is 2 * outline larger each way; centring both lines them up
   // across, and the plain text is moved down by the outline to line them up down.
   auto blit = [&](SDL_Surface* glyphs, int down) {
@@ -132,8 +127,7 @@ void drawText(SDL_Surface* card, TTF_Font* font, const std::string& text, int ce
   };
   if (outline > 0) {
     TTF_SetFontOutline(font, outline);
-    blit(TTF_RenderUTF8_Blended(font, text.c_str(),
-                                SDL_Color{outlineColour.r, outlineColour.g, outlineColour.b, 255}),
+    blit(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{outlineColour.r, outlineColour.g, outlineColour.b, 255}),
          0);
     TTF_SetFontOutline(font, 0);
   }
@@ -145,37 +139,7 @@ void drawText(SDL_Surface* card, TTF_Font* font, const std::string& text, int ce
 DesktopHost::DesktopHost(std::string dataDir, Clock& clock, Log& log)
     : dataDir_(std::move(dataDir)), clock_(clock), log_(log) {}
 
-void DesktopHost::install(RegistryHostBridge& bridge) {
-  using Args = std::vector<HostValue>;
-  bridge.registerStatic(kHostClass, "getItem", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) { return b.newString(deviceId()); });
-  bridge.registerStatic(kHostClass, "getTime", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) { return b.newString(timeStamp()); });
-  bridge.registerStatic(kHostClass, "getSign", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) {
-                          return b.newString(querySignature());
-                        });
-  bridge.registerStatic(kHostClass, "setSign", "(Ljava/lang/String;I)Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args& args) {
-                          const std::optional<std::string> name =
-                              args.size() > 0 ? b.text(args[0]) : std::nullopt;
-                          const int32_t* score =
-                              args.size() > 1 ? std::get_if<int32_t>(&args[1]) : nullptr;
-                          if (!name || !score) return b.newString("");
-                          return b.newString(uploadSignature(*name, *score));
-                        });
-  bridge.registerStatic(kHostClass, "returnObject", "()Ljava/lang/Object;",
-                        [](RegistryHostBridge& b, const Args&) { return b.newObject(kHostClass); });
-  for (const char* method : {"ShareFriendS", "ShareQuan"}) {
-    bridge.registerInstance(kHostClass, method, "(I)V",
-                            [this, method](RegistryHostBridge&, const HostValue&, const Args& args) {
-                              const int32_t* score =
-                                  args.empty() ? nullptr : std::get_if<int32_t>(&args[0]);
-                              if (score) share(method, *score);
-                              return HostValue{};
-                            });
-  }
-}
+void DesktopHost::install(RegistryHostBridge& bridge) { installHostMethods(bridge, *this); }
 
 const std::string& DesktopHost::deviceId() {
   if (!deviceId_.empty()) return deviceId_;
@@ -196,8 +160,8 @@ const std::string& DesktopHost::deviceId() {
   // Written beside the final name and then linked in, so a reader never sees half a file and
   // two programs starting together agree on the first identifier made.
   std::error_code ec;
-  const fs::path temp = fs::path(dataDir_) / (std::string(kDeviceIdFile) + ".tmp-" +
-                                              std::to_string(static_cast<long>(getpid())));
+  const fs::path temp =
+      fs::path(dataDir_) / (std::string(kDeviceIdFile) + ".tmp-" + std::to_string(static_cast<long>(getpid())));
   if (!ensureDir(dataDir_) || !writeFile(temp, id + "\n")) {
     log_.write("host: cannot write " + path.string() + "; the device identifier lasts this run only");
     fs::remove(temp, ec);
@@ -225,13 +189,9 @@ std::string DesktopHost::timeStamp() {
   return *lastTime_;
 }
 
-std::string DesktopHost::requestTime() const {
-  return lastTime_ ? *lastTime_ : std::to_string(clock_.nowSeconds());
-}
+std::string DesktopHost::requestTime() const { return lastTime_ ? *lastTime_ : std::to_string(clock_.nowSeconds()); }
 
-std::string DesktopHost::querySignature() {
-  return sign("imei=" + deviceId() + "&t=" + requestTime());
-}
+std::string DesktopHost::querySignature() { return sign("imei=" + deviceId() + "&t=" + requestTime()); }
 
 std::string DesktopHost::uploadSignature(std::string_view nameUtf8, int32_t score) {
   std::string message = "imei=" + deviceId() + "&score=" + std::to_string(score) + "&name=";
@@ -263,18 +223,13 @@ std::string DesktopHost::sign(const std::string& message) {
   size_t length = 0;
   const unsigned char* ok =
       EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key->data(), key->size(),
-                reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest,
-                sizeof digest, &length);
+                reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, sizeof digest, &length);
   OPENSSL_cleanse(key->data(), key->size());
   if (!ok || length != kDigestBytes) {
     log_.write("host: HMAC-SHA256 failed; the request goes unsigned");
     return {};
   }
   return toHex(digest, length);
-}
-
-std::string DesktopHost::shareText(int32_t score) {
-  return "我在 Pobbly 里得了 " + std::to_string(score) + " 分，快来挑战我吧！";
 }
 
 void DesktopHost::share(std::string_view method, int32_t score) {
@@ -295,15 +250,13 @@ void DesktopHost::share(std::string_view method, int32_t score) {
 
 bool DesktopHost::writeShareCard(int32_t score, const std::string& path) {
   if (!ensureDir(dataDir_)) return false;
-  SDL_Surface* card =
-      SDL_CreateRGBSurfaceWithFormat(0, kCardWidth, kCardHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* card = SDL_CreateRGBSurfaceWithFormat(0, kCardWidth, kCardHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!card) return false;
 
   // Sky gradient, a cream panel with an orange rim, a row of tile-coloured dots.
   for (int y = 0; y < kCardHeight; ++y) {
     const double t = double(y) / (kCardHeight - 1);
-    const Rgb c{mix(kSkyTop.r, kSkyLow.r, t), mix(kSkyTop.g, kSkyLow.g, t),
-                mix(kSkyTop.b, kSkyLow.b, t)};
+    const Rgb c{mix(kSkyTop.r, kSkyLow.r, t), mix(kSkyTop.g, kSkyLow.g, t), mix(kSkyTop.b, kSkyLow.b, t)};
     for (int x = 0; x < kCardWidth; ++x) blendPixel(card, x, y, c, 1.0);
   }
   fillRoundedRect(card, 24, 70, kCardWidth - 48, 150, 22, kRim);

@@ -8,15 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/host_methods.h"
+
 namespace pobbly {
 
 class Clock;
 class Log;
 class RegistryHostBridge;
 
-class DesktopHost {
+class DesktopHost : public HostMethods {
  public:
-  static constexpr const char* kHostClass = "net/qerva/pobbly/PobblyMM";
   // Where the signing key is looked for, in this order.
   static constexpr const char* kSignKeyEnv = "POBBLY_SIGN_KEY";
   static constexpr const char* kSignKeyFile = "sign-key";
@@ -26,11 +27,11 @@ class DesktopHost {
   static constexpr int kCardHeight = 270;
 
   struct Share {
-    std::string method;       // "ShareFriendS" or "ShareQuan"
+    std::string method;  // "ShareFriendS" or "ShareQuan"
     int32_t score = 0;
-    std::string text;         // the share text, UTF-8
-    bool onClipboard = false; // the text reached the clipboard (needs SDL video)
-    std::string cardPath;     // <dataDir>/share-<score>.png
+    std::string text;          // the share text, UTF-8
+    bool onClipboard = false;  // the text reached the clipboard (needs SDL video)
+    std::string cardPath;      // <dataDir>/share-<score>.png
     bool cardWritten = false;
   };
 
@@ -44,22 +45,22 @@ class DesktopHost {
 
   // What the host methods return, callable directly.
   // 32 lowercase hex characters, random, made on first use and kept in <dataDir>/device-id.
-  const std::string& deviceId();
+  const std::string& deviceId() override;
   // Unix seconds in decimal; remembered as the time stamp of the request being built.
-  std::string timeStamp();
+  std::string timeStamp() override;
   // Lowercase hex HMAC-SHA256 of "imei=<id>&t=<t>", or "" with no key.
-  std::string querySignature();
+  std::string querySignature() override;
   // Lowercase hex HMAC-SHA256 of "imei=<id>&score=<score>&name=<name>&t=<t>", or "" with no
   // key. The name is signed as its UTF-8 bytes, before any percent-encoding.
-  std::string uploadSignature(std::string_view nameUtf8, int32_t score);
+  std::string uploadSignature(std::string_view nameUtf8, int32_t score) override;
   // Puts the share text on the clipboard when SDL video is up and writes the share card.
-  void share(std::string_view method, int32_t score);
+  void share(std::string_view method, int32_t score) override;
 
   const std::optional<Share>& lastShare() const { return lastShare_; }
   const std::string& dataDir() const { return dataDir_; }
 
   // The share text for a score.
-  static std::string shareText(int32_t score);
+  static std::string shareText(int32_t score) { return pobbly::shareText(score); }
 
  private:
   std::optional<std::string> signingKey();

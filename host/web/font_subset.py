@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the part of the Hei font that the game shows: every character in the string literals
-of the game's and engine's sources, plus printable ASCII, so the browser downloads a small font.
+of the game's and engine's sources, printable ASCII, and what players' names are written in
+(the 3755 common characters of GB 2312's first level, its punctuation and full-width forms),
+so the browser downloads about a megabyte instead of the whole font.
 
 Usage: font_subset.py FONT OUTPUT SOURCE_DIR...
 Runs with Debian's fonttools (python3-fonttools, which belongs to /usr/bin/python3)."""
@@ -14,8 +16,22 @@ from fontTools.ttLib import TTFont
 LITERAL = re.compile(r'(?:u8)?"((?:[^"\\\n]|\\.)*)"')
 
 
+def gb2312_rows(first, last):
+    """The characters of GB 2312 rows first..last (0xA1 = row 1)."""
+    out = set()
+    for hi in range(first, last + 1):
+        for lo in range(0xA1, 0xFF):
+            try:
+                out.add(bytes([hi, lo]).decode("gb2312"))
+            except UnicodeDecodeError:
+                pass
+    return out
+
+
 def shown_characters(folders):
     chars = {chr(c) for c in range(0x20, 0x7F)}
+    chars |= gb2312_rows(0xA1, 0xA3)  # punctuation and full-width forms
+    chars |= gb2312_rows(0xB0, 0xD7)  # the first level: the common characters
     for folder in folders:
         for path in sorted(pathlib.Path(folder).rglob("*")):
             if path.suffix not in (".cpp", ".h"):

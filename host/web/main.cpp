@@ -62,6 +62,12 @@ EMSCRIPTEN_KEEPALIVE void pobbly_pointer(int kind, int id, double x, double y) {
 EMSCRIPTEN_KEEPALIVE void pobbly_back() {
   if (gWorld) gWorld->backend->backKey();
 }
+EMSCRIPTEN_KEEPALIVE void pobbly_text_replace(const char* utf8) {
+  if (gWorld && utf8) gWorld->backend->replaceText(utf8);
+}
+EMSCRIPTEN_KEEPALIVE void pobbly_text_return() {
+  if (gWorld) gWorld->backend->textReturn();
+}
 EMSCRIPTEN_KEEPALIVE void pobbly_visibility(int visible) {
   if (gWorld) gWorld->backend->visibility(visible != 0);
 }

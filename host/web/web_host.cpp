@@ -50,32 +50,7 @@ namespace pobbly {
 WebHost::WebHost(Clock& clock, Log& log, std::string signingKey)
     : clock_(clock), log_(log), key_(std::move(signingKey)) {}
 
-void WebHost::install(RegistryHostBridge& bridge) {
-  using Args = std::vector<HostValue>;
-  bridge.registerStatic(kHostClass, "getItem", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) { return b.newString(deviceId()); });
-  bridge.registerStatic(kHostClass, "getTime", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) { return b.newString(timeStamp()); });
-  bridge.registerStatic(kHostClass, "getSign", "()Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args&) { return b.newString(querySignature()); });
-  bridge.registerStatic(kHostClass, "setSign", "(Ljava/lang/String;I)Ljava/lang/String;",
-                        [this](RegistryHostBridge& b, const Args& args) {
-                          const std::optional<std::string> name = args.size() > 0 ? b.text(args[0]) : std::nullopt;
-                          const int32_t* score = args.size() > 1 ? std::get_if<int32_t>(&args[1]) : nullptr;
-                          if (!name || !score) return b.newString("");
-                          return b.newString(uploadSignature(*name, *score));
-                        });
-  bridge.registerStatic(kHostClass, "returnObject", "()Ljava/lang/Object;",
-                        [](RegistryHostBridge& b, const Args&) { return b.newObject(kHostClass); });
-  for (const char* method : {"ShareFriendS", "ShareQuan"}) {
-    bridge.registerInstance(kHostClass, method, "(I)V",
-                            [this, method](RegistryHostBridge&, const HostValue&, const Args& args) {
-                              const int32_t* score = args.empty() ? nullptr : std::get_if<int32_t>(&args[0]);
-                              if (score) share(method, *score);
-                              return HostValue{};
-                            });
-  }
-}
+void WebHost::install(RegistryHostBridge& bridge) { installHostMethods(bridge, *this); }
 
 const std::string& WebHost::deviceId() {
   if (deviceId_.empty()) {
@@ -117,8 +92,7 @@ std::string WebHost::sign(const std::string& message) {
 }
 
 void WebHost::share(std::string_view method, int32_t score) {
-  const std::string text = "我在 Pobbly 里得了 " + std::to_string(score) + " 分，快来挑战我吧！";
-  pobbly_share_text(text.c_str());
+  pobbly_share_text(shareText(score).c_str());
   log_.write("host: " + std::string(method) + ": the share text went to the clipboard");
 }
 

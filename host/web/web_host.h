@@ -9,26 +9,27 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/host_methods.h"
+
 namespace pobbly {
 
 class Clock;
 class Log;
 class RegistryHostBridge;
 
-class WebHost {
+class WebHost : public HostMethods {
  public:
-  static constexpr const char* kHostClass = "net/qerva/pobbly/PobblyMM";
   static constexpr const char* kDeviceIdItem = "pobbly.device-id";
 
   // The clock and the log must outlive the host.
   WebHost(Clock& clock, Log& log, std::string signingKey);
   void install(RegistryHostBridge& bridge);
 
-  const std::string& deviceId();
-  std::string timeStamp();
-  std::string querySignature();
-  std::string uploadSignature(std::string_view nameUtf8, int32_t score);
-  void share(std::string_view method, int32_t score);
+  const std::string& deviceId() override;
+  std::string timeStamp() override;
+  std::string querySignature() override;
+  std::string uploadSignature(std::string_view nameUtf8, int32_t score) override;
+  void share(std::string_view method, int32_t score) override;
 
  private:
   std::string sign(const std::string& message);

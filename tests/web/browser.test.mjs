@@ -135,6 +135,8 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
   assert.equal(fit.cssW, Math.floor(600 * DESIGN_W / DESIGN_H));
   assert.equal(fit.w, fit.cssW * 2, "the canvas has the screen's pixels");
   assert.ok(Math.abs(fit.left - (900 - fit.cssW) / 2) <= 1, "centred");
+  // No sound before a gesture: browsers start audio only after one.
+  assert.equal(await page.evaluate(() => Module.pobblyAudio.context), null);
   await waitForPlay(page);
   const before = await state(page);
   assert.equal(scoreShown(before), 0);
@@ -157,6 +159,16 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
     return Number(find(window.pobbly.state().scene)?.shows) > 0;
   }, TAG_SCORE, {timeout: 60000, polling: 100});
   assert.equal(pops, 3);
+  // The first tap started Web Audio: the game's music plays, decoded by the browser.
+  const sound = await page.evaluate(async () => {
+    const a = Module.pobblyAudio, m = a.music;
+    const buffer = m ? await a.buffer(m.file) : null;
+    return {state: a.context && a.context.state, music: m && m.file, playing: !!(m && m.source),
+            seconds: buffer ? buffer.duration : 0};
+  });
+  assert.equal(sound.state, "running");
+  assert.match(sound.music || "", /\.mp3$/);
+  assert.ok(sound.playing && sound.seconds > 1, JSON.stringify(sound));
   assert.deepEqual(errors, []);
   await ctx.close();
 });
@@ -187,7 +199,7 @@ test("the back key's prompt saves the board and a reload continues it", async ()
   await waitForPlay(page);
   const reloaded = await state(page);
   assert.equal(reloaded.settings.CunDang, 1, "the saved game is still there after the reload");
-  assert.equal(reloaded.settings.Dangqian, saved.Dangqian);
+  for (const [key, value] of Object.entries(saved)) assert.deepEqual(reloaded.settings[key], value, `settings key ${key}`);
   assert.ok(reloaded.board, "the game scene continues");
   assert.deepEqual(reloaded.board.rows, atPrompt.board.rows, "the saved board, tile for tile");
   assert.deepEqual(errors, []);

@@ -5,11 +5,23 @@
 
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "engine/core/text_input.h"
 #include "engine/services/settings_store.h"
 
 namespace pobbly {
 
 namespace {
+
+// Shows the page's text entry over the field (CSS pixels of the canvas), or hides it (width 0).
+// clang-format off
+EM_JS(void, pobbly_text_entry, (const char* text, const char* placeholder, int maxLength,
+                                double left, double top, double width, double height), {
+  const entry = Module["pobblyTextEntry"];
+  if (!entry) return;
+  if (width <= 0) return entry.hide();
+  entry.show(UTF8ToString(text), UTF8ToString(placeholder), maxLength, left, top, width, height);
+});
+// clang-format on
 
 EM_BOOL onAnimationFrame(double timeMs, void* user) {
   return static_cast<WebBackend*>(user)->frame(timeMs) ? EM_TRUE : EM_FALSE;
@@ -44,9 +56,12 @@ WebBackend::WebBackend(Director& director, std::string canvas) : director_(direc
   emscripten_get_element_css_size(canvas_.c_str(), &cw, &ch);
   if (cw > 0 && ch > 0) cssWidth_ = cw, cssHeight_ = ch;
   resize(w, h);
+  director_.setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
 }
 
 WebBackend::~WebBackend() {
+  director_.setTextInputListener(nullptr);
+  pobbly_text_entry("", "", 0, 0, 0, 0, 0);
   if (context_) {
     emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
     renderer_.reset();
@@ -122,6 +137,28 @@ void WebBackend::pointer(int kind, int id, double cssX, double cssY) {
     default:
       break;
   }
+}
+
+void WebBackend::textInputChanged(const TextInputRequest* request) {
+  if (!request) {
+    pobbly_text_entry("", "", 0, 0, 0, 0, 0);
+    return;
+  }
+  // Design points (origin bottom left) to the canvas's CSS pixels (origin top left).
+  const Size design = director_.designSize();
+  const double sx = design.width > 0 ? cssWidth_ / design.width : 1;
+  const double sy = design.height > 0 ? cssHeight_ / design.height : 1;
+  const Rect& a = request->area;
+  pobbly_text_entry(request->text.c_str(), request->placeholder.c_str(), request->maxLength, a.minX() * sx,
+                    (design.height - a.maxY()) * sy, a.size.width * sx, a.size.height * sy);
+}
+
+void WebBackend::replaceText(const std::string& utf8) {
+  if (director_.textInputFocus()) director_.replaceText(utf8);
+}
+
+void WebBackend::textReturn() {
+  if (director_.textInputFocus()) director_.textReturn();
 }
 
 void WebBackend::backKey() {

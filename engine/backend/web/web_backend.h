@@ -2,7 +2,9 @@
 // and key events as director input (mapped as the SDL backend maps the mouse: the primary
 // button is finger 0, touches get ids from 1, Escape and Backspace are the back key), the
 // page's visibility as background and foreground, and requestAnimationFrame turned into fixed
-// steps of 1/60 s by the same accumulator as the desktop window.
+// steps of 1/60 s by the same accumulator as the desktop window. While a text field holds the
+// focus, the page lays a text entry of its own over the field (the browser's keyboard and input
+// method) and hands its whole text back after each change.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ namespace pobbly {
 
 class Application;
 class Director;
+struct TextInputRequest;
 
 class WebBackend {
  public:
@@ -47,6 +50,9 @@ class WebBackend {
   void pointer(int kind, int id, double cssX, double cssY);
   void backKey();
   void visibility(bool visible);
+  // The page's text entry over the focused field: its whole text after each change, and Enter.
+  void replaceText(const std::string& utf8);
+  void textReturn();
 
   // Stops the steps after this many (0: never); the last picture stays.
   void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
@@ -60,6 +66,7 @@ class WebBackend {
 
  private:
   Vec2 toDesign(double cssX, double cssY) const;
+  void textInputChanged(const TextInputRequest* request);
   void cancelTouches();
 
   Director& director_;

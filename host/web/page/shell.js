@@ -105,6 +105,46 @@
     },
   };
 
+  // --- text entry ------------------------------------------------------------------------
+  // An input laid over the focused field while the game asks for text: the browser's keyboard
+  // and input method type into it, and its whole text goes back to the game after each change
+  // (the game draws the field; the input itself stays invisible).
+  const entry = document.createElement("input");
+  entry.type = "text";
+  entry.autocomplete = "off";
+  entry.style.cssText = "position:absolute; display:none; opacity:0; border:0; padding:0; margin:0; " +
+                        "background:transparent; color:transparent; caret-color:transparent; outline:none;";
+  document.getElementById("stage").appendChild(entry);
+  const textEntry = {
+    show(text, placeholder, maxLength, left, top, width, height) {
+      const r = canvas.getBoundingClientRect();
+      entry.value = text;
+      entry.placeholder = placeholder;
+      if (maxLength > 0) entry.maxLength = maxLength; else entry.removeAttribute("maxlength");
+      Object.assign(entry.style, {display: "block", left: (r.left + left) + "px", top: (r.top + top) + "px",
+                                  width: width + "px", height: height + "px", fontSize: Math.max(12, height * 0.6) + "px"});
+      entry.focus();
+    },
+    hide() {
+      entry.style.display = "none";
+      entry.blur();
+      canvas.focus();
+    },
+  };
+  entry.addEventListener("input", () => {
+    if (Module.calledRun) withText(entry.value, (p) => Module._pobbly_text_replace(p));
+  });
+  entry.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" && !e.isComposing) { if (Module.calledRun) Module._pobbly_text_return(); e.preventDefault(); }
+    e.stopPropagation();  // Backspace edits the text here; it is not the back key
+    if (e.key === "Escape" && Module.calledRun) Module._pobbly_back();
+  });
+  function withText(text, fn) {
+    const size = Module.lengthBytesUTF8(text) + 1, p = Module._malloc(size);
+    Module.stringToUTF8(text, p, size);
+    try { fn(p); } finally { Module._free(p); }
+  }
+
   // --- input ---------------------------------------------------------------------------
   const MOUSE_DOWN = 0, MOUSE_MOVE = 1, MOUSE_UP = 2;
   const TOUCH_DOWN = 3, TOUCH_MOVE = 4, TOUCH_UP = 5, TOUCH_CANCEL = 6;
@@ -150,6 +190,7 @@
   window.Module = {
     canvas,
     pobblyAudio: audio,
+    pobblyTextEntry: textEntry,
     // ?clock=SECONDS fixes the first board; &frames=N stops the game after N steps.
     arguments: params.has("clock") ? [params.get("clock")].concat(params.has("frames") ? [params.get("frames")] : []) : [],
     print: (text) => console.log(text),
