@@ -1,7 +1,7 @@
 // The browser build in Debian's chromium (WebGL on SwiftShader): the page loads without a
 // console error and draws, taps pop groups, the back key's prompt saves and a reload
-// continues the saved board, the first board of a fixed clock matches the desktop program's
-// picture, and the page letterboxes at a high pixel ratio. Prints the figures of a first load
+// continues the saved board from the main menu, a fixed clock gives the desktop program's
+// picture of the main menu and the same first board, and the page letterboxes at a high pixel ratio. Prints the figures of a first load
 // and of a busy game.
 //
 // Environment: POBBLY_WEB_SITE (the built page, default build/web/site), POBBLY_DESKTOP (the
@@ -75,6 +75,19 @@ function findTag(node, tag) {
   return null;
 }
 
+// The main menu is up and no scene change is running.
+async function waitForMenu(page) {
+  await page.waitForFunction(() => {
+    const s = window.pobbly.state();
+    const has = (n, cls) => !!n && (n.class === cls || (n.children || []).some((c) => has(c, cls)));
+    return !s.transition && has(s.scene, "MainActivity");
+  }, null, {timeout: 60000, polling: 100});
+}
+
+// The main menu's new-game and continue buttons, in design points.
+const NEW_GAME = {x: 245, y: 350};
+const CONTINUE = {x: 245, y: 230};
+
 async function waitForPlay(page) {
   await page.waitForFunction((playing) => {
     const s = window.pobbly.state();
@@ -137,6 +150,8 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
   assert.ok(Math.abs(fit.left - (900 - fit.cssW) / 2) <= 1, "centred");
   // No sound before a gesture: browsers start audio only after one.
   assert.equal(await page.evaluate(() => Module.pobblyAudio.context), null);
+  await waitForMenu(page);
+  await tap(page, NEW_GAME);
   await waitForPlay(page);
   const before = await state(page);
   assert.equal(scoreShown(before), 0);
@@ -159,7 +174,7 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
     return Number(find(window.pobbly.state().scene)?.shows) > 0;
   }, TAG_SCORE, {timeout: 60000, polling: 100});
   assert.equal(pops, 3);
-  // The first tap started Web Audio: the game's music plays, decoded by the browser.
+  // The first tap (new game) started Web Audio: the game's music plays, decoded by the browser.
   const sound = await page.evaluate(async () => {
     const a = Module.pobblyAudio, m = a.music;
     const buffer = m ? await a.buffer(m.file) : null;
@@ -175,6 +190,8 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
 
 test("the back key's prompt saves the board and a reload continues it", async () => {
   const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`});
+  await waitForMenu(page);
+  await tap(page, NEW_GAME);
   await waitForPlay(page);
   const group = largestGroup((await state(page)).board.rows);
   await tap(page, group.at);
@@ -195,34 +212,63 @@ test("the back key's prompt saves the board and a reload continues it", async ()
 
   await page.reload();
   await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
-  // The continued board is laid when play resumes, before its first rise.
+  // Continue, from the main menu: the continued board is laid when play resumes, before its
+  // first rise.
+  await waitForMenu(page);
+  await tap(page, CONTINUE);
   await waitForPlay(page);
   const reloaded = await state(page);
   assert.equal(reloaded.settings.CunDang, 1, "the saved game is still there after the reload");
-  for (const [key, value] of Object.entries(saved)) assert.deepEqual(reloaded.settings[key], value, `settings key ${key}`);
+  // Continue from the menu records "Enter" 200; every other key is as it was saved.
+  assert.equal(reloaded.settings.Enter, 200);
+  for (const [key, value] of Object.entries(saved))
+    if (key !== "Enter") assert.deepEqual(reloaded.settings[key], value, `settings key ${key}`);
   assert.ok(reloaded.board, "the game scene continues");
   assert.deepEqual(reloaded.board.rows, atPrompt.board.rows, "the saved board, tile for tile");
   assert.deepEqual(errors, []);
   await ctx.close();
 });
 
-test("the first board of a fixed clock looks as the desktop program draws it", async () => {
+test("a fixed clock gives the desktop program's picture of the main menu and its first board", async () => {
+  // The picture: the main menu at a fixed frame of a fixed clock. The board: a game started from
+  // that menu, whose rows come from the clock alone.
   const steps = 300;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-"));
   try {
     const script = path.join(dir, "first.txt");
-    fs.writeFileSync(script, `clock ${CLOCK}\nframes ${steps}\nscreenshot ${dir}/desktop.png\ndump ${dir}/desktop.json\n`);
-    execFileSync(desktop, ["--headless", "--script", script],
-                 {env: {...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy"}, stdio: "pipe"});
+    const runDesktop = (lines) => {
+      fs.writeFileSync(script, `clock ${CLOCK}\n` + lines.join("\n") + "\n");
+      execFileSync(desktop, ["--headless", "--script", script],
+                   {env: {...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy"}, stdio: "pipe"});
+    };
+    runDesktop([`frames ${steps}`, `screenshot ${dir}/desktop.png`, `dump ${dir}/desktop.json`]);
     const desk = JSON.parse(fs.readFileSync(`${dir}/desktop.json`, "utf8"));
+
+    // The clock runs on with game time, so the board depends on the second in which the game
+    // starts: the desktop program presses new game at the frame the page was at when it was
+    // tapped, and at the end of the tap's window, and the page's board is one of those boards.
+    const game = await openPage({query: `?clock=${CLOCK}`});
+    await waitForMenu(game.page);
+    const tappedAt = (await state(game.page)).frame;
+    await tap(game.page, NEW_GAME);
+    await waitForPlay(game.page);
+    const webGame = await state(game.page);
+    const boards = [];
+    for (const at of [tappedAt, tappedAt + 30]) {
+      runDesktop([`frames ${at}`, "press button/new-btn.png", "frames 360", `dump ${dir}/desktop-game.json`]);
+      boards.push(JSON.parse(fs.readFileSync(`${dir}/desktop-game.json`, "utf8")).board);
+    }
+    assert.ok(boards.some((b) => JSON.stringify(b.rows) === JSON.stringify(webGame.board.rows) &&
+                                 b.waitingRow === webGame.board.waitingRow),
+              "one clock, one board: " + JSON.stringify([webGame.board.rows, boards.map((b) => b.rows)]));
+    assert.deepEqual(game.errors, []);
+    await game.ctx.close();
 
     const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}&frames=${steps}`});
     // The frame that runs the last step also draws it.
     await page.waitForFunction((n) => window.pobbly.stepsRun() >= n, steps, {timeout: 60000});
     const web = await state(page);
     assert.equal(web.frame, desk.frame);
-    assert.deepEqual(web.board.rows, desk.board.rows, "one clock, one board");
-    assert.equal(web.board.waitingRow, desk.board.waitingRow);
     const shot = await page.locator("#game").screenshot();
     fs.writeFileSync(`${dir}/web.png`, shot);
 
