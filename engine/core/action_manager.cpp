@@ -32,6 +32,7 @@ Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame
   e->owner = &target;
   e->addedFrame = currentFrame;
   e->fromInput = inputPhase_;
+  if (inputPhase_) lastInputFrame_ = currentFrame;
   Action* raw = action.get();
   e->action = std::move(action);
   entries_.push_back(std::move(e));
@@ -83,6 +84,7 @@ void ActionManager::tick(uint64_t frame) {
 
 std::vector<ActionManager::ShownAhead> ActionManager::showFirstStepsOfInput(uint64_t frame) {
   std::vector<ShownAhead> shown;
+  if (lastInputFrame_ != frame) return shown;  // the frame's input started no action
   for (auto& e : entries_) {
     if (e->dead || !e->fromInput || e->addedFrame != frame || e->action->started()) continue;
     std::shared_ptr<Node> node = e->target.lock();

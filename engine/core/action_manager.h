@@ -52,6 +52,7 @@ class ActionManager {
   void sweep();
   std::vector<std::shared_ptr<Entry>> entries_;
   bool inputPhase_ = false;
+  uint64_t lastInputFrame_ = UINT64_MAX;  // the last frame whose input added an action
 };
 
 }  // namespace pobbly

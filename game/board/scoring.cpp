@@ -27,14 +27,7 @@ constexpr Vec2 kNumbersFlyTo{240, 735};
 std::shared_ptr<Node> NewGameView::makeNumber(int value, float scale) { return numberLabel(director_, value, scale); }
 
 void NewGameView::refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z) {
-  if (!parent) return;
-  Node* old = parent->getChildByTag(tag);
-  if (!old) return;  // a missing label is not recreated
-  parent->removeChild(old, true);
-  if (auto label = makeNumber(value, scale)) {
-    label->setPosition(position);
-    parent->addChild(label, z, tag);
-  }
+  replaceLabel(parent, tag, position, z, [&] { return makeNumber(value, scale); });
 }
 
 void NewGameView::scorePop(int n, const Touch& touch) {

@@ -34,13 +34,12 @@ struct PropOffer {
   const char* key;
   int countTag;
   Vec2 countAt;
-  Vec2 buttonAt;  // the ice button's place differs by scene and comes from the layout
 };
 
 constexpr PropOffer kOffers[] = {
-    {150, keys::kFreezeCount, 100, {92.5f, 381}, {}},
-    {300, keys::kBombCount, 103, {92.5f, 286}, {340, 260}},
-    {600, keys::kAirCount, 104, {92.5f, 191}, {340, 170}},
+    {150, keys::kFreezeCount, 100, {92.5f, 381}},
+    {300, keys::kBombCount, 103, {92.5f, 286}},
+    {600, keys::kAirCount, 104, {92.5f, 191}},
 };
 
 const PropOffer& offerOf(Prop prop) { return kOffers[static_cast<int>(prop)]; }
@@ -77,14 +76,14 @@ void PropShop::build() {
       layout_.sellsChest ? imageButton(d, "button/buyButton.png", "button/buyButton1.png", layout_.firstButtonAt, this,
                                        &PropShop::BUYRandom)
                          : imageButton(d, "button/nobuy.png", "button/nobuy.png", layout_.firstButtonAt, [] {});
-  auto buyButton = [&](Vec2 at, void (PropShop::*op)()) {
-    return imageButton(d, "button/buyButton.png", "button/buyButton1.png", at, this, op);
+  auto buyButton = [&](Prop prop, void (PropShop::*op)()) {
+    return imageButton(d, "button/buyButton.png", "button/buyButton1.png", layout_.buyButtonsAt[static_cast<int>(prop)],
+                       this, op);
   };
-  auto menu =
-      Menu::create(d, {first, buyButton(layout_.iceButtonAt, &PropShop::BuyIceCallback),
-                       buyButton(offerOf(Prop::Bomb).buttonAt, &PropShop::BUYBombCallback),
-                       buyButton(offerOf(Prop::AirStrike).buttonAt, &PropShop::BUYAirCallback),
-                       imageButton(d, "button/guanbi.png", "button/guanbi.png", {400, 590}, this, &PropShop::close)});
+  auto menu = Menu::create(
+      d, {first, buyButton(Prop::Ice, &PropShop::BuyIceCallback), buyButton(Prop::Bomb, &PropShop::BUYBombCallback),
+          buyButton(Prop::AirStrike, &PropShop::BUYAirCallback),
+          imageButton(d, "button/guanbi.png", "button/guanbi.png", {400, 590}, this, &PropShop::close)});
   menu->setPosition(0, 0);
   panel->addChild(menu);
 
@@ -119,15 +118,8 @@ void PropShop::close() {
 }
 
 void PropShop::showBalance(int32_t coins) {
-  Node* holder = host_.layer().getChildByTag(layout_.balanceHolderTag);
-  if (!holder) return;
-  Node* old = holder->getChildByTag(kTagBalance);
-  if (!old) return;  // a missing label is not recreated
-  holder->removeChild(old, true);
-  if (auto label = numberLabel(host_.layer().director(), coins, kBalanceScale)) {
-    label->setPosition(layout_.balanceAt);
-    holder->addChild(label, layout_.balanceZ, kTagBalance);
-  }
+  replaceLabel(host_.layer().getChildByTag(layout_.balanceHolderTag), kTagBalance, layout_.balanceAt, layout_.balanceZ,
+               [&] { return numberLabel(host_.layer().director(), coins, kBalanceScale); });
 }
 
 void PropShop::buy(Prop prop) {
@@ -148,15 +140,7 @@ void PropShop::buy(Prop prop) {
   int32_t owned = game::saturatingAdd(settings.getInt(offer.key, keys::kPropCountDefault), 1);
   settings.setInt(offer.key, owned);
   settings.flush();
-  if (Node* p = panel()) {
-    if (Node* old = p->getChildByTag(offer.countTag)) {
-      p->removeChild(old, true);
-      if (auto label = countLabel(layer.director(), owned)) {
-        label->setPosition(offer.countAt);
-        p->addChild(label, 0, offer.countTag);
-      }
-    }
-  }
+  replaceLabel(panel(), offer.countTag, offer.countAt, 0, [&] { return countLabel(layer.director(), owned); });
 }
 
 void PropShop::BuyIceCallback() { buy(Prop::Ice); }

@@ -21,7 +21,7 @@ struct ShopLayout {
   int panelTag;
   bool sellsChest;  // first button: the chest, or an inert picture in its place
   Vec2 firstButtonAt;
-  Vec2 iceButtonAt;
+  Vec2 buyButtonsAt[3];  // ice, bomb, air strike (the order of Prop)
   Vec2 statusAt;         // the status picture at the opening
   Vec2 doubleStatusAt;   // ... of status 5 (coins doubled) at the opening
   int balanceHolderTag;  // the node of the scene that holds the coin balance label
@@ -30,9 +30,11 @@ struct ShopLayout {
 };
 
 inline constexpr ShopLayout kMainMenuShop{
-    menu::kTagShopPanel, true, {340, 460}, {340, 365}, {195, 435}, {195, 440}, menu::kTagPlayerPanel, {200, 22}, 0};
+    menu::kTagShopPanel,   true,      {340, 460}, {{340, 365}, {340, 260}, {340, 170}}, {195, 435}, {195, 440},
+    menu::kTagPlayerPanel, {200, 22}, 0};
 inline constexpr ShopLayout kGameSceneShop{
-    game::kTagShopPanel, false, {340, 450}, {340, 360}, {195, 425}, {195, 425}, game::kTagControlPanel, {145, 35}, 1};
+    game::kTagShopPanel,    false,     {340, 450}, {{340, 360}, {340, 260}, {340, 170}}, {195, 425}, {195, 425},
+    game::kTagControlPanel, {145, 35}, 1};
 
 // The scene the shop opens over.
 class ShopHost {

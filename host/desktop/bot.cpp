@@ -218,7 +218,7 @@ void Bot::overStep(Scene& scene, NewGameView& v) {
 void Bot::playStep(Scene& scene, NewGameView& v) {
   uint64_t t = now();
   if (shopPhase_ != ShopPhase::None) {
-    // The shop button was pressed and the shop did not open: there is no shop yet.
+    // The shop button was pressed and the shop did not open: its gate refused it.
     if (t < checkAt_) return;
     if (shopPhase_ == ShopPhase::Opening) {
       shopWorks_ = false;

@@ -46,7 +46,7 @@ std::vector<std::string> rowTexts(MainActivity& m, int place) {
 
 TEST(GameEndToEnd, ANameEnteredAfterANewBestIsInPlaceOneOfTheRankBoard) {
   rankd::test::TempDir dir;
-  rankd::test::RankServer server(dir, {"sqlite"});
+  rankd::test::RankServer server(dir, {.store = "sqlite", .extra = {}});
   server.start();
 
   SceneDriver g([](SettingsStore& s) { s.setInt(keys::kJiaocheng, 20); });
@@ -77,6 +77,9 @@ TEST(GameEndToEnd, ANameEnteredAfterANewBestIsInPlaceOneOfTheRankBoard) {
   ASSERT_EQ(g.game()->nameEntryOpen, 1);
   const int32_t best = g.stored(keys::kMaxNum);
   EXPECT_EQ(best, 400);
+  // The game's end sends its upload under the name held so far; a player takes longer to type
+  // than it takes to answer, so the name's upload comes after it, as the server keeps the newest.
+  ASSERT_TRUE(playUntil(g, [&] { return g.director().http().inFlight() == 0; })) << "the game's upload answered";
 
   g.director().typeText("小明");
   g.frames(1);

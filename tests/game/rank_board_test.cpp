@@ -174,7 +174,9 @@ TEST(RankBoard, MedalsAndNumbersFollowThePlace) {
     EXPECT_EQ(pictures(*panel), c.pictures) << c.myRank;
     std::vector<std::string> shown = texts(*panel);
     EXPECT_EQ(shown.size(), c.number ? 3u : 2u) << c.myRank;
-    if (c.number) EXPECT_EQ(shown[1], std::to_string(c.myRank));
+    if (c.number) {
+      EXPECT_EQ(shown[1], std::to_string(c.myRank));
+    }
     EXPECT_EQ(shown.front(), "Jim") << "the default name";
   }
 }

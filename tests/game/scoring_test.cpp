@@ -255,8 +255,12 @@ TEST(Sums, SaturateAtTheLargestIntOnEveryPath) {
     g.holdRows();
     g.settings().setInt(keys::kDangqian, k.score);
     k.play(g);
-    if (k.wantScore >= 0) EXPECT_EQ(g.stored(keys::kDangqian), k.wantScore);
-    if (k.wantCoins >= 0) EXPECT_EQ(g.stored(keys::kJinb), k.wantCoins);
+    if (k.wantScore >= 0) {
+      EXPECT_EQ(g.stored(keys::kDangqian), k.wantScore);
+    }
+    if (k.wantCoins >= 0) {
+      EXPECT_EQ(g.stored(keys::kJinb), k.wantCoins);
+    }
   }
   EXPECT_EQ(finalScoreFor(kMax, 4), kMax);
   EXPECT_EQ(finalScoreFor(2'100'000'000, 1), kMax);

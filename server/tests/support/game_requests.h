@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services/url_encoding.h"
+
 namespace rankd::test {
 
-std::string percentEncode(std::string_view value);
+// Values are encoded by the engine's encoder, the one the game's requests use.
+using pobbly::percentEncode;
 std::string hmacHex(std::string_view key, std::string_view message);
 int64_t now();
 
