@@ -5,7 +5,6 @@
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
 #include "game/app/scene_flow.h"
-#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "game/store/save_on_close.h"
 
@@ -19,10 +18,6 @@ bool GameApplication::applicationDidFinishLaunching() {
   director_.attachView();
   director_.setDisplayStats(false);
   director_.setAnimationInterval(1.0 / 60.0);
-  // Until the first-play guide exists, a fresh installation's guide counts as complete: its
-  // first steps would otherwise hold the air strike, the ice and the back button for good.
-  auto& settings = director_.settings();
-  if (settings.getInt(keys::kJiaocheng, 0) == 0) settings.setInt(keys::kJiaocheng, guide::kComplete);
   auto first = newSceneOf(director_, sceneFlowRow(SceneChange::Launch).to);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
   // Where a window keeps the proportion, its bars take the colour of the middle of the game's

@@ -9,6 +9,7 @@
 #include "game/board/new_game_view.h"
 #include "game/board/rules/generation.h"
 #include "game/board/rules/rise.h"
+#include "game/guide/guide_visuals.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -36,6 +37,7 @@ void NewGameView::StartGame() {
   ResetIsSelect();
   // The guided first game shows its first hint instead and no row rises.
   if (guide::stepFor(guideStep()).rowsRise) schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
+  guide::showOnBuild(director_, *this, guide::Where::Game);
 }
 
 void NewGameView::ChageStatus() { setGameState(Playing); }

@@ -10,6 +10,7 @@
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/fill.h"
+#include "game/guide/guide_visuals.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -101,6 +102,7 @@ void NewGameView::onTouchEnded(const Touch& touch) {
   }
   ResetIsSelect();
   touchActive = 0;
+  guide::advance(director_, *this, guide::Event::GroupPopped, guide::Where::Game);
 }
 
 void NewGameView::onTouchCancelled(const Touch&) {

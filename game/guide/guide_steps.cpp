@@ -7,30 +7,191 @@ namespace pobbly::guide {
 namespace {
 
 using C = Control;
+using V = Visual;
 constexpr uint16_t kGameControls = bit(C::BoardTouch) | bit(C::Bomb) | bit(C::AirStrike) | bit(C::Ice) | bit(C::Back);
 constexpr uint16_t kEverything = 0xffff;
 constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
 constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
 
+// The dark overlay that dims the screen under a step's pictures.
+constexpr const char* kOverlay = "UI/yingying1.png";
+constexpr Vec2 kOverlayAt{240, 427};
+// The prop buttons' sheet: the blinking highlights are cut from the buttons' own cells.
+constexpr const char* kButtons = "button/buttond.png";
+
+// --- what each step shows ---
+constexpr Visual kNewGameShows[] = {
+    {V::Picture, kOverlay, kOverlayAt, 10000},
+    {V::Picture, "UI/dianjinewgame.png", {70, 427}, 10001},
+    {V::Picture, "button/new-btn.png", {245, 350}, 10001},
+    {V::Pointer, "rightdown", {120, 420}, 10001},
+};
+// The game screen's dark overlay of this step is laid with the board (boardAboveShade).
+constexpr Visual kFirstPopShows[] = {
+    {V::Picture, "UI/dianjixiaochu.png", {380, 650}, 10002, kTagFirstHint},
+    {V::Pointer, "leftdown", {-60, 50}, 0, kUntagged, kTagFirstHint},
+};
+constexpr Visual kBombButtonShows[] = {
+    {V::Blink, kButtons, {60, 110}, 10002, kTagBombBlink, kUntagged, 1, {{0, 0}, {0, 0}, {200, 0}}},
+    {V::Pointer, "down", {100, 180}, 10002, kTagPointer},
+    {V::Picture, "UI/dianjiBomb.png", {150, 250}, 10002, kTagBombHint},
+};
+// The same highlight as the armed bomb's in the control panel, but above the overlay.
+constexpr Visual kAimShows[] = {
+    {V::Blink, kButtons, {60, 110}, 10002, kTagArmedBlink, kUntagged, 0.9f, {{100, 0}, {100, 0}, {300, 0}}},
+    {V::Picture, "UI/Bombwenzi.png", {240, 650}, 10002, kTagAimHint},
+};
+constexpr Visual kAirShows[] = {
+    {V::Picture, "UI/Airwenzi.png", {240, 250}, 10002, kTagAirHint},
+    {V::Blink, kButtons, {205, 110}, 10002, kTagAirBlink, kUntagged, 1, {{0, 100}, {200, 100}, {0, 100}}},
+};
+constexpr Visual kIceShows[] = {
+    {V::Blink, kButtons, {345, 110}, 10002, kTagIceBlink, kUntagged, 1, {{0, 200}, {0, 200}, {200, 200}}},
+    {V::Picture, "UI/Icewenzi.png", {280, 450}, 10002, kTagIceHint},
+};
+constexpr Visual kBackShows[] = {
+    {V::Picture, "button/back.png", {55, 755}, 10002},
+    {V::Picture, "UI/backwenzi.png", {240, 600}, 10002},
+    {V::Pointer, "leftup", {100, 680}, 10002},
+    // What the prop allowance is.
+    {V::Picture, "UI/daojvcishu.png", {240, 450}, 10002},
+};
+constexpr Visual kSettingsShows[] = {
+    {V::Picture, kOverlay, kOverlayAt, 10000, kTagAirBlink},
+    {V::Picture, "UI/shezhiwenzi.png", {220, 250}, 10000, kTagBombHint},
+    {V::Pointer, "rightdown", {320, 150}, 10001, kTagPointer},
+    {V::Picture, "button/shezhi1.png", {422, 61}, 10001, kTagAimHint},
+};
+
+// --- what each step's events clear ---
+constexpr int kFirstPopClears[] = {kTagFirstHint};
+constexpr int kBombButtonClears[] = {kTagBombBlink, kTagBombHint};
+constexpr int kAimClears[] = {kTagArmedBlink, kTagAimHint};
+constexpr int kAirClears[] = {kTagAirHint, kTagAirBlink};
+constexpr int kIceClears[] = {kTagIceHint, kTagPointer, kTagIceBlink};
+constexpr int kSettingsClears[] = {kTagAirBlink, kTagBombHint, kTagAimHint, kTagPointer};
+
+// --- how each step moves on ---
+// The back button of the guided game (steps 5 to 9) goes straight back to the menu; opening
+// the settings panel completes the guide from step 6 on; the ice of a game continued at steps
+// 7 to 9 goes back to the back-button step, paid for.
+constexpr Advance kBack{Event::BackPressed, kAfterGuidedGame, false, true, {}};
+constexpr Advance kSettings{Event::SettingsOpened, kComplete, false, false, kSettingsClears};
+constexpr Advance kPaidIce{Event::IceUsed, 6, false, true, {}};
+
+constexpr Advance kNewGameAdvances[] = {{Event::NewGamePressed, 1, false, true, {}}};
+constexpr Advance kFirstPopAdvances[] = {{Event::GroupPopped, 2, false, true, kFirstPopClears}};
+constexpr Advance kBombButtonAdvances[] = {{Event::BombArmed, 3, true, true, kBombButtonClears}};
+constexpr Advance kAimAdvances[] = {{Event::BombBlasted, 4, true, true, kAimClears}};
+constexpr Advance kAirAdvances[] = {{Event::AirStruck, 5, true, true, kAirClears}};
+constexpr Advance kIceAdvances[] = {{Event::IceUsed, 6, true, true, kIceClears}, kBack};
+constexpr Advance kBackAdvances[] = {kBack, kSettings};
+constexpr Advance kSettingsAdvances[] = {kSettings, kBack, kPaidIce};
+constexpr Advance kBetweenAdvances[] = {kBack, kSettings, kPaidIce};
+constexpr Advance kCompleteAdvances[] = {kSettings};
+
 constexpr Step kSteps[] = {
-    {kLowest, 0, Where::MainMenu, bit(C::BoardTouch) | bit(C::Bomb) | bit(C::NewGame), "UI/dianjinewgame.png",
-     Event::NewGamePressed, 1, false, true},
-    {1, 1, Where::Game, bit(C::BoardTouch) | bit(C::NewGame), "UI/dianjixiaochu.png", Event::GroupPopped, 2, true,
-     false},
-    {2, 2, Where::Game, bit(C::Bomb) | bit(C::NewGame), "UI/dianjiBomb.png", Event::BombArmed, 3, false, true},
-    {3, 3, Where::Game, bit(C::BoardTouch) | bit(C::Bomb) | bit(C::AirStrike) | bit(C::NewGame), "UI/Bombwenzi.png",
-     Event::BombBlasted, 4, false, true},
-    {4, 4, Where::Game, bit(C::Bomb) | bit(C::AirStrike) | bit(C::NewGame), "UI/Airwenzi.png", Event::AirStruck, 5,
-     false, true},
-    {5, 5, Where::Game, bit(C::Bomb) | bit(C::Ice) | bit(C::Back) | bit(C::NewGame), "UI/Icewenzi.png", Event::IceUsed,
-     6, false, true},
-    {6, 6, Where::Game, bit(C::Bomb) | bit(C::Back) | bit(C::NewGame) | bit(C::Settings), "UI/backwenzi.png",
-     Event::BackPressed, kAfterGuidedGame, false, true},
-    {7, 7, Where::MainMenu, kGameControls | bit(C::Settings), "UI/shezhiwenzi.png", Event::SettingsOpened, kComplete,
-     false, true},
+    {.from = kLowest,
+     .to = 0,
+     .where = Where::MainMenu,
+     .letsThrough = bit(C::BoardTouch) | bit(C::Bomb) | bit(C::NewGame),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kNewGameShows,
+     .shownWhenBuilt = true,
+     .pointerTo = {},
+     .advances = kNewGameAdvances},
+    {.from = 1,
+     .to = 1,
+     .where = Where::Game,
+     .letsThrough = bit(C::BoardTouch) | bit(C::NewGame),
+     .boardAboveShade = true,
+     .rowsRise = false,
+     .shows = kFirstPopShows,
+     .shownWhenBuilt = true,
+     .pointerTo = {},
+     .advances = kFirstPopAdvances},
+    {.from = 2,
+     .to = 2,
+     .where = Where::Game,
+     .letsThrough = bit(C::Bomb) | bit(C::NewGame),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kBombButtonShows,
+     .shownWhenBuilt = false,
+     .pointerTo = {},
+     .advances = kBombButtonAdvances},
+    {.from = 3,
+     .to = 3,
+     .where = Where::Game,
+     .letsThrough = bit(C::BoardTouch) | bit(C::Bomb) | bit(C::AirStrike) | bit(C::NewGame),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kAimShows,
+     .shownWhenBuilt = false,
+     .pointerTo = Vec2{240, 600},
+     .advances = kAimAdvances},
+    {.from = 4,
+     .to = 4,
+     .where = Where::Game,
+     .letsThrough = bit(C::Bomb) | bit(C::AirStrike) | bit(C::NewGame),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kAirShows,
+     .shownWhenBuilt = false,
+     .pointerTo = Vec2{240, 180},
+     .advances = kAirAdvances},
+    {.from = 5,
+     .to = 5,
+     .where = Where::Game,
+     .letsThrough = bit(C::Bomb) | bit(C::Ice) | bit(C::Back) | bit(C::NewGame),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kIceShows,
+     .shownWhenBuilt = false,
+     .pointerTo = Vec2{380, 180},
+     .advances = kIceAdvances},
+    {.from = 6,
+     .to = 6,
+     .where = Where::Game,
+     .letsThrough = bit(C::Bomb) | bit(C::Back) | bit(C::NewGame) | bit(C::Settings),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kBackShows,
+     .shownWhenBuilt = false,
+     .pointerTo = {},
+     .advances = kBackAdvances},
+    {.from = 7,
+     .to = 7,
+     .where = Where::MainMenu,
+     .letsThrough = kGameControls | bit(C::Settings),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = kSettingsShows,
+     .shownWhenBuilt = true,
+     .pointerTo = {},
+     .advances = kSettingsAdvances},
     // No step of the guide: a game continued between its steps plays as usual.
-    {8, 9, Where::Anywhere, kGameControls | bit(C::NewGame) | bit(C::Settings), nullptr, Event::None, 8, false, true},
-    {kCompleteFrom, kHighest, Where::Anywhere, kEverything, nullptr, Event::None, kComplete, false, true},
+    {.from = 8,
+     .to = 9,
+     .where = Where::Anywhere,
+     .letsThrough = kGameControls | bit(C::NewGame) | bit(C::Settings),
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = {},
+     .shownWhenBuilt = false,
+     .pointerTo = {},
+     .advances = kBetweenAdvances},
+    {.from = kCompleteFrom,
+     .to = kHighest,
+     .where = Where::Anywhere,
+     .letsThrough = kEverything,
+     .boardAboveShade = false,
+     .rowsRise = true,
+     .shows = {},
+     .shownWhenBuilt = false,
+     .pointerTo = {},
+     .advances = kCompleteAdvances},
 };
 
 }  // namespace
@@ -43,6 +204,15 @@ const Step& stepFor(int32_t step) {
 
 bool letsThrough(int32_t step, Control control) { return (stepFor(step).letsThrough & bit(control)) != 0; }
 
-bool isStepAction(int32_t step, Event event) { return event != Event::None && stepFor(step).advancesOn == event; }
+const Advance* advanceOn(int32_t step, Event event) {
+  for (const Advance& a : stepFor(step).advances)
+    if (a.on == event) return &a;
+  return nullptr;
+}
+
+bool isStepAction(int32_t step, Event event) {
+  const Advance* a = advanceOn(step, event);
+  return a && a->free;
+}
 
 }  // namespace pobbly::guide

@@ -1,9 +1,13 @@
 // The first-play guide as one table: a row per step of the stored guide step ("jiaocheng"),
-// saying which controls the step lets through, what it shows and which event moves it on.
+// saying which controls the step lets through, what it shows and which events move it on.
 // Handlers ask this table; nothing else compares guide steps.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+
+#include "engine/core/geometry.h"
 
 namespace pobbly::guide {
 
@@ -35,16 +39,60 @@ enum class Event : uint8_t {
 
 enum class Where : uint8_t { Anywhere, MainMenu, Game };
 
+// The tags of the guide's nodes that are found again. Each scene has its own layer, so the
+// menu reuses some numbers for its own pictures.
+inline constexpr int kTagFirstHint = 107;      // game: the hint to pop a group
+inline constexpr int kTagBombBlink = 108;      // game: the blinking bomb button
+inline constexpr int kTagBombHint = 109;       // game: the hint to press the bomb; menu: the settings hint
+inline constexpr int kTagPointer = 110;        // both: the pointer that moves along the steps
+inline constexpr int kTagAimHint = 111;        // game: the hint to touch a tile; menu: the settings picture
+inline constexpr int kTagAirBlink = 112;       // game: the blinking air strike; menu: the dark overlay
+inline constexpr int kTagAirHint = 113;        // game: the hint to press the air strike
+inline constexpr int kTagIceHint = 114;        // game: the hint to press the ice
+inline constexpr int kTagIceBlink = 115;       // game: the blinking ice button
+inline constexpr int kTagArmedBlink = 100008;  // game: the armed bomb's highlight on the layer
+inline constexpr int kUntagged = -1;
+
+// One picture of a step, added to the scene's layer (or to another guide node) above the
+// dark overlay. Plain sprites: they take no touches, so the controls under them still work.
+struct Visual {
+  enum Look : uint8_t {
+    Picture,  // image: the picture
+    Pointer,  // image: the pointer's frame set ("rightdown", "leftdown", "down", "leftup")
+    Blink,    // image: the button sheet; cells: the first cell, then the two it alternates
+  };
+  Look look;
+  const char* image;
+  Vec2 at;
+  int z;
+  int tag = kUntagged;
+  int parentTag = kUntagged;  // a child of the guide node with this tag, in its coordinates
+  float scale = 1;
+  Vec2 cells[3] = {};
+};
+
+// How an event moves the guide on from a step.
+struct Advance {
+  Event on;
+  int32_t next;                 // the step recorded
+  bool free;                    // a prop used as this step costs nothing
+  bool flush;                   // the store is flushed at once
+  std::span<const int> clears;  // the tags of the visuals that go
+};
+
 // One step (or a range of steps that behave alike).
 struct Step {
   int32_t from, to;      // the stored values this row covers, inclusive
   Where where;           // the scene the step happens in
   uint16_t letsThrough;  // bits of Control the step lets act
-  const char* hint;      // the hint picture of the step, or nullptr
-  Event advancesOn;      // the step's own action: it moves the guide on and, for a prop, is free
-  int32_t next;          // the step recorded when advancesOn happens
   bool boardAboveShade;  // the game screen dims everything but the board
   bool rowsRise;         // the row-rise timer starts with play
+  // What entering the step shows in its scene, in this order. A scene built at the step shows
+  // them only when shownWhenBuilt (a game scene made in the middle of the guide shows none).
+  std::span<const Visual> shows;
+  bool shownWhenBuilt;
+  std::optional<Vec2> pointerTo;  // entering the step moves the pointer here, when it exists
+  std::span<const Advance> advances;
 };
 
 constexpr uint16_t bit(Control c) { return static_cast<uint16_t>(1u << static_cast<unsigned>(c)); }
@@ -58,7 +106,9 @@ constexpr bool isComplete(int32_t step) { return step >= kCompleteFrom; }
 const Step& stepFor(int32_t step);
 // Whether the step lets the control act at all.
 bool letsThrough(int32_t step, Control control);
-// Whether the event is the step's own action (a prop used as a guide step costs nothing).
+// How the event moves the guide on from the step, or nullptr when it does not.
+const Advance* advanceOn(int32_t step, Event event);
+// Whether the event is the step's own action: a prop used as a guide step costs nothing.
 bool isStepAction(int32_t step, Event event);
 
 // The step the back button records from the guided game (any step 5 to 9): it goes straight

@@ -16,41 +16,13 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
 #include "game/guide/guide_steps.h"
+#include "game/guide/guide_visuals.h"
 #include "game/menu/menu_constants.h"
-#include "game/props/guide_pointer.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
 
 using namespace menu;
-
-namespace {
-
-// The two steps whose pictures the menu shows: waiting for new game, and for settings.
-constexpr int32_t kGuideNewGameStep = 0;
-constexpr int32_t kGuideSettingsStep = guide::kAfterGuidedGame;
-
-// A picture of the guide's visuals in the menu: which step shows it, where, and its tag.
-struct GuidePicture {
-  int32_t step;
-  const char* image;  // a pointer set's name when pointer is true
-  bool pointer;
-  Vec2 at;
-  int z;
-  int tag;
-};
-constexpr GuidePicture kGuidePictures[] = {
-    {kGuideNewGameStep, "UI/yingying1.png", false, {240, 427}, 10000, kNoTag},
-    {kGuideNewGameStep, "UI/dianjinewgame.png", false, {70, 427}, 10001, kNoTag},
-    {kGuideNewGameStep, "button/new-btn.png", false, {245, 350}, 10001, kNoTag},
-    {kGuideNewGameStep, "rightdown", true, {120, 420}, 10001, kNoTag},
-    {kGuideSettingsStep, "UI/yingying1.png", false, {240, 427}, 10000, kTagGuideShade},
-    {kGuideSettingsStep, "UI/shezhiwenzi.png", false, {220, 250}, 10000, kTagGuideHint},
-    {kGuideSettingsStep, "rightdown", true, {320, 150}, 10001, kTagGuidePointer},
-    {kGuideSettingsStep, "button/shezhi1.png", false, {422, 61}, 10001, kTagGuideSettingsPicture},
-};
-
-}  // namespace
 
 bool MainActivity::init() {
   if (!BasicActivity::init()) return false;
@@ -100,19 +72,7 @@ void MainActivity::addActivity() {
   addChild(menu, kZButtonMenu);
 
   schedule("BirdAction", kBirdEverySeconds, [this] { BirdAction(); });
-  addGuideVisuals(settings.getInt(keys::kJiaocheng, 0));
-}
-
-void MainActivity::addGuideVisuals(int32_t step) {
-  // Plain sprites: they take no touches, so the buttons under them still work.
-  for (const GuidePicture& p : kGuidePictures) {
-    if (p.step != step) continue;
-    std::shared_ptr<Sprite> sprite =
-        p.pointer ? makeGuidePointer(director_, p.image) : Sprite::create(director_, p.image);
-    if (!sprite) continue;
-    sprite->setPosition(p.at);
-    addChild(sprite, p.z, p.tag);
-  }
+  guide::showOnBuild(director_, *this, guide::Where::MainMenu);
 }
 
 void MainActivity::newGameCallback() {
@@ -120,10 +80,7 @@ void MainActivity::newGameCallback() {
   int32_t step = settings.getInt(keys::kJiaocheng, 0);
   if (menuActive == 0 || !guide::letsThrough(step, guide::Control::NewGame)) return;
   playSoundEffect("music/click.mp3");
-  if (guide::isStepAction(step, guide::Event::NewGamePressed)) {
-    settings.setInt(keys::kJiaocheng, guide::stepFor(step).next);
-    settings.flush();
-  }
+  guide::advance(director_, *this, guide::Event::NewGamePressed, guide::Where::MainMenu);
   playSoundEffect("music/click.avi");
   int32_t saved = settings.getInt(keys::kCunDang, 0);
   menuActive = 0;

@@ -84,7 +84,6 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate, public Sho
   MenuItemToggle* soundSwitch() const { return soundToggle; }
 
  private:
-  void addGuideVisuals(int32_t step);
   void showOverwritePrompt();
   void buildSettingsPanel();
   void showNetworkError();

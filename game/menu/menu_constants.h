@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "game/guide/guide_steps.h"
 
 namespace pobbly::menu {
 
@@ -68,10 +69,10 @@ inline constexpr Vec2 kHelpOpensAt{0, -830};  // clamped to the top of the pictu
 inline constexpr Vec2 kHelpCloseAt{410, 600};
 inline constexpr Vec2 kAboutCloseAt{435, 680};
 
-// The guide's visuals of step 7 (step 0's are untagged).
-inline constexpr int kTagGuideHint = 109;
-inline constexpr int kTagGuidePointer = 110;
-inline constexpr int kTagGuideSettingsPicture = 111;
-inline constexpr int kTagGuideShade = 112;
+// The guide's visuals of step 7 (step 0's are untagged), laid out in the guide's table.
+inline constexpr int kTagGuideHint = guide::kTagBombHint;
+inline constexpr int kTagGuidePointer = guide::kTagPointer;
+inline constexpr int kTagGuideSettingsPicture = guide::kTagAimHint;
+inline constexpr int kTagGuideShade = guide::kTagAirBlink;
 
 }  // namespace pobbly::menu

@@ -8,6 +8,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
 #include "game/guide/guide_steps.h"
+#include "game/guide/guide_visuals.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/menu_constants.h"
 #include "game/menu/sound_switches.h"
@@ -35,10 +36,8 @@ void MainActivity::ShezhiCallback() {
     slidePanel(*panel, kPanelSlideSeconds, panel->position().x == kPanelOpen.x ? kPanelClosed : kPanelOpen);
     return;
   }
-  for (int tag : {kTagGuideShade, kTagGuideHint, kTagGuideSettingsPicture, kTagGuidePointer})
-    removeChildByTag(tag, true);
-  // The guide is complete; the value is stored with the next flush.
-  settings.setInt(keys::kJiaocheng, guide::kComplete);
+  // The guide is complete: its pictures go; the value is stored with the next flush.
+  guide::advance(director_, *this, guide::Event::SettingsOpened, guide::Where::MainMenu);
   buildSettingsPanel();
   if (Node* panel = getChildByTag(kTagSettingsPanel)) slidePanel(*panel, kPanelFirstSlideSeconds, kPanelOpen);
 }

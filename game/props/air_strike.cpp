@@ -5,6 +5,7 @@
 #include "game/board/new_game_view.h"
 #include "game/board/rules/pop.h"
 #include "game/board/rules/scoring.h"
+#include "game/guide/guide_visuals.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -55,7 +56,7 @@ void NewGameView::AirBombCall() {
   // Points still being credited are kept, as for a pop. No praise, coins or pop sound.
   pendingScore = saturatingAdd(pendingScore, popPoints(n, gameState == Super));
   schedule("UpdateScore", 0, [this] { UpdateScore(); });
-  // At guide step 4 the first-play guide advances here.
+  guide::advance(director_, *this, guide::Event::AirStruck, guide::Where::Game);
 }
 
 }  // namespace pobbly

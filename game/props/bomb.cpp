@@ -5,6 +5,7 @@
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/pop.h"
+#include "game/guide/guide_visuals.h"
 #include "game/props/blinking_cells.h"
 #include "game/store/keys.h"
 
@@ -38,8 +39,8 @@ void NewGameView::BombCallback() {
     bombArmed = 1;
     if (Node* panel = controlPanel())
       if (auto h = bombHighlight(director_)) panel->addChild(h, 1, kTagBombHighlight);
+    guide::advance(director_, *this, guide::Event::BombArmed, guide::Where::Game);
   }
-  // At guide step 2 the first-play guide advances here.
 }
 
 void NewGameView::disarmBomb() {
@@ -60,8 +61,9 @@ void NewGameView::bombBlast(const Touch& touch) {
   fallingCount = 0;
   disarmBomb();
   int32_t bombs = settings.getInt(keys::kBombCount, keys::kPropCountDefault);
-  // The guide's own blast is free.
-  if (!guide::isStepAction(guideStep(), guide::Event::BombBlasted)) {
+  // The guide's own blast is free, and so is one armed by the guide with no bomb owned: the
+  // count never goes below 0 and no use of the allowance is spent for a bomb not had.
+  if (bombs > 0 && !guide::isStepAction(guideStep(), guide::Event::BombBlasted)) {
     --bombs;
     spendPropUse();
   }
@@ -72,8 +74,8 @@ void NewGameView::bombBlast(const Touch& touch) {
   while (FallEliminate1()) {
   }
   ResetIsSelect();
-  // At guide step 3 the first-play guide advances here.
   touchActive = 0;
+  guide::advance(director_, *this, guide::Event::BombBlasted, guide::Where::Game);
 }
 
 }  // namespace pobbly

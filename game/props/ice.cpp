@@ -5,6 +5,7 @@
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/tile_code.h"
+#include "game/guide/guide_visuals.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -42,8 +43,10 @@ void NewGameView::IceCallback() {
   unschedule("UpMove");
   shiftEveryTile(kFrozenOffset);
   if (Node* boardFrame = getChildByTag(kTagBoardFrame)) Lizixiaoguo(boardFrame->position(), kIceBurst);
-  // In the guided first game the board stays frozen and the guide advances here instead.
-  if (guide::isComplete(step)) schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
+  // An ice that moves the guide on (the guided first game, or a game continued after it)
+  // keeps the board frozen for the rest of the game.
+  if (!guide::advance(director_, *this, guide::Event::IceUsed, guide::Where::Game))
+    schedule("JieDongcCallback", kFreezeSeconds, [this] { JieDongcCallback(); });
 }
 
 void NewGameView::JieDongcCallback() {

@@ -15,6 +15,7 @@
 #include "engine/ui/menu_item.h"
 #include "engine/ui/scroll_view.h"
 #include "game/app/widgets.h"
+#include "game/guide/guide_steps.h"
 #include "game/menu/main_activity.h"
 #include "game/rank/rank_board_constants.h"
 #include "game/rank/rank_protocol.h"
@@ -60,7 +61,9 @@ void addButton(Director& d, Node& parent, const char* normal, const char* presse
 }  // namespace
 
 void MainActivity::RankCallback() {
-  if (menuActive == 0 || director_.settings().getInt(keys::kJiaocheng, 0) < kRankFromGuideStep) return;
+  if (menuActive == 0 ||
+      !guide::letsThrough(director_.settings().getInt(keys::kJiaocheng, 0), guide::Control::MenuShopAndRank))
+    return;
   menuActive = 0;
   playSoundEffect("music/click.mp3");
 

@@ -5,9 +5,6 @@
 
 namespace pobbly::rankboard {
 
-// The rank button works from this guide step ("jiaocheng") on: the guide is over.
-inline constexpr int kRankFromGuideStep = 10;
-
 inline constexpr int kTagLoading = 1111;
 inline constexpr int kTagNetworkError = 113;
 inline constexpr int kTagBoard = 1123;

@@ -15,6 +15,7 @@
 #include "game/board/new_game_view.h"
 #include "game/board/rules/rise.h"
 #include "game/board/rules/scoring.h"
+#include "game/guide/guide_visuals.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -22,13 +23,10 @@ namespace pobbly {
 using namespace game;
 
 void NewGameView::BackButtonCallback() {
-  auto& settings = director_.settings();
   if (!isOpenFor(guide::Control::Back)) return;
   playSoundEffect("music/click.mp3");
-  if (!guide::isComplete(guideStep())) {
-    // The guided first game goes straight back; the prompt is not shown.
-    settings.setInt(keys::kJiaocheng, guide::kAfterGuidedGame);
-    settings.flush();
+  // The guided first game goes straight back; the prompt is not shown.
+  if (guide::advance(director_, *this, guide::Event::BackPressed, guide::Where::Game)) {
     changeScene(director_, SceneChange::GuidedBack);
     return;
   }

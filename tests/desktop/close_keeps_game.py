@@ -76,6 +76,12 @@ class CloseKeepsGame(unittest.TestCase):
         data = os.path.join(run, "data")
         shot = os.path.join(run, "inplay_%d.png")
         dump = os.path.join(run, "before.json")
+        # A player who has finished the first-play guide: the guided first game is never kept.
+        finished = os.path.join(run, "finished_guide.txt")
+        with open(finished, "w") as f:
+            f.write("set jiaocheng int 20\nquit\n")
+        subprocess.run([POBBLY, "--headless", "--data-dir", data, "--script", finished], env=env(), check=True,
+                       stdout=subprocess.DEVNULL)
         xvfb, display = start_xvfb()
         self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
         e = dict(env(), DISPLAY=display)

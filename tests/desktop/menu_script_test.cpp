@@ -40,9 +40,9 @@ std::string storedValue(const std::string& db, const std::string& key) {
 TEST(MenuScript, EveryButtonPressesByItsPictureAndLeaveEndsTheRunWithCodeZero) {
   Scratch dir;
   std::string script = dir.write(
-      "menu.txt", lines({"clock 1700000000", "advance 2.5", "press button/shezhi.png", "advance 0.5",
-                         "press button/help.png", "down 240 300", "move 240 330", "move 240 500", "up 240 500",
-                         "press button/guanbi.png", "press button/guanyu.png", "press button/guanbi.png",
+      "menu.txt", lines({"clock 1700000000", "set jiaocheng int 20", "advance 2.5", "press button/shezhi.png",
+                         "advance 0.5", "press button/help.png", "down 240 300", "move 240 330", "move 240 500",
+                         "up 240 500", "press button/guanbi.png", "press button/guanyu.png", "press button/guanbi.png",
                          "press button/music.png", "press button/music-off.png", "press button/sound.png",
                          "press button/shezhi.png", "press UI/rank.png", "advance 0.1", "press button/yyy1.png",
                          "press UI/market.png", "advance 0.3", "press button/guanbi.png", "back", "advance 0.3",

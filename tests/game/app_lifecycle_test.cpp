@@ -4,7 +4,6 @@
 
 #include "engine/render/sprite.h"
 #include "game/app/logo.h"
-#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "tests/support/scene_driver.h"
 
@@ -14,7 +13,7 @@ namespace {
 using test::SceneDriver;
 
 TEST(Launch, SetsUpTheMainLoopAndOpensOnTheSplash) {
-  SceneDriver g;
+  SceneDriver g(SceneDriver::FreshInstall{});
   g.boot(1080, 1920);
   Director& d = g.director();
   EXPECT_TRUE(d.hasView());
@@ -23,7 +22,7 @@ TEST(Launch, SetsUpTheMainLoopAndOpensOnTheSplash) {
   EXPECT_EQ(d.view().designResolution(), (Size{480, 854}));
   EXPECT_EQ(d.view().policy(), ResolutionPolicy::ExactFit);
   EXPECT_NE(g.layer<Logo>(), nullptr);
-  EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete) << "a fresh guide counts as complete";
+  EXPECT_FALSE(g.settings().values().count(keys::kJiaocheng)) << "a fresh installation starts the guide at step 0";
 }
 
 TEST(Launch, ExactFitStretchesEachAxisOnItsOwn) {

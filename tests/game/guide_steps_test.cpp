@@ -37,17 +37,27 @@ TEST(GuideSteps, EachStepMovesOnWithItsOwnActionAndCompleteIsTenOrMore) {
   struct Case {
     int step;
     Event event;
-    int next;
+    int next;  // -1: the event does not move the guide on
+    bool free;
   };
-  for (Case k : {Case{0, Event::NewGamePressed, 1}, Case{1, Event::GroupPopped, 2}, Case{2, Event::BombArmed, 3},
-                 Case{3, Event::BombBlasted, 4}, Case{4, Event::AirStruck, 5}, Case{5, Event::IceUsed, 6},
-                 Case{6, Event::BackPressed, 7}, Case{7, Event::SettingsOpened, kComplete}}) {
-    EXPECT_TRUE(isStepAction(k.step, k.event)) << k.step;
-    EXPECT_EQ(stepFor(k.step).next, k.next) << k.step;
+  for (Case k :
+       {Case{0, Event::NewGamePressed, 1, false}, Case{1, Event::GroupPopped, 2, false},
+        Case{2, Event::BombArmed, 3, true}, Case{3, Event::BombBlasted, 4, true}, Case{4, Event::AirStruck, 5, true},
+        Case{5, Event::IceUsed, 6, true}, Case{5, Event::BackPressed, 7, false}, Case{6, Event::BackPressed, 7, false},
+        Case{9, Event::BackPressed, 7, false}, Case{6, Event::SettingsOpened, kComplete, false},
+        Case{7, Event::SettingsOpened, kComplete, false}, Case{25, Event::SettingsOpened, kComplete, false},
+        // The ice of a game continued after the guided one is paid and goes back to step 6.
+        Case{7, Event::IceUsed, 6, false}, Case{9, Event::IceUsed, 6, false}, Case{3, Event::AirStruck, -1, false},
+        Case{2, Event::GroupPopped, -1, false}, Case{4, Event::BackPressed, -1, false},
+        Case{10, Event::IceUsed, -1, false}, Case{kComplete, Event::None, -1, false},
+        Case{1, Event::BombArmed, -1, false}}) {
+    const Advance* a = advanceOn(k.step, k.event);
+    ASSERT_EQ(a != nullptr, k.next >= 0) << k.step << " " << static_cast<int>(k.event);
+    if (a) {
+      EXPECT_EQ(a->next, k.next) << k.step;
+    }
+    EXPECT_EQ(isStepAction(k.step, k.event), k.free) << k.step << " " << static_cast<int>(k.event);
   }
-  EXPECT_FALSE(isStepAction(3, Event::AirStruck)) << "the air strike at step 3 is paid for";
-  EXPECT_FALSE(isStepAction(8, Event::IceUsed));
-  EXPECT_FALSE(isStepAction(kComplete, Event::None));
   for (int step : {9, 10, 20}) EXPECT_EQ(isComplete(step), step >= 10) << step;
   EXPECT_EQ(firstBoardRows(9), 5);
   EXPECT_EQ(firstBoardRows(kComplete), 3);

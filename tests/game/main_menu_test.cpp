@@ -332,7 +332,7 @@ TEST(MainMenu, ContinueStoresTwoHundredAndKeepsTheScore) {
 }
 
 TEST(MainMenu, GuideStepsZeroAndSevenShowTheirPicturesAndGateNewGame) {
-  // The launch counts a fresh guide as complete; the menu built afterwards sees the step.
+  // A menu built again after the step is stored shows that step.
   auto menuAtStep = [](SceneDriver& g, int32_t step) {
     toMenu(g);
     g.settings().setInt(keys::kJiaocheng, step);

@@ -16,8 +16,8 @@
 #include "engine/ui/menu.h"
 #include "game/app/surface_entry.h"
 #include "game/board/new_game_view.h"
-#include "game/menu/main_activity.h"
 #include "game/guide/guide_steps.h"
+#include "game/menu/main_activity.h"
 #include "game/store/keys.h"
 #include "tests/support/test_world.h"
 
@@ -25,10 +25,16 @@ namespace pobbly::test {
 
 class SceneDriver {
  public:
-  // settings: keys stored before launch, as a fresh installation with these changes.
+  // A player who has finished the first-play guide, as most tests want (a fresh installation
+  // starts the guide, which holds back most controls), with `settings` stored before launch
+  // on top: they may set another guide step.
   explicit SceneDriver(std::function<void(SettingsStore&)> settings = {}) {
+    world.settings->setInt(keys::kJiaocheng, guide::kComplete);
     if (settings) settings(*world.settings);
   }
+  // A fresh installation: nothing stored, the guide at its first step.
+  struct FreshInstall {};
+  explicit SceneDriver(FreshInstall) {}
 
   // Starts the application as the host's first surface creation does.
   void boot(int width = 480, int height = 854) {
@@ -110,10 +116,9 @@ class SceneDriver {
     if (refused) settings().setInt(keys::kJiaocheng, guide);
     frames(1);
   }
-  // Boots into an ordinary game (the guide complete) and waits for the countdown and the
+  // Boots into a game (an ordinary one unless the test set a guide step) and waits for the countdown and the
   // opening move to end: the game is in play.
   void startPlaying() {
-    if (!settings().values().count(keys::kJiaocheng)) settings().setInt(keys::kJiaocheng, 20);
     bootToGame();
     frames(197);  // with the scene's first frame, 3.3 s (198 frames) after it began
   }

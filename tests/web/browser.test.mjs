@@ -52,8 +52,17 @@ after(async () => {
 });
 
 // A page in a fresh context (empty storage), with every console error and page error kept.
-async function openPage({query = "", viewport = {width: DESIGN_W, height: DESIGN_H}, scale = 1, context} = {}) {
+// finishedGuide: the storage starts as a player's who has finished the first-play guide (kept
+// across reloads), so that new game starts an ordinary game.
+async function openPage({query = "", viewport = {width: DESIGN_W, height: DESIGN_H}, scale = 1, context,
+                         finishedGuide = false} = {}) {
   const ctx = context || (await browser.newContext({viewport, deviceScaleFactor: scale}));
+  if (finishedGuide) {
+    await ctx.addInitScript(() => {
+      if (window.localStorage.getItem("pobbly.settings") === null)
+        window.localStorage.setItem("pobbly.settings", JSON.stringify({jiaocheng: {i: 20}}));
+    });
+  }
   const page = await ctx.newPage();
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
@@ -139,7 +148,7 @@ const scoreShown = (s) => Number(findTag(s.scene, TAG_SCORE)?.shows ?? NaN);
 
 test("the page loads without a console error, draws, and taps pop groups (at a high pixel ratio, letterboxed)", async () => {
   // A landscape window at twice the pixels: the game fits its height, centred, backed by 2x pixels.
-  const {page, ctx, errors} = await openPage({viewport: {width: 900, height: 600}, scale: 2});
+  const {page, ctx, errors} = await openPage({viewport: {width: 900, height: 600}, scale: 2, finishedGuide: true});
   const fit = await page.evaluate(() => {
     const c = document.getElementById("game"), r = c.getBoundingClientRect();
     return {w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height};
@@ -189,7 +198,7 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
 });
 
 test("the back key's prompt saves the board and a reload continues it", async () => {
-  const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`});
+  const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`, finishedGuide: true});
   await waitForMenu(page);
   await tap(page, NEW_GAME);
   await waitForPlay(page);
