@@ -7,10 +7,12 @@
 
 namespace pobbly {
 
-int framesFor(float seconds) {
+int framesFor(double seconds) {
   if (seconds <= 0) return 0;
-  return static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0));
+  return static_cast<int>(std::lround(seconds * 60.0));
 }
+
+int periodFramesFor(double seconds) { return std::max(1, framesFor(seconds)); }
 
 void IntervalAction::startWithTarget(Node* t) {
   Action::startWithTarget(t);
@@ -34,9 +36,7 @@ void MoveTo::startWithTarget(Node* t) {
   IntervalAction::startWithTarget(t);
   from_ = t->position();
 }
-void MoveTo::update(float t) {
-  target_->setPosition(t >= 1 ? to_ : from_ + (to_ - from_) * t);
-}
+void MoveTo::update(float t) { target_->setPosition(t >= 1 ? to_ : from_ + (to_ - from_) * t); }
 
 void MoveBy::startWithTarget(Node* t) {
   IntervalAction::startWithTarget(t);

@@ -14,8 +14,11 @@ namespace pobbly {
 
 class Node;
 
-// Whole frames of the fixed 1/60 s step for a duration in seconds.
-int framesFor(float seconds);
+// Whole frames of the fixed 1/60 s step for a duration in seconds (0 for none or less).
+int framesFor(double seconds);
+// The same for a period, which lasts at least one frame: timers' intervals, transitions,
+// particle emissions and the periodic pictures.
+int periodFramesFor(double seconds);
 
 class Action {
  public:
@@ -92,9 +95,7 @@ class JumpBy : public IntervalAction {
  public:
   JumpBy(float seconds, Vec2 delta, float height, int jumps)
       : IntervalAction(seconds), delta_(delta), height_(height), jumps_(jumps) {}
-  static ActionPtr create(float s, Vec2 d, float h, int j) {
-    return std::make_shared<JumpBy>(s, d, h, j);
-  }
+  static ActionPtr create(float s, Vec2 d, float h, int j) { return std::make_shared<JumpBy>(s, d, h, j); }
   void startWithTarget(Node* t) override;
   ActionPtr clone() const override { return create(frames_ / 60.0f, delta_, height_, jumps_); }
   std::string name() const override { return "JumpBy"; }
@@ -206,9 +207,7 @@ class CallFunc : public Action {
 class Sequence : public Action {
  public:
   explicit Sequence(std::vector<ActionPtr> actions) : actions_(std::move(actions)) {}
-  static ActionPtr create(std::vector<ActionPtr> actions) {
-    return std::make_shared<Sequence>(std::move(actions));
-  }
+  static ActionPtr create(std::vector<ActionPtr> actions) { return std::make_shared<Sequence>(std::move(actions)); }
   void startWithTarget(Node* t) override;
   void step() override;
   bool isDone() const override { return index_ >= actions_.size(); }
@@ -226,9 +225,7 @@ class Sequence : public Action {
 class Spawn : public Action {
  public:
   explicit Spawn(std::vector<ActionPtr> actions) : actions_(std::move(actions)) {}
-  static ActionPtr create(std::vector<ActionPtr> actions) {
-    return std::make_shared<Spawn>(std::move(actions));
-  }
+  static ActionPtr create(std::vector<ActionPtr> actions) { return std::make_shared<Spawn>(std::move(actions)); }
   void startWithTarget(Node* t) override;
   void step() override;
   bool isDone() const override;

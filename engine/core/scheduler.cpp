@@ -9,7 +9,6 @@
 namespace pobbly {
 
 // An interval of 0 (or less) runs the callback on every frame.
-int Scheduler::intervalFrames(float seconds) { return std::max(1, framesFor(seconds)); }
 
 Scheduler::Timer* Scheduler::find(const Node& target, std::string_view key) const {
   for (const auto& t : timers_)
@@ -19,7 +18,7 @@ Scheduler::Timer* Scheduler::find(const Node& target, std::string_view key) cons
 
 void Scheduler::schedule(Node& target, std::string_view key, float intervalSeconds, std::function<void()> fn,
                          uint64_t currentFrame) {
-  int frames = intervalFrames(intervalSeconds);
+  int frames = periodFramesFor(intervalSeconds);
   if (Timer* existing = find(target, key)) {
     // Rescheduling only changes the interval: there is never a second timer for one key.
     existing->intervalFrames = frames;

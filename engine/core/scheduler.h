@@ -26,9 +26,6 @@ class Scheduler {
     std::function<void()> fn;
   };
 
-  // Frames between runs for an interval in seconds; 0 means every frame.
-  static int intervalFrames(float seconds);
-
   void schedule(Node& target, std::string_view key, float intervalSeconds, std::function<void()> fn,
                 uint64_t currentFrame);
   void unschedule(const Node& target, std::string_view key);

@@ -4,13 +4,14 @@
 #include <numeric>
 #include <random>
 
+#include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/draw_context.h"
 
 namespace pobbly {
 
 Transition::Transition(Director& director, float seconds, std::shared_ptr<Scene> incoming)
-    : Scene(director), in_(std::move(incoming)), frames_(std::max(1, framesFor(seconds))) {}
+    : Scene(director), in_(std::move(incoming)), frames_(periodFramesFor(seconds)) {}
 
 Transition::~Transition() {
   if (texOwner_) {
@@ -61,15 +62,13 @@ TextureHandle Transition::capture(DrawContext& dc, Scene* scene, TextureHandle& 
   return target;
 }
 
-void Transition::drawCaptured(DrawContext& dc, TextureHandle tex, const Rect& rc, Size design,
-                              uint8_t alpha) {
+void Transition::drawCaptured(DrawContext& dc, TextureHandle tex, const Rect& rc, Size design, uint8_t alpha) {
   float u0 = rc.minX() / design.width, u1 = rc.maxX() / design.width;
   float v0 = 1 - rc.maxY() / design.height, v1 = 1 - rc.minY() / design.height;
   Color4 c{255, 255, 255, alpha};
   Vertex q[6] = {
-      {{rc.minX(), rc.minY()}, u0, v1, c}, {{rc.maxX(), rc.minY()}, u1, v1, c},
-      {{rc.maxX(), rc.maxY()}, u1, v0, c}, {{rc.minX(), rc.minY()}, u0, v1, c},
-      {{rc.maxX(), rc.maxY()}, u1, v0, c}, {{rc.minX(), rc.maxY()}, u0, v0, c},
+      {{rc.minX(), rc.minY()}, u0, v1, c}, {{rc.maxX(), rc.minY()}, u1, v1, c}, {{rc.maxX(), rc.maxY()}, u1, v0, c},
+      {{rc.minX(), rc.minY()}, u0, v1, c}, {{rc.maxX(), rc.maxY()}, u1, v0, c}, {{rc.minX(), rc.maxY()}, u0, v0, c},
   };
   dc.flush();
   dc.renderer().drawTriangles(tex, BlendMode::Alpha, q, 6);

@@ -66,8 +66,7 @@ ParticleSystem::~ParticleSystem() = default;
 std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director, const std::string& plistPath) {
   // Each list is parsed once for the director's life; later bursts copy what was kept.
   std::string error;
-  std::shared_ptr<const ParticleConfig> config =
-      director.particleConfigs().get(director.assetPath(plistPath), &error);
+  std::shared_ptr<const ParticleConfig> config = director.particleConfigs().get(director.assetPath(plistPath), &error);
   if (!config) {
     director.log().write("particle system: " + error);
     return nullptr;
@@ -165,7 +164,7 @@ void ParticleSystem::update() {
     }
     ++elapsedFrames_;
     // Emission time is counted in whole frames, like every duration of the world.
-    if (c.duration >= 0 && elapsedFrames_ >= std::max(1, framesFor(c.duration))) active_ = false;
+    if (c.duration >= 0 && elapsedFrames_ >= periodFramesFor(c.duration)) active_ = false;
   }
 
   for (size_t i = 0; i < particles_.size();) {

@@ -9,6 +9,7 @@
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/screenshot_path.h"
+#include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "host/desktop/bot.h"
 #include "host/desktop/desktop_host.h"
@@ -23,7 +24,7 @@ namespace {
 class Stepper {
  public:
   Stepper(Director& d, HeadlessBackend& backend, const CommandLine& cl) : d_(d), backend_(backend), cl_(cl) {
-    if (cl.screenshotEvery > 0) every_ = std::max(1, static_cast<int>(std::lround(cl.screenshotEvery * 60)));
+    if (cl.screenshotEvery > 0) every_ = periodFramesFor(cl.screenshotEvery);
   }
   // Runs up to n frames; false when a picture could not be written.
   bool frames(int n) {

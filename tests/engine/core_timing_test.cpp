@@ -9,8 +9,25 @@ namespace {
 
 using test::TestWorld;
 
+// A duration of nothing lasts no frame; a period (a timer's interval, a transition, the
+// periodic pictures) lasts at least one, however short it is asked to be.
+TEST(FramesFor, DurationsRoundToWholeFramesAndPeriodsLastAtLeastOne) {
+  struct Case {
+    double seconds;
+    int frames, period;
+  };
+  for (const Case& k : {Case{0, 0, 1}, Case{-2, 0, 1}, Case{0.004, 0, 1}, Case{0.01, 1, 1}, Case{0.5, 30, 30},
+                        Case{86400, 5184000, 5184000}}) {
+    EXPECT_EQ(framesFor(k.seconds), k.frames) << k.seconds;
+    EXPECT_EQ(periodFramesFor(k.seconds), k.period) << k.seconds;
+  }
+}
+
 TEST(Scheduler, IntervalTimerFiresOnItsFrameNotOneEarlyOrLate) {
-  struct Case { float seconds; int frames; };
+  struct Case {
+    float seconds;
+    int frames;
+  };
   for (Case c : {Case{4.0f, 240}, Case{3.5f, 210}, Case{3.0f, 180}, Case{0.1f, 6}, Case{0.0f, 1}}) {
     TestWorld w;
     auto layer = w.runLayer();
@@ -159,12 +176,12 @@ TEST(Actions, SequenceOfTimedStepsAddsUpInWholeFrames) {
     auto p = Node::create(w.d());
     layer->addChild(p);
     std::weak_ptr<Node> wp = p;
-    p->runAction(Sequence::create({FadeIn::create(0.2f), ScaleTo::create(0.3f, 1.0f), FadeOut::create(0.2f),
-                                   CallFunc::create([&, wp, left] {
-                                     ends.push_back(w.d().frameIndex());
-                                     if (auto n = wp.lock()) n->removeFromParent(true);
-                                     if (left > 1) picture(left - 1);
-                                   })}));
+    p->runAction(Sequence::create(
+        {FadeIn::create(0.2f), ScaleTo::create(0.3f, 1.0f), FadeOut::create(0.2f), CallFunc::create([&, wp, left] {
+           ends.push_back(w.d().frameIndex());
+           if (auto n = wp.lock()) n->removeFromParent(true);
+           if (left > 1) picture(left - 1);
+         })}));
   };
   uint64_t start = w.d().frameIndex();
   picture(4);
@@ -179,8 +196,7 @@ TEST(Actions, WobbleRepeatsForeverAndReturnsUpright) {
   auto layer = w.runLayer();
   auto tile = Node::create(w.d());
   layer->addChild(tile);
-  tile->runAction(RepeatForever::create(
-      Sequence::create({RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -20)})));
+  tile->runAction(RepeatForever::create(Sequence::create({RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -20)})));
   w.frames(6);
   EXPECT_FLOAT_EQ(tile->rotation(), 20);
   w.frames(6);

@@ -7,6 +7,7 @@
 
 #include "engine/backend/screenshot_path.h"
 #include "engine/backend/sdl/png_writer.h"
+#include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/step_accumulator.h"
@@ -107,8 +108,7 @@ SdlBackend::~SdlBackend() {
 }
 
 void SdlBackend::screenshotEvery(double seconds, std::string pathPattern) {
-  long steps = std::lround(seconds / Director::kFrameSeconds);
-  shotEverySteps_ = steps > 0 ? uint64_t(steps) : 1;
+  shotEverySteps_ = static_cast<uint64_t>(periodFramesFor(seconds));
   shotPattern_ = std::move(pathPattern);
   nextShotAt_ = steps_ + shotEverySteps_;
 }
