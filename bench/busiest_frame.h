@@ -19,12 +19,10 @@ using test::SceneDriver;
 // both tickers scheduled.
 inline void preparePopOf72(SceneDriver& g) {
   NewGameView& v = *g.game();
-  for (int c = 0; c < game::kColumns; ++c)
-    for (int r = 0; r < game::kRows; ++r) {
-      v.clearCell(c, r);
-      v.putTile(c, r, 1, game::cellPosition(c, r));
-    }
-  v.superProgress = game::kSuperThreshold - 60;
+  game::Codes board;
+  board.fill(1);
+  v.loadBoard(board);
+  v.setCounts({.superProgress = game::kSuperThreshold - 60});
   g.fingerDown(SceneDriver::cell(3, 3));
   g.director().touchUp(1, SceneDriver::cell(3, 3));
 }

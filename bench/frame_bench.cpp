@@ -18,12 +18,10 @@ using test::SceneDriver;
 
 // A full board in which no two neighbours match, so taps select single tiles.
 void fillBoard(SceneDriver& g) {
-  NewGameView& v = *g.game();
+  game::Codes board;
   for (int c = 0; c < game::kColumns; ++c)
-    for (int r = 0; r < game::kRows; ++r) {
-      v.clearCell(c, r);
-      v.putTile(c, r, (c + 2 * r) % 5, game::cellPosition(c, r));
-    }
+    for (int r = 0; r < game::kRows; ++r) board[game::cellIndex(c, r)] = (c + 2 * r) % 5;
+  g.game()->loadBoard(board);
 }
 
 void BM_GameFrameFullBoard(benchmark::State& state) {
@@ -40,12 +38,9 @@ void BM_GameFrameFullBoardWithWobblingGroup(benchmark::State& state) {
   SceneDriver g;
   g.startPlaying();
   g.holdRows();
-  NewGameView& v = *g.game();
-  for (int c = 0; c < game::kColumns; ++c)
-    for (int r = 0; r < game::kRows; ++r) {
-      v.clearCell(c, r);
-      v.putTile(c, r, 0, game::cellPosition(c, r));  // one group of 72
-    }
+  game::Codes board;
+  board.fill(0);  // one group of 72
+  g.game()->loadBoard(board);
   g.fingerDown(SceneDriver::cell(3, 3));
   for (auto _ : state) g.director().step();
 }

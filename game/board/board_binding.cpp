@@ -159,7 +159,7 @@ void NewGameView::showRiseShift() {
   shiftUpOneRow(isSelect, uint8_t{0});
   for (int c = 0; c < kColumns; ++c)
     for (int r = 1; r < kRows; ++r)
-      if (Sprite* tile = tileAt(c, r)) tile->setPosition(wholePoints(tile->position()) + Vec2{0, kPitch});
+      if (Sprite* tile = tileSprite(c, r)) tile->setPosition(wholePoints(tile->position()) + Vec2{0, kPitch});
   for (int c = 0; c < kColumns; ++c) {
     if (!risingRow[c]) continue;
     int code = risenCode(risingRow[c]->tag(), frozen == 1);

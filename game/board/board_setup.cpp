@@ -46,6 +46,27 @@ bool NewGameView::isOpenFor(guide::Control control) const {
   return isOpenForPlay() && guide::letsThrough(guideStep(), control);
 }
 
+void NewGameView::loadBoard(const Codes& board) {
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kRows; ++r) clearCell(c, r);
+  for (int r = kRows - 1; r >= 0; --r)
+    for (int c = 0; c < kColumns; ++c)
+      if (int code = board[cellIndex(c, r)]; code != kEmpty) putTile(c, r, code, cellPosition(c, r));
+}
+
+void NewGameView::setCounts(const Counts& counts) {
+  auto set = [](int32_t& field, const std::optional<int32_t>& value) {
+    if (value) field = *value;
+  };
+  set(groupSize, counts.groupSize);
+  set(riseCount, counts.riseCount);
+  set(finalScore, counts.finalScore);
+  set(superProgress, counts.superProgress);
+  set(pendingScore, counts.pendingScore);
+  set(pendingCoins, counts.pendingCoins);
+  set(nameEntryOpen, counts.nameEntryOpen);
+}
+
 int32_t NewGameView::guideStep() const { return director_.settings().getInt(keys::kJiaocheng, 0); }
 
 }  // namespace pobbly

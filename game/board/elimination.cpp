@@ -40,7 +40,7 @@ void NewGameView::EliminateExpression(const Touch& touch) {
   int n = 0;
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
-      Sprite* tile = tileAt(c, r);
+      Sprite* tile = tileSprite(c, r);
       if (!tile || !isSelect[cellIndex(c, r)]) continue;
       ++n;
       ScoreUp(popNumber(n), static_cast<int>(tile->position().x), static_cast<int>(tile->position().y), n + 1);

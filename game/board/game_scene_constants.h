@@ -52,6 +52,7 @@ inline constexpr int kZNameEntry = 10000;
 inline constexpr Vec2 kScoreLabelAt{240, 755};
 inline constexpr float kScoreLabelScale = 0.6f;
 inline constexpr Vec2 kCoinLabelAt{145, 35};
+inline constexpr int kZCoinLabel = 1;  // in the control panel
 
 // --- the three prop buttons in the control panel, in this order: bomb, air strike, ice ---
 // Cells are 100 x 100 cells of the button sheet "button/buttond.png"; the button that replaces

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/ui/edit_box.h"
@@ -45,10 +46,6 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   void onEnter() override;
   void onExit() override;
 
-  // --- board model and generation ---
-  void addImageCache();
-  void StartGame();
-  void ChageStatus();
   // --- the gate of play ---
   // Every change of gameState goes through here.
   void setGameState(GameState state) override { gameState = state; }
@@ -62,6 +59,94 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   bool isOpenFor(guide::Control control) const;
   // The stored step of the first-play guide.
   int32_t guideStep() const;
+
+  // --- the screen's buttons and keys ---
+  void MusicCallback();
+  void EffectsCallback();
+  void BackButtonCallback();
+  void BombCallback();
+  void AirBombCall();
+  void IceCallback();
+  void ShangChengCallback();
+  void GuanBiSHangChengCallcback();
+  void onBackKey() override { BackButtonCallback(); }
+  bool onTouchBegan(const Touch& touch) override;
+  void onTouchMoved(const Touch& touch) override;
+  void onTouchEnded(const Touch& touch) override;
+  void onTouchCancelled(const Touch& touch) override;
+
+  // --- what the scene's timers, panels and the end of a game call; tests call them at once ---
+  // The next row rises (the rise timer's step).
+  void UpMove();
+  // The prop counts shown again from the store, and the allowance checked.
+  void UpDaoJvCount();
+  void UPdaoJVshiyong();
+  void SaveData();
+  void YesCallback();
+  void NoCallback();
+  void isCundangCallback();
+  void gameOver();
+  void PlayAgainCallback();
+  void BackMain();
+  void SendToFriendS();
+  void SendToQuan();
+  // The name entry opens over the result panel; its OK button sends the name.
+  void InPutGameName();
+  void UpRank();
+  // The application is being ended from outside: a game in play is kept as the yes button
+  // keeps it with the tick, and flushed. False when no game is in play (nothing is written).
+  bool SaveOnClose();
+
+  // --- what the panels over the game ask of it (PanelHost) ---
+  BasicActivity& layer() override { return *this; }
+  void pausePlay() override;
+  void resumePlay() override;
+  // The coin balance in the control panel, from the store.
+  void refreshCounts() override;
+  // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
+  void creditPendingCounts() override;
+  // The saved board and "CunDang" = 1, unflushed: what the yes button keeps with the tick.
+  void keepGameForLater() override;
+  // The quit prompt's yes button leaves for the main menu (the scene flow's row).
+  void leaveGame() override;
+
+  // --- what the shop asks of it (ShopHost) ---
+  bool shopMayOpen() override { return isOpenFor(guide::Control::GameShop); }
+  void shopOpened() override;
+  void shopClosed() override;
+
+  // --- read only: the state as the dump, the bot and tests see it ---
+  GameProbe probe() const;
+  // The sprites on screen: a cell's tile, the waiting row's and the rising row's tiles (null
+  // where there is none), the board container and the name field (null while not built).
+  const Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
+  const Sprite* waitingTile(int c) const { return waitingRow[c].get(); }
+  const Sprite* risingTile(int c) const { return risingRow[c].get(); }
+  const SpriteBatch* board() const { return boardContainer; }
+  const EditBox* nameField() const { return nameBox; }
+  Node* controlPanel() const { return getChildByTag(game::kTagControlPanel); }
+
+  // --- setting up a position, for tests and tools that start from one ---
+  // Every tile of the board replaced by a new tile of the codes' cell; empty codes leave the
+  // cell empty. Nothing else of the game changes.
+  void loadBoard(const game::Codes& codes);
+  // Counters of play as earlier play would have left them; only those given change.
+  struct Counts {
+    std::optional<int32_t> groupSize{};
+    std::optional<int32_t> riseCount{};
+    std::optional<int32_t> finalScore{};
+    std::optional<int32_t> superProgress{};
+    std::optional<int32_t> pendingScore{};
+    std::optional<int32_t> pendingCoins{};
+    std::optional<int32_t> nameEntryOpen{};
+  };
+  void setCounts(const Counts& counts);
+
+ private:
+  // --- board model and generation ---
+  void addImageCache();
+  void StartGame();
+  void ChageStatus();
   void ResetIsSelect();
 
   // --- screen and countdown ---
@@ -71,26 +156,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   void A2toA1(Node* picture);
   void A1toStart(Node* picture);
 
-  // --- switches, props, shop and back button of the screen ---
-  void MusicCallback();
-  void EffectsCallback();
-  void BackButtonCallback();
-  void BombCallback();
-  void AirBombCall();
-  void IceCallback();
-  void ShangChengCallback();
-  void GuanBiSHangChengCallcback();
-
-  // --- prop counts and the allowance ---
-  void UpDaoJvCount();
-  void UPdaoJVshiyong();
-  void onBackKey() override { BackButtonCallback(); }
-
   // --- selection ---
-  bool onTouchBegan(const Touch& touch) override;
-  void onTouchMoved(const Touch& touch) override;
-  void onTouchEnded(const Touch& touch) override;
-  void onTouchCancelled(const Touch& touch) override;
   void NextStep(const Touch& touch);
   int FindSelectSame(int column, int row);
   void Dese(Sprite* sprite);
@@ -122,21 +188,8 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   // moved by the offset.
   void shiftEveryTile(int offset);
 
-  // --- saved game and quit prompt ---
-  void SaveData();
+  // --- saved game ---
   void LoadData();
-  void YesCallback();
-  void NoCallback();
-  void isCundangCallback();
-  // The quit prompt's yes button leaves for the main menu (the scene flow's row).
-  void leaveGame() override;
-  // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
-  void creditPendingCounts() override;
-  // The saved board and "CunDang" = 1, unflushed: what the yes button keeps with the tick.
-  void keepGameForLater() override;
-  // The application is being ended from outside: a game in play is kept as the yes button
-  // keeps it with the tick, and flushed. False when no game is in play (nothing is written).
-  bool SaveOnClose();
 
   // --- elimination and gravity ---
   void EliminateExpression(const Touch& touch);
@@ -167,25 +220,60 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   // --- rising rows and game over ---
   void addUpExpression();
   int GetKuang();
-  void UpMove();
   void ActionFinshcallback();
-  void gameOver();
-  void PlayAgainCallback();
-  void BackMain();
-  void SendToFriendS();
-  void SendToQuan();
 
   // --- score upload and name entry ---
   // At the end of a game, once the final score is stored: a new best is kept, the first one of
   // a player without a name opens the name entry, and the best score is uploaded.
   void rankAtGameEnd(int32_t final);
-  void InPutGameName();
-  void UpRank();
   void RankCallback();
   void HttpJsonRank();
   void HttpCallback(const HttpResponse& response);
 
-  // --- state, public for the scene's own subsystems and for tests ---
+  // --- cells of the board ---
+  // The cell's tile, to change it in place; null for an empty cell.
+  Sprite* tileSprite(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
+  // Puts a new tile of the code into the cell at a position inside the board container.
+  void putTile(int c, int r, int code, Vec2 position);
+  // Removes the cell's sprite from the board container with cleanup; the cell becomes empty.
+  void clearCell(int c, int r);
+  // A new tile sprite of the code: its frame, its tag, scale 0.9.
+  std::shared_ptr<Sprite> makeTile(int code);
+  // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
+  void replaceTile(int c, int r, int code);
+  // The codes of the grid and of the waiting row, for the board's rules.
+  game::Codes codes() const;
+  game::Row waitingRowCodes() const;
+
+  // --- the board's rules shown in sprites (board_binding.cpp) ---
+  // The director's generator and clock, as the rules draw from them.
+  std::unique_ptr<game::BoardRandom> boardRandom();
+  // Lays new tiles in their cells, in the order given.
+  void layTiles(const std::vector<game::Placement>& tiles);
+  // A popped cell: its sprite goes, or a boxed tile's sprite becomes the tile inside.
+  void showPopEffect(const game::PopEffect& effect);
+  // A tile's fall: the grid takes it into its new cell at once and its sprite hops there.
+  void showFall(const game::Fall& fall);
+  // The waiting row's sprites slide in from the right.
+  void showWaitingRow(const game::Row& row);
+  // A copy of the waiting row starts rising into the board from below it.
+  void startRisingRow();
+  // The finished rise: every tile and mark one row up, the rising row settled in row 0.
+  void showRiseShift();
+  // Replaces the number label with the tag in the parent by one of the value, keeping its place.
+  void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);
+  std::shared_ptr<Node> makeNumber(int value, float scale);
+
+  // Shows one countdown picture; `next` receives it when its sequence ends.
+  void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
+  // The "start" picture has faded: it goes, and play begins.
+  void countdownEnded(Node* picture);
+  void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
+  void buildControls(Node* panel);
+  void preloadPictures();
+  void startSuperMode();
+
+  // --- state, shared by the scene's subsystems ---
   using Cell = std::shared_ptr<Sprite>;
   std::array<Cell, game::kCells> grid{};         // column * 9 + row; empty when null
   std::array<uint8_t, game::kCells> isSelect{};  // selection marks, same index
@@ -209,63 +297,6 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   int32_t pendingCoins = 0;
   int32_t nameEntryOpen = 0;
   EditBox* nameBox = nullptr;  // the name field while the name entry is open; a child of this layer
-
-  // Cell helpers over the grid.
-  Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
-  // Puts a new tile of the code into the cell at a position inside the board container.
-  void putTile(int c, int r, int code, Vec2 position);
-  // Removes the cell's sprite from the board container with cleanup; the cell becomes empty.
-  void clearCell(int c, int r);
-  // A new tile sprite of the code: its frame, its tag, scale 0.9.
-  std::shared_ptr<Sprite> makeTile(int code);
-  // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
-  void replaceTile(int c, int r, int code);
-  // The state as the dump, the bot and tests read it.
-  GameProbe probe() const;
-  // The codes of the grid and of the waiting row, for the board's rules.
-  game::Codes codes() const;
-  game::Row waitingRowCodes() const;
-
-  // --- the board's rules shown in sprites (board_binding.cpp) ---
-  // The director's generator and clock, as the rules draw from them.
-  std::unique_ptr<game::BoardRandom> boardRandom();
-  // Lays new tiles in their cells, in the order given.
-  void layTiles(const std::vector<game::Placement>& tiles);
-  // A popped cell: its sprite goes, or a boxed tile's sprite becomes the tile inside.
-  void showPopEffect(const game::PopEffect& effect);
-  // A tile's fall: the grid takes it into its new cell at once and its sprite hops there.
-  void showFall(const game::Fall& fall);
-  // The waiting row's sprites slide in from the right.
-  void showWaitingRow(const game::Row& row);
-  // A copy of the waiting row starts rising into the board from below it.
-  void startRisingRow();
-  // The finished rise: every tile and mark one row up, the rising row settled in row 0.
-  void showRiseShift();
-  Node* controlPanel() const { return getChildByTag(game::kTagControlPanel); }
-  // Replaces the number label with the tag in the parent by one of the value, keeping its place.
-  void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);
-  std::shared_ptr<Node> makeNumber(int value, float scale);
-
-  // --- what the panels over the game ask of it (PanelHost) ---
-  BasicActivity& layer() override { return *this; }
-  void pausePlay() override;
-  void resumePlay() override;
-
-  // --- what the shop asks of it (ShopHost) ---
-  bool shopMayOpen() override { return isOpenFor(guide::Control::GameShop); }
-  void shopOpened() override;
-  void shopClosed() override;
-  PropShop& shop() { return shop_; }
-
- private:
-  // Shows one countdown picture; `next` receives it when its sequence ends.
-  void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
-  // The "start" picture has faded: it goes, and play begins.
-  void countdownEnded(Node* picture);
-  void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
-  void buildControls(Node* panel);
-  void preloadPictures();
-  void startSuperMode();
 
   QuitPromptPanel quitPrompt_;
   ResultPanel resultPanel_;

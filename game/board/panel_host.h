@@ -20,6 +20,9 @@ class PanelHost {
   virtual void pausePlay() = 0;
   // Play goes on where it stopped, and the next row rises after the first interval.
   virtual void resumePlay() = 0;
+  // The scene's coin balance label shown again from the store, after the panel changed it.
+  // (The game screen's prop counts follow when play goes on: closing the shop schedules them.)
+  virtual void refreshCounts() = 0;
   // Credits the points and coins the tickers still owe ("Dangqian", "Jinb"), unflushed.
   virtual void creditPendingCounts() = 0;
   // The saved board and "CunDang" = 1, unflushed.

@@ -101,7 +101,12 @@ void NewGameView::UpJinB() {
   coins = saturatingAdd(coins, 1);
   settings.setInt(keys::kJinb, coins);
   settings.flush();
-  refreshNumber(controlPanel(), kTagCoinBalance, coins, kCoinLabelAt, kCountLabelScale, 1);
+  refreshCounts();
+}
+
+void NewGameView::refreshCounts() {
+  refreshNumber(controlPanel(), kTagCoinBalance, director_.settings().getInt(keys::kJinb, keys::kJinbDefault),
+                kCoinLabelAt, kCountLabelScale, kZCoinLabel);
 }
 
 void NewGameView::showPraise(const char* image, const Touch& touch, void (NewGameView::*done)()) {

@@ -43,7 +43,7 @@ void NewGameView::NextStep(const Touch& touch) {
   // Tile boxes overlap by 10 points: the lower column, then the lower row, wins.
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
-      Sprite* tile = tileAt(c, r);
+      Sprite* tile = tileSprite(c, r);
       if (!tile || !tile->boundingBox().contains(p)) continue;
       ResetIsSelect();
       if (bombArmed == 1)
@@ -73,7 +73,7 @@ void NewGameView::Dese(Sprite* sprite) {
 void NewGameView::setBackMarked() {
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (isSelect[cellIndex(c, r)] && tileAt(c, r)) replaceTile(c, r, tileAt(c, r)->tag());
+      if (isSelect[cellIndex(c, r)] && tileSprite(c, r)) replaceTile(c, r, tileSprite(c, r)->tag());
 }
 
 void NewGameView::abandonTouch() {

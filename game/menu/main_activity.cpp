@@ -8,13 +8,13 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/render/animation.h"
-#include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
+#include "game/app/widgets.h"
 #include "game/guide/guide_steps.h"
 #include "game/guide/guide_visuals.h"
 #include "game/menu/menu_constants.h"
@@ -32,6 +32,12 @@ bool MainActivity::init() {
   return true;
 }
 
+void MainActivity::refreshCounts() {
+  int32_t coins = director_.settings().getInt(keys::kJinb, keys::kJinbDefault);
+  replaceLabel(getChildByTag(kTagPlayerPanel), kTagCoinBalance, kCoinBalanceAt, 0,
+               [&] { return numberLabel(director_, coins, kCoinBalanceScale); });
+}
+
 void MainActivity::addActivity() {
   auto& settings = director_.settings();
   playBackgroundMusic("music/bg.mp3", true);
@@ -39,11 +45,8 @@ void MainActivity::addActivity() {
   addSprite("UI/480.png", {240, 427}, 0);
   if (Sprite* panel = addSprite("UI/personal.png", kPlayerPanelAt, 0)) {
     panel->setTag(kTagPlayerPanel);
-    std::string coins = std::to_string(settings.getInt(keys::kJinb, keys::kJinbDefault));
-    if (auto label = LabelAtlas::create(director_, coins, "UI/small-yellow-font.png", 28, 49, '0')) {
-      label->setAnchorPoint({0.5f, 0.5f});
+    if (auto label = numberLabel(director_, settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinBalanceScale)) {
       label->setPosition(kCoinBalanceAt);
-      label->setScale(kCoinBalanceScale);
       panel->addChild(label, 0, kTagCoinBalance);
     }
     if (auto name = TextLabel::create(director_, settings.getString(keys::kName, "name"), "黑体", kPlayerNameSize)) {

@@ -59,6 +59,8 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate, public Sho
   bool shopMayOpen() override;
   void shopOpened() override { menuActive = 0; }
   void shopClosed() override { menuActive = 1; }
+  // The coin balance in the player panel, from the store.
+  void refreshCounts() override;
 
   // --- the settings panel and its switches ---
   void ShezhiCallback();

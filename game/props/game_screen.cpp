@@ -144,7 +144,8 @@ void NewGameView::buildControls(Node* panel) {
 
   place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);
   place("UI/JinB.png", {65, 35}, 1, 0.75f);
-  number(settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinLabelAt, 1, kTagCoinBalance, kCountLabelScale);
+  number(settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinLabelAt, kZCoinLabel, kTagCoinBalance,
+         kCountLabelScale);
   std::vector<std::shared_ptr<MenuItem>> menuC;
   keep(menuC, image("UI/market.png", "UI/market1.png", {400, 45}, 0.75f, [this](MenuItem*) { ShangChengCallback(); }));
   place("UI/JJJJ.png", {240, 80}, 0, 1);

@@ -70,14 +70,14 @@ void NewGameView::shiftEveryTile(int offset) {
   bool freezing = offset > 0;
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (Sprite* tile = tileAt(c, r); tile && isFrozen(tile->tag()) != freezing)
+      if (Sprite* tile = tileSprite(c, r); tile && isFrozen(tile->tag()) != freezing)
         replaceTile(c, r, tile->tag() + offset);
 }
 
 void NewGameView::landFallingTiles() {
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
-      Sprite* tile = tileAt(c, r);
+      Sprite* tile = tileSprite(c, r);
       // A resting tile sits exactly on its cell's centre (whole points); the grid already holds
       // a falling tile in the cell it is hopping to.
       if (!tile || tile->position() == cellPosition(c, r)) continue;

@@ -23,9 +23,7 @@ constexpr Vec2 kPanelAt{240, 427};
 constexpr int kZPanel = 1000;
 constexpr float kFadeInSeconds = 0.3f;
 constexpr int kTagStatusPicture = 105;
-constexpr int kTagBalance = 102;  // the coin balance label, in both scenes
 constexpr float kCountScale = 0.75f;
-constexpr float kBalanceScale = 0.75f;
 // The chest puts every status it draws here, whatever the opening does with status 5.
 constexpr Vec2 kDrawnStatusAt{195, 435};
 
@@ -117,11 +115,6 @@ void PropShop::close() {
   host_.shopClosed();
 }
 
-void PropShop::showBalance(int32_t coins) {
-  replaceLabel(host_.layer().getChildByTag(layout_.balanceHolderTag), kTagBalance, layout_.balanceAt, layout_.balanceZ,
-               [&] { return numberLabel(host_.layer().director(), coins, kBalanceScale); });
-}
-
 void PropShop::buy(Prop prop) {
   const PropOffer& offer = offerOf(prop);
   BasicActivity& layer = host_.layer();
@@ -135,7 +128,7 @@ void PropShop::buy(Prop prop) {
   coins -= offer.price;
   settings.setInt(keys::kJinb, coins);
   settings.flush();
-  showBalance(coins);
+  host_.refreshCounts();
 
   int32_t owned = game::saturatingAdd(settings.getInt(offer.key, keys::kPropCountDefault), 1);
   settings.setInt(offer.key, owned);
@@ -160,7 +153,7 @@ void PropShop::BUYRandom() {
   coins -= shop::kChestPrice;
   settings.setInt(keys::kJinb, coins);
   settings.flush();
-  showBalance(coins);
+  host_.refreshCounts();
 
   // Seeded afresh from the clock's whole second, so two chests in one second draw alike.
   d.random().seed(static_cast<uint32_t>(d.clock().nowSeconds()));

@@ -24,17 +24,12 @@ struct ShopLayout {
   Vec2 buyButtonsAt[3];  // ice, bomb, air strike (the order of Prop)
   Vec2 statusAt;         // the status picture at the opening
   Vec2 doubleStatusAt;   // ... of status 5 (coins doubled) at the opening
-  int balanceHolderTag;  // the node of the scene that holds the coin balance label
-  Vec2 balanceAt;
-  int balanceZ;
 };
 
 inline constexpr ShopLayout kMainMenuShop{
-    menu::kTagShopPanel,   true,      {340, 460}, {{340, 365}, {340, 260}, {340, 170}}, {195, 435}, {195, 440},
-    menu::kTagPlayerPanel, {200, 22}, 0};
+    menu::kTagShopPanel, true, {340, 460}, {{340, 365}, {340, 260}, {340, 170}}, {195, 435}, {195, 440}};
 inline constexpr ShopLayout kGameSceneShop{
-    game::kTagShopPanel,    false,     {340, 450}, {{340, 360}, {340, 260}, {340, 170}}, {195, 425}, {195, 425},
-    game::kTagControlPanel, {145, 35}, 1};
+    game::kTagShopPanel, false, {340, 450}, {{340, 360}, {340, 260}, {340, 170}}, {195, 425}, {195, 425}};
 
 // The scene the shop opens over.
 class ShopHost {
@@ -46,6 +41,9 @@ class ShopHost {
   // The scene's part of opening (before the panel is built) and of closing (after it is gone).
   virtual void shopOpened() = 0;
   virtual void shopClosed() = 0;
+  // The scene's coin balance label shown again from the store, after a purchase (the same
+  // operation as the panels' host's).
+  virtual void refreshCounts() = 0;
 };
 
 // The three props on sale: price, the key counting them, the panel's count label.
@@ -71,8 +69,6 @@ class PropShop {
  private:
   void build();
   void buy(Prop prop);
-  // Replaces the balance label of the scene with one of the new balance, if there is one.
-  void showBalance(int32_t coins);
   void showStatus(Node& panel, int32_t status, Vec2 at);
 
   ShopHost& host_;

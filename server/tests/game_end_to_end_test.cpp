@@ -74,7 +74,7 @@ TEST(GameEndToEnd, ANameEnteredAfterANewBestIsInPlaceOneOfTheRankBoard) {
   g.tap(SceneDriver::cell(0, 0));
   g.advance(2);
   g.game()->gameOver();
-  ASSERT_EQ(g.game()->nameEntryOpen, 1);
+  ASSERT_EQ(g.game()->probe().nameEntryOpen, 1);
   const int32_t best = g.stored(keys::kMaxNum);
   EXPECT_EQ(best, 400);
   // The game's end sends its upload under the name held so far; a player takes longer to type

@@ -167,11 +167,11 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_share(JNIEnv*, jclass, ji
   if (!app) return;
   auto view = layerOf<NewGameView>(app->director());
   if (!view) return;
-  const int32_t saved = view->finalScore;
-  view->finalScore = score;
+  const int32_t saved = view->probe().finalScore;
+  view->setCounts({.finalScore = score});
   view->SendToFriendS();
   view->SendToQuan();
-  view->finalScore = saved;
+  view->setCounts({.finalScore = saved});
 }
 
 // A GET through the director's client, owned by the running game layer. The reply records
@@ -209,8 +209,8 @@ JNIEXPORT jbyteArray JNICALL Java_net_qerva_pobbly_HostProbe_nameFieldText(JNIEn
   AndroidApp* app = processApp();
   if (!app) return nullptr;
   auto view = layerOf<NewGameView>(app->director());
-  if (!view || !view->nameBox) return nullptr;
-  return toBytes(env, view->nameBox->text().c_str());
+  if (!view || !view->nameField()) return nullptr;
+  return toBytes(env, view->nameField()->text().c_str());
 }
 
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_confirmName(JNIEnv*, jclass) {

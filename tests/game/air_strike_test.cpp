@@ -32,19 +32,18 @@ TEST(AirStrike, RemovesTheEightHighestTilesAndScoresThemWithoutPraiseOrCoins) {
       "00000000",
   });
   NewGameView& v = *g.game();
-  v.superProgress = 75;
-  v.groupSize = 3;
+  v.setCounts({.groupSize = 3, .superProgress = 75});
   g.tap(kAirButton);
   EXPECT_EQ(g.effects().back(), "music/air.mp3") << "and no pop sound";
   EXPECT_EQ(flyingNumbers(v), (std::vector<std::string>{"100", "300", "500", "700", "900", "1100", "1300", "1500"}));
-  EXPECT_EQ(v.superProgress, 83) << "raised by eight";
-  EXPECT_EQ(v.gameState, Playing) << "the threshold is the next pop's to test";
-  EXPECT_EQ(v.pendingScore, 6400);
-  EXPECT_EQ(v.pendingCoins, 0);
-  EXPECT_EQ(v.groupSize, 3) << "left as it was";
+  EXPECT_EQ(v.probe().superProgress, 83) << "raised by eight";
+  EXPECT_EQ(v.probe().gameState, Playing) << "the threshold is the next pop's to test";
+  EXPECT_EQ(v.probe().pendingScore, 6400);
+  EXPECT_EQ(v.probe().pendingCoins, 0);
+  EXPECT_EQ(v.probe().groupSize, 3) << "left as it was";
   EXPECT_EQ(g.findByTag(kTagPraise), nullptr);
   EXPECT_TRUE(v.isScheduled("UpdateScore"));
-  for (uint8_t m : v.isSelect) EXPECT_EQ(m, 0);
+  for (uint8_t m : v.probe().marks) EXPECT_EQ(m, 0);
   // The boxed tile 'c' (12) among the targets loses its box and stays; the rest fall.
   g.advance(0.2);
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"...2....", "...34012", "00000000"}));
@@ -90,7 +89,7 @@ TEST(AirStrike, FewerThanEightTilesEmptyTheBoardAndSuperModeDoublesThePoints) {
     g.game()->setGameState(static_cast<GameState>(k.state));
     g.game()->AirBombCall();
     EXPECT_TRUE(g.boardText().empty()) << k.board;
-    EXPECT_EQ(g.game()->pendingScore, k.points) << k.board << " in state " << k.state;
+    EXPECT_EQ(g.game()->probe().pendingScore, k.points) << k.board << " in state " << k.state;
   }
 }
 
@@ -102,7 +101,7 @@ TEST(AirStrike, AnArmedBombIsDisarmedUnspentAndAnEmptyCountOpensTheShop) {
   NewGameView& v = *g.game();
   v.BombCallback();
   v.AirBombCall();
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_EQ(v.controlPanel()->getChildByTag(kTagBombHighlight), nullptr);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10);
   EXPECT_TRUE(g.boardText().empty()) << "and the strike fired";
@@ -114,7 +113,7 @@ TEST(AirStrike, AnArmedBombIsDisarmedUnspentAndAnEmptyCountOpensTheShop) {
   EXPECT_EQ(g.stored(keys::kAirCount, 10), 0);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 5) << "only the first strike was paid";
   EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
-  EXPECT_EQ(v.gameState, ShopOpen);
+  EXPECT_EQ(v.probe().gameState, ShopOpen);
 }
 
 TEST(AirStrike, GuideStepsAndClosedStates) {
@@ -152,10 +151,10 @@ TEST(AirStrike, TilesStillFallingFromAPopLandAndTheBoardStaysOpen) {
   });
   NewGameView& v = *g.game();
   g.tap(SceneDriver::cell(0, 0));  // the pair of 4s goes; three tiles hop down one row
-  ASSERT_EQ(v.fallingCount, 3);
+  ASSERT_EQ(v.probe().fallingCount, 3);
   v.AirBombCall();  // in the middle of their hops
   EXPECT_TRUE(g.boardText().empty());
-  EXPECT_EQ(v.fallingCount, 0);
+  EXPECT_EQ(v.probe().fallingCount, 0);
   g.setBoard({"22......"});
   g.tap(SceneDriver::cell(0, 0));
   EXPECT_TRUE(g.boardText().empty()) << "taps are taken again";

@@ -56,7 +56,7 @@ TEST(Allowance, TheFifthUseShowsTheNoticeAndTheSixthDisablesEveryPropButton) {
   g.tap({205, 110});
   g.tap({345, 110});
   EXPECT_EQ(g.boardText(), std::vector<std::string>{"12......"}) << "no prop works any more";
-  EXPECT_EQ(v.frozen, 0);
+  EXPECT_EQ(v.probe().frozen, 0);
 }
 
 TEST(Allowance, DisabledPicturesBlinkBetweenTheirTwoCells) {

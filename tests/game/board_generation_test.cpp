@@ -62,7 +62,7 @@ TEST(FirstBoard, RandomRowsUseFewerColoursAtTheEdgesAndRowTwoIsTheWaitingRow) {
   for (int64_t t = 1700000000; t < 1700000040; ++t) {
     SceneDriver g = bootAtGuideStep(20, t);
     std::array<int, kColumns> firstRow{};
-    for (int c = 0; c < kColumns; ++c) firstRow[c] = g.game()->waitingRow[c]->tag();
+    for (int c = 0; c < kColumns; ++c) firstRow[c] = g.game()->waitingTile(c)->tag();
     g.advance(2.8);
     NewGameView& v = *g.game();
     for (int c = 0; c < kColumns; ++c) {
@@ -96,20 +96,20 @@ TEST(FirstBoard, AnyOtherEnterValueStartsOnAnEmptyBoard) {
   g.director().replaceScene(NewGameView::scene(g.director()));
   g.advance(3.5);
   for (int c = 0; c < kColumns; ++c) EXPECT_EQ(filledCells(*g.game(), c), 0);
-  EXPECT_EQ(g.game()->gameState, Playing);
+  EXPECT_EQ(g.game()->probe().gameState, Playing);
 }
 
 TEST(FirstBoard, OpeningMoveEndsWithTheBoardInPlaceAndPlayStarts) {
   SceneDriver g = bootAtGuideStep(20);
   g.advance(2.8 - 1.0 / 60);  // the scene's first frame ran as it was started from the menu
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.boardContainer->position(), kBoardStart);
+  EXPECT_EQ(v.board()->position(), kBoardStart);
   g.advance(0.5 - 1.0 / 60);
-  EXPECT_EQ(v.gameState, Starting);
+  EXPECT_EQ(v.probe().gameState, Starting);
   g.frames(1);
-  EXPECT_EQ(v.gameState, Playing);
-  EXPECT_EQ(v.boardContainer->position(), kBoardInPlay);
-  Sprite* corner = v.tileAt(0, 0);
+  EXPECT_EQ(v.probe().gameState, Playing);
+  EXPECT_EQ(v.board()->position(), kBoardInPlay);
+  const Sprite* corner = v.tileAt(0, 0);
   ASSERT_NE(corner, nullptr);
   Vec2 onScreen = corner->convertToWorldSpace({35, 35});
   EXPECT_NEAR(onScreen.x, 55, 1e-3);
@@ -121,12 +121,12 @@ TEST(FirstBoard, OpeningMoveEndsWithTheBoardInPlaceAndPlayStarts) {
 TEST(FirstBoard, WaitingRowSlidesInBelowTheBoard) {
   SceneDriver g = bootAtGuideStep(20);
   NewGameView& v = *g.game();
-  ASSERT_NE(v.waitingRow[3], nullptr);
+  ASSERT_NE(v.waitingTile(3), nullptr);
   // From 1000 points to the right, in 0.5 s; one frame of it ran as the scene started.
-  EXPECT_NEAR(v.waitingRow[3]->position().x, 53 * 3 + 1055 - 1000.0f / 30, 1e-3);
-  EXPECT_EQ(v.waitingRow[3]->position().y, 196);
+  EXPECT_NEAR(v.waitingTile(3)->position().x, 53 * 3 + 1055 - 1000.0f / 30, 1e-3);
+  EXPECT_EQ(v.waitingTile(3)->position().y, 196);
   g.advance(0.5 - 1.0 / 60);
-  for (int i = 0; i < kColumns; ++i) EXPECT_EQ(v.waitingRow[i]->position(), Vec2(53.0f * i + 55, 196));
+  for (int i = 0; i < kColumns; ++i) EXPECT_EQ(v.waitingTile(i)->position(), Vec2(53.0f * i + 55, 196));
 }
 
 }  // namespace

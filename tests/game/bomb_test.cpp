@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> marked(NewGameView& v) {
   std::vector<std::pair<int, int>> out;
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (v.isSelect[cellIndex(c, r)]) out.push_back({c, r});
+      if (v.probe().marks[cellIndex(c, r)]) out.push_back({c, r});
   return out;
 }
 
@@ -36,7 +36,7 @@ TEST(Bomb, ArmedTouchMarksAndShakesTheBlockAndReleaseBlowsItUp) {
   });
   g.tap(kBombButton);
   NewGameView& v = *g.game();
-  ASSERT_EQ(v.bombArmed, 1);
+  ASSERT_EQ(v.probe().bombArmed, 1);
   Node* highlight = v.controlPanel()->getChildByTag(kTagBombHighlight);
   ASSERT_NE(highlight, nullptr);
   EXPECT_EQ(highlight->position(), Vec2(60, 110));
@@ -53,7 +53,7 @@ TEST(Bomb, ArmedTouchMarksAndShakesTheBlockAndReleaseBlowsItUp) {
   g.fingerUp(SceneDriver::cell(1, 1));
   EXPECT_EQ(g.effects().back(), "music/xiaochu.mp3");
   EXPECT_EQ(g.effects()[g.effects().size() - 2], "music/zhadan.mp3");
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_EQ(v.controlPanel()->getChildByTag(kTagBombHighlight), nullptr);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 9);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 5);
@@ -62,9 +62,9 @@ TEST(Bomb, ArmedTouchMarksAndShakesTheBlockAndReleaseBlowsItUp) {
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->string(), "9");
   EXPECT_EQ(count->position(), Vec2(145, 110));
-  EXPECT_EQ(v.pendingScore, 81 * 100) << "nine tiles score like a group of nine";
+  EXPECT_EQ(v.probe().pendingScore, 81 * 100) << "nine tiles score like a group of nine";
   EXPECT_NE(g.findByTag(kTagPraise), nullptr) << "a block of four or more earns praise";
-  EXPECT_EQ(v.touchActive, 0);
+  EXPECT_EQ(v.probe().touchActive, 0);
   g.advance(0.2);
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"...3....", "...1....", "4..3....", "0122...."}));
 }
@@ -85,7 +85,7 @@ TEST(Bomb, CornerBlockHoldsAtMostFourTilesAndOneTileScoresAHundred) {
     g.setBoard({k.board[0], k.board[1], k.board[2]});
     v.BombCallback();
     g.tap(SceneDriver::cell(k.c, k.r));
-    EXPECT_EQ(v.pendingScore, k.points) << k.c;
+    EXPECT_EQ(v.probe().pendingScore, k.points) << k.c;
     EXPECT_EQ(g.stored(keys::kBombCount, 10), 9) << k.c;
     g.advance(0.2);
     EXPECT_EQ(g.boardText(), k.after) << k.c;
@@ -100,7 +100,7 @@ TEST(Bomb, ATouchThatMissesEveryTileCancelsWithoutSpending) {
   NewGameView& v = *g.game();
   v.BombCallback();
   g.tap(SceneDriver::cell(5, 5));  // an empty cell of the board
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_EQ(v.controlPanel()->getChildByTag(kTagBombHighlight), nullptr);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 6);
@@ -116,15 +116,15 @@ TEST(Bomb, SecondPressDisarmsAndAnEmptyCountOpensTheShopInstead) {
   NewGameView& v = *g.game();
   g.tap(kBombButton);
   g.tap(kBombButton);
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_EQ(v.controlPanel()->getChildByTag(kTagBombHighlight), nullptr);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10);
 
   g.settings().setInt(keys::kBombCount, 0);
   g.tap(kBombButton);
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
-  EXPECT_EQ(v.gameState, ShopOpen);
+  EXPECT_EQ(v.probe().gameState, ShopOpen);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 0);
 }
 
@@ -140,7 +140,7 @@ TEST(Bomb, ButtonRefusedInClosedStatesAndAtGuideStepOne) {
     g.startPlaying();
     g.game()->setGameState(static_cast<GameState>(k.state));
     g.game()->BombCallback();
-    EXPECT_EQ(g.game()->bombArmed, k.armed) << k.state << " guide " << k.guide;
+    EXPECT_EQ(g.game()->probe().bombArmed, k.armed) << k.state << " guide " << k.guide;
   }
 }
 
@@ -154,10 +154,10 @@ TEST(Bomb, GuideStepThreeBlastSpendsNothingAndStepTwoArmsWithoutBombs) {
   g.setBoard({"1......."});
   NewGameView& v = *g.game();
   v.BombCallback();
-  EXPECT_EQ(v.bombArmed, 0) << "without bombs only the guide's own step arms";
+  EXPECT_EQ(v.probe().bombArmed, 0) << "without bombs only the guide's own step arms";
   g.settings().setInt(keys::kJiaocheng, 2);
   v.BombCallback();
-  ASSERT_EQ(v.bombArmed, 1);
+  ASSERT_EQ(v.probe().bombArmed, 1);
   g.settings().setInt(keys::kJiaocheng, 3);
   g.tap(SceneDriver::cell(0, 0));
   EXPECT_TRUE(g.boardText().empty());

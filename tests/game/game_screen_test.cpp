@@ -25,7 +25,12 @@ TEST(Screen, FreshInstallationShowsItsDefaults) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->position(), Vec2(240, 427));
   EXPECT_EQ(panel->zOrder(), kZControlPanel);
-  struct Case { int tag; const char* text; Vec2 at; float scale; };
+  struct Case {
+    int tag;
+    const char* text;
+    Vec2 at;
+    float scale;
+  };
   for (Case k : {Case{kTagBombCount, "10", {145, 110}, 0.75f}, Case{kTagAirCount, "10", {290, 110}, 0.75f},
                  Case{kTagIceCount, "10", {430, 110}, 0.75f}, Case{kTagCoinBalance, "500", {145, 35}, 0.75f},
                  Case{kTagScoreLabel, "0", {240, 755}, 0.6f}}) {
@@ -48,7 +53,7 @@ TEST(Screen, GuidedFirstGamePutsTheBoardAboveTheDarkOverlay) {
   for (int step : {1, 20}) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, step); });
     g.bootToGame();
-    EXPECT_EQ(g.game()->boardContainer->zOrder(), step == 1 ? kZBoardGuided : kZBoard);
+    EXPECT_EQ(g.game()->board()->zOrder(), step == 1 ? kZBoardGuided : kZBoard);
     bool overlay = false;
     for (auto& c : g.game()->children()) overlay |= c->shows() == "UI/yingying1.png";
     EXPECT_EQ(overlay, step == 1);
@@ -72,7 +77,7 @@ TEST(Countdown, ThreeTwoOneStartWithTheirSoundsThenPlay) {
   // After the new-game button's two clicks.
   EXPECT_EQ(g.effects(), (std::vector<std::string>{"music/click.mp3", "music/click.avi", "music/321.mp3",
                                                    "music/321.mp3", "music/V_ready.mp3"}));
-  EXPECT_EQ(g.game()->gameState, Starting);
+  EXPECT_EQ(g.game()->probe().gameState, Starting);
 }
 
 TEST(Switches, FirstItemFollowsTheStoredSetting) {
@@ -122,16 +127,16 @@ TEST(Switches, MusicOnRestartsTheGameTrackFromItsStartAndNoSwitchFlushes) {
 TEST(ResultPanel, PlayAgainButtonStartsANewGame) {
   SceneDriver g;
   g.startPlaying();
-  g.setBoard({"3.......", "........", "........", "........", "........", "........", "........", "........",
-              "........"});
+  g.setBoard(
+      {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
   g.advance(3.6);
-  ASSERT_EQ(g.game()->gameState, Over);
+  ASSERT_EQ(g.game()->probe().gameState, Over);
   NewGameView* old = g.game();
   EXPECT_TRUE(g.pressMenuItem("button/playAgain.png"));
   g.advance(0.6);
   ASSERT_NE(g.game(), nullptr);
   EXPECT_NE(g.game(), old);
-  EXPECT_EQ(g.game()->gameState, Starting);
+  EXPECT_EQ(g.game()->probe().gameState, Starting);
 }
 
 }  // namespace

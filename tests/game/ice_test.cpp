@@ -22,10 +22,10 @@ TEST(Ice, FreezeAddsFiveToEveryTileOnceStopsTheRiseAndShowsTheFrame) {
   g.setBoard({"01234...", "abcde..."});
   NewGameView& v = *g.game();
   g.tap(kIceButton);
-  EXPECT_EQ(v.frozen, 1);
+  EXPECT_EQ(v.probe().frozen, 1);
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"56789...", "fghij..."}));
   for (int c = 0; c < 5; ++c) {
-    Sprite* t = v.tileAt(c, 1);
+    const Sprite* t = v.tileAt(c, 1);
     EXPECT_EQ(t->shows(), "frame:" + std::to_string(t->tag()));
     EXPECT_EQ(t->position(), cellPosition(c, 1));
     EXPECT_FLOAT_EQ(t->scale(), 0.9f);
@@ -75,18 +75,18 @@ TEST(Ice, ThawsAfterSixSecondsAndARiseFollowsOnTheNextFrame) {
   NewGameView& v = *g.game();
   g.tap(kIceButton);
   g.frames(kFreezeFrames - 1);
-  EXPECT_EQ(v.frozen, 1);
+  EXPECT_EQ(v.probe().frozen, 1);
   EXPECT_EQ(g.boardText(), std::vector<std::string>{"56......"});
-  int rises = v.riseCount;
+  int rises = v.probe().riseCount;
   g.frames(1);
-  EXPECT_EQ(v.frozen, 0);
+  EXPECT_EQ(v.probe().frozen, 0);
   EXPECT_EQ(g.boardText(), std::vector<std::string>{"01......"});
   EXPECT_EQ(g.effects().back(), "music/jiechu.mp3");
   EXPECT_EQ(v.getChildByTag(kTagIceFrame), nullptr);
   EXPECT_FALSE(v.isScheduled("JieDongcCallback")) << "it runs once";
-  EXPECT_EQ(v.riseCount, rises);
+  EXPECT_EQ(v.probe().riseCount, rises);
   g.frames(1);
-  EXPECT_EQ(v.riseCount, rises + 1) << "the rise comes on the next frame";
+  EXPECT_EQ(v.probe().riseCount, rises + 1) << "the rise comes on the next frame";
   g.advance(0.5);
   ASSERT_EQ(g.boardText().size(), 2u);
   for (int c = 0; c < kColumns; ++c) EXPECT_LT(v.tileAt(c, 0)->tag() % 10, 5) << "the risen row is unfrozen";
@@ -101,10 +101,10 @@ TEST(Ice, ThawWithATileInTheTopRowEndsTheGameOnTheNextFrame) {
   g.setBoard(
       {"6.......", "........", "........", "........", "........", "........", "........", "........", "5......."});
   g.frames(kFreezeFrames);
-  EXPECT_EQ(v.frozen, 0);
-  EXPECT_NE(v.gameState, Over);
+  EXPECT_EQ(v.probe().frozen, 0);
+  EXPECT_NE(v.probe().gameState, Over);
   g.frames(1);
-  EXPECT_EQ(v.gameState, Over);
+  EXPECT_EQ(v.probe().gameState, Over);
 }
 
 TEST(Ice, ARowStillRisingWhenTheFreezeStartsArrivesFrozenAndThawsWithTheRest) {
@@ -113,15 +113,15 @@ TEST(Ice, ARowStillRisingWhenTheFreezeStartsArrivesFrozenAndThawsWithTheRest) {
   NewGameView& v = *g.game();
   g.setBoard({"1......."});
   g.frames(240 - 30);  // the first rise starts
-  ASSERT_EQ(v.riseCount, 1);
+  ASSERT_EQ(v.probe().riseCount, 1);
   std::array<int, kColumns> rising{};
-  for (int c = 0; c < kColumns; ++c) rising[c] = v.risingRow[c]->tag();
+  for (int c = 0; c < kColumns; ++c) rising[c] = v.risingTile(c)->tag();
   v.IceCallback();
   g.frames(30);  // the rise settles
   for (int c = 0; c < kColumns; ++c) EXPECT_EQ(v.tileAt(c, 0)->tag(), rising[c] + 5) << c;
   EXPECT_EQ(v.tileAt(0, 1)->tag(), 6);
   g.frames(kFreezeFrames - 30);  // the thaw
-  ASSERT_EQ(v.frozen, 0);
+  ASSERT_EQ(v.probe().frozen, 0);
   for (int c = 0; c < kColumns; ++c) EXPECT_EQ(v.tileAt(c, 0)->tag(), rising[c]) << c;
   EXPECT_EQ(v.tileAt(0, 1)->tag(), 1);
 }
@@ -130,7 +130,7 @@ TEST(Ice, ARowStillRisingWhenTheFreezeStartsArrivesFrozenAndThawsWithTheRest) {
 // count of falling tiles still returns to 0, so the board takes taps again.
 void expectSettledAndOpen(SceneDriver& g, std::vector<std::string> board) {
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.fallingCount, 0);
+  EXPECT_EQ(v.probe().fallingCount, 0);
   EXPECT_EQ(v.tileAt(0, 0)->position(), cellPosition(0, 0));
   EXPECT_EQ(v.tileAt(0, 1)->position(), cellPosition(0, 1));
   EXPECT_EQ(g.boardText(), board);
@@ -145,7 +145,7 @@ TEST(Ice, FreezeWhileTilesFallLeavesTheBoardOpen) {
   g.holdRows();
   g.setBoard({"3.......", "2.......", "44......"});
   g.tap(SceneDriver::cell(0, 0));  // the pair goes; two tiles hop down
-  ASSERT_EQ(g.game()->fallingCount, 2);
+  ASSERT_EQ(g.game()->probe().fallingCount, 2);
   g.game()->IceCallback();
   expectSettledAndOpen(g, {"8.......", "7......."});
 }
@@ -159,9 +159,9 @@ TEST(Ice, ThawWhileTilesFallLeavesTheBoardOpen) {
   g.frames(kFreezeFrames - 3);
   g.setBoard({"8.......", "7.......", "99......"});
   g.tap(SceneDriver::cell(0, 0));  // two frames: the pop comes one frame before the thaw
-  ASSERT_EQ(v.fallingCount, 2);
+  ASSERT_EQ(v.probe().fallingCount, 2);
   g.frames(1);
-  ASSERT_EQ(v.frozen, 0);
+  ASSERT_EQ(v.probe().frozen, 0);
   g.holdRows();
   expectSettledAndOpen(g, {"3.......", "2......."});
 }
@@ -172,9 +172,9 @@ TEST(Ice, EmptyCountOpensTheShopAndAnArmedBombIsDisarmedUnspent) {
   g.setBoard({"1......."});
   NewGameView& v = *g.game();
   v.IceCallback();
-  EXPECT_EQ(v.frozen, 0);
+  EXPECT_EQ(v.probe().frozen, 0);
   EXPECT_NE(v.getChildByTag(kTagShopPanel), nullptr) << "the shop opened";
-  EXPECT_EQ(v.gameState, ShopOpen);
+  EXPECT_EQ(v.probe().gameState, ShopOpen);
   EXPECT_EQ(g.stored(keys::kFreezeCount, 10), 0);
   EXPECT_EQ(g.stored(keys::kDaojv, 6), 6);
   v.GuanBiSHangChengCallcback();
@@ -182,9 +182,9 @@ TEST(Ice, EmptyCountOpensTheShopAndAnArmedBombIsDisarmedUnspent) {
   g.settings().setInt(keys::kFreezeCount, 2);
   v.BombCallback();
   v.IceCallback();
-  EXPECT_EQ(v.bombArmed, 0);
+  EXPECT_EQ(v.probe().bombArmed, 0);
   EXPECT_EQ(v.controlPanel()->getChildByTag(kTagBombHighlight), nullptr);
-  EXPECT_EQ(v.frozen, 1);
+  EXPECT_EQ(v.probe().frozen, 1);
   EXPECT_EQ(g.stored(keys::kBombCount, 10), 10);
   EXPECT_EQ(g.stored(keys::kFreezeCount, 10), 1);
 }
@@ -209,7 +209,7 @@ TEST(Ice, GuideStepsAndClosedStates) {
     NewGameView& v = *g.game();
     v.setGameState(static_cast<GameState>(k.state));
     v.IceCallback();
-    EXPECT_EQ(v.frozen, k.freezes ? 1 : 0) << "guide " << k.guide << " state " << k.state;
+    EXPECT_EQ(v.probe().frozen, k.freezes ? 1 : 0) << "guide " << k.guide << " state " << k.state;
     EXPECT_EQ(g.boardText(), std::vector<std::string>{k.freezes ? "6......." : "1......."}) << k.guide;
     EXPECT_EQ(g.stored(keys::kFreezeCount, 10), k.paid ? 9 : 10) << "guide " << k.guide << " state " << k.state;
     EXPECT_EQ(g.stored(keys::kDaojv, 6), k.paid ? 5 : 6) << "guide " << k.guide << " state " << k.state;

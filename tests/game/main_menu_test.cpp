@@ -46,7 +46,7 @@ void toResultPanel(SceneDriver& g) {
   g.setBoard(
       {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
   g.advance(4.5);
-  ASSERT_EQ(g.game()->gameState, Over);
+  ASSERT_EQ(g.game()->probe().gameState, Over);
 }
 
 const char* layerClassOf(Scene* scene) {

@@ -72,10 +72,10 @@ TEST(Fall, EveryTileAboveAGapHopsStraightToItsCellInOneHop) {
       "1.......",
       "00......",
   });
-  Sprite* top = g.game()->tileAt(0, 4);
+  const Sprite* top = g.game()->tileAt(0, 4);
   g.tap(SceneDriver::cell(1, 0));
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.fallingCount, 4);
+  EXPECT_EQ(v.probe().fallingCount, 4);
   EXPECT_EQ(v.tileAt(0, 3), top) << "the grid takes its new shape at once";
   EXPECT_EQ(v.tileAt(0, 4), nullptr);
   float highest = top->position().y;
@@ -84,9 +84,9 @@ TEST(Fall, EveryTileAboveAGapHopsStraightToItsCellInOneHop) {
     highest = std::max(highest, top->position().y);
   }
   EXPECT_GT(highest, cellPosition(0, 4).y) << "a hop rises before it drops";
-  EXPECT_EQ(v.fallingCount, 4);
+  EXPECT_EQ(v.probe().fallingCount, 4);
   g.frames(1);  // 0.15 s: every hop lands together
-  EXPECT_EQ(v.fallingCount, 0);
+  EXPECT_EQ(v.probe().fallingCount, 0);
   EXPECT_EQ(top->position(), cellPosition(0, 3));
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"4.......", "3.......", "2.......", "1......."}));
 }

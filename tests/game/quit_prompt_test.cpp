@@ -36,12 +36,12 @@ TEST(QuitPrompt, BackKeyPausesTheGameUnderTheShadeAndSlidesThePromptIn) {
   NewGameView& v = *g.game();
   g.fingerDown(SceneDriver::cell(0, 1));  // a selected pair, still held
   g.backKey();
-  EXPECT_EQ(v.gameState, QuitPrompt);
+  EXPECT_EQ(v.probe().gameState, QuitPrompt);
   EXPECT_EQ(g.effects().back(), "music/click.mp3");
   EXPECT_TRUE(audioCalled(g, "pauseBackgroundMusic"));
   EXPECT_TRUE(v.isPaused());
-  EXPECT_FALSE(v.boardContainer->isVisible()) << "the tiles are not drawn";
-  for (uint8_t m : v.isSelect) EXPECT_EQ(m, 0);
+  EXPECT_FALSE(v.board()->isVisible()) << "the tiles are not drawn";
+  for (uint8_t m : v.probe().marks) EXPECT_EQ(m, 0);
   Node* shade = v.getChildByTag(kTagShade);
   ASSERT_NE(shade, nullptr);
   EXPECT_EQ(shade->shows(), "UI/yingying.png");
@@ -77,33 +77,33 @@ TEST(QuitPrompt, FreezesEveryTimerAndTickerOfTheLayerUntilTheNoButton) {
   g.startPlaying();
   NewGameView& v = *g.game();
   g.setBoard({"0000000.", "1......."});
-  v.superProgress = 80;
+  v.setCounts({.superProgress = 80});
   g.tap(SceneDriver::cell(0, 1));  // 7 tiles: super mode, 9 800 points and 10 coins to credit
-  ASSERT_EQ(v.gameState, Super);
+  ASSERT_EQ(v.probe().gameState, Super);
   v.IceCallback();
   g.frames(5);
   int32_t score = g.stored(keys::kDangqian), coins = g.stored(keys::kJinb, 500);
-  ASSERT_GT(v.pendingScore, 0);
-  ASSERT_GT(v.pendingCoins, 0);
+  ASSERT_GT(v.probe().pendingScore, 0);
+  ASSERT_GT(v.probe().pendingCoins, 0);
   g.backKey();
-  int rises = v.riseCount;
-  int32_t pendingScore = v.pendingScore, pendingCoins = v.pendingCoins;
+  int rises = v.probe().riseCount;
+  int32_t pendingScore = v.probe().pendingScore, pendingCoins = v.probe().pendingCoins;
   g.advance(20.0);
   EXPECT_EQ(g.stored(keys::kDangqian), score) << "the score ticker stands still";
   EXPECT_EQ(g.stored(keys::kJinb, 500), coins) << "the coin ticker stands still";
-  EXPECT_EQ(v.pendingScore, pendingScore);
-  EXPECT_EQ(v.pendingCoins, pendingCoins);
-  EXPECT_EQ(v.frozen, 1) << "the thaw timer stands still";
-  EXPECT_EQ(v.gameState, QuitPrompt) << "the super-mode timer stands still";
+  EXPECT_EQ(v.probe().pendingScore, pendingScore);
+  EXPECT_EQ(v.probe().pendingCoins, pendingCoins);
+  EXPECT_EQ(v.probe().frozen, 1) << "the thaw timer stands still";
+  EXPECT_EQ(v.probe().gameState, QuitPrompt) << "the super-mode timer stands still";
   EXPECT_NE(v.getChildByTag(kTagSuperAnimation), nullptr);
-  EXPECT_EQ(v.riseCount, rises);
+  EXPECT_EQ(v.probe().riseCount, rises);
   for (const char* key : {"UpdateScore", "UpJinB", "SuperMoshi", "JieDongcCallback"})
     EXPECT_TRUE(v.isScheduled(key)) << key << " is only paused";
 
   ASSERT_TRUE(g.pressMenuItem("button/No.png"));
-  EXPECT_EQ(v.gameState, Playing) << "super mode ends with the no button";
+  EXPECT_EQ(v.probe().gameState, Playing) << "super mode ends with the no button";
   EXPECT_FALSE(v.isPaused());
-  EXPECT_TRUE(v.boardContainer->isVisible());
+  EXPECT_TRUE(v.board()->isVisible());
   EXPECT_EQ(v.getChildByTag(kTagShade), nullptr);
   EXPECT_TRUE(audioCalled(g, "resumeBackgroundMusic"));
   g.advance(2.0);
@@ -112,9 +112,9 @@ TEST(QuitPrompt, FreezesEveryTimerAndTickerOfTheLayerUntilTheNoButton) {
   // Of the freeze's 360 frames, 5 ran before the prompt, 1 as the no button was released and
   // 120 since.
   g.frames(360 - 5 - 1 - 120 - 1);
-  EXPECT_EQ(v.frozen, 1);
+  EXPECT_EQ(v.probe().frozen, 1);
   g.frames(1);
-  EXPECT_EQ(v.frozen, 0) << "the freeze lasted 6 s of play";
+  EXPECT_EQ(v.probe().frozen, 0) << "the freeze lasted 6 s of play";
 }
 
 TEST(QuitPrompt, ARiseUnderWayWaitsBehindThePrompt) {
@@ -123,10 +123,10 @@ TEST(QuitPrompt, ARiseUnderWayWaitsBehindThePrompt) {
   NewGameView& v = *g.game();
   g.setBoard({"1......."});
   g.frames(240 - 30);  // the first rise starts
-  ASSERT_EQ(v.riseCount, 1);
+  ASSERT_EQ(v.probe().riseCount, 1);
   v.BackButtonCallback();
   g.advance(2.0);
-  EXPECT_EQ(v.gameState, QuitPrompt);
+  EXPECT_EQ(v.probe().gameState, QuitPrompt);
   EXPECT_EQ(v.tileAt(0, 0)->tag(), 1) << "the rise has not settled";
   v.NoCallback();
   g.advance(0.5);
@@ -143,10 +143,10 @@ TEST(QuitPrompt, NoButtonRestartsTheRowRiseTimerEvenWhileTheIceHolds) {
   v.BackButtonCallback();
   v.NoCallback();
   g.frames(239);
-  EXPECT_EQ(v.riseCount, 0);
+  EXPECT_EQ(v.probe().riseCount, 0);
   g.frames(1);
-  EXPECT_EQ(v.riseCount, 1) << "4 s after the no button";
-  EXPECT_EQ(v.frozen, 1);
+  EXPECT_EQ(v.probe().riseCount, 1) << "4 s after the no button";
+  EXPECT_EQ(v.probe().frozen, 1);
   g.advance(0.5);
   for (int c = 0; c < kColumns; ++c) EXPECT_GE(v.tileAt(c, 0)->tag() % 10, 5) << "the row arrives frozen";
 }
@@ -192,7 +192,7 @@ TEST(QuitPrompt, BackIsIgnoredSilentlyWhereThePromptCannotOpen) {
     size_t sounds = g.effects().size();
     g.backKey();
     EXPECT_EQ(g.effects().size(), sounds) << k.what << ": no click";
-    EXPECT_EQ(v.gameState, k.state) << k.what;
+    EXPECT_EQ(v.probe().gameState, k.state) << k.what;
     EXPECT_EQ(v.getChildByTag(kTagQuitPrompt), nullptr) << k.what;
     EXPECT_FALSE(v.isPaused()) << k.what;
   }
@@ -262,8 +262,8 @@ TEST(QuitPrompt, PointsAndCoinsStillToBeCreditedAreKeptWhenTheGameIsLeftSaved) {
   g.tap(SceneDriver::cell(0, 0));  // 2 500 points and 5 coins
   g.frames(3);
   g.backKey();
-  ASSERT_GT(v.pendingScore, 0);
-  ASSERT_GT(v.pendingCoins, 0);
+  ASSERT_GT(v.probe().pendingScore, 0);
+  ASSERT_GT(v.probe().pendingCoins, 0);
   v.YesCallback();
   EXPECT_EQ(g.stored(keys::kDangqian), 2500);
   EXPECT_EQ(g.stored(keys::kJinb, 500), 505);

@@ -21,14 +21,14 @@ TEST(Rise, TheBoardRisesOneRowAndTheWaitingRowBecomesRowZero) {
   g.startPlaying();
   g.setBoard({"12......"});
   std::array<int, kColumns> waiting{};
-  for (int c = 0; c < kColumns; ++c) waiting[c] = g.game()->waitingRow[c]->tag();
+  for (int c = 0; c < kColumns; ++c) waiting[c] = g.game()->waitingTile(c)->tag();
   g.frames(kFramesToFirstRise - 1);
-  EXPECT_EQ(g.game()->riseCount, 0);
+  EXPECT_EQ(g.game()->probe().riseCount, 0);
   g.frames(1);
-  EXPECT_EQ(g.game()->riseCount, 1);
+  EXPECT_EQ(g.game()->probe().riseCount, 1);
   g.advance(0.5);
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.boardContainer->position(), kBoardInPlay);
+  EXPECT_EQ(v.board()->position(), kBoardInPlay);
   EXPECT_EQ(v.tileAt(0, 1)->tag(), 1);
   EXPECT_EQ(v.tileAt(1, 1)->tag(), 2);
   for (int c = 0; c < kColumns; ++c) {
@@ -39,18 +39,21 @@ TEST(Rise, TheBoardRisesOneRowAndTheWaitingRowBecomesRowZero) {
 }
 
 TEST(Rise, IntervalsShortenAfterTwentyOneAndSixtyOneRises) {
-  struct Case { int riseCountBefore; std::vector<int> gaps; };
+  struct Case {
+    int riseCountBefore;
+    std::vector<int> gaps;
+  };
   for (Case k : {Case{19, {240, 240, 210}}, Case{59, {210, 210, 180}}}) {
     SceneDriver g;
     g.startPlaying();
-    g.game()->riseCount = k.riseCountBefore;
+    g.game()->setCounts({.riseCount = k.riseCountBefore});
     std::vector<uint64_t> rises;
-    int seen = g.game()->riseCount;
+    int seen = g.game()->probe().riseCount;
     for (int f = 0; f < kFramesToFirstRise + 800 && rises.size() < 4; ++f) {
       g.setBoard({});
       g.frames(1);
-      if (g.game()->riseCount != seen) {
-        seen = g.game()->riseCount;
+      if (g.game()->probe().riseCount != seen) {
+        seen = g.game()->probe().riseCount;
         rises.push_back(g.director().frameIndex());
       }
     }
@@ -65,7 +68,7 @@ TEST(Rise, FirstWaitingRowsHoldABoxedTileAndTheSixthFiringBringsTheNext) {
   g.startPlaying();
   auto boxes = [&] {
     int n = 0;
-    for (auto& t : g.game()->waitingRow) n += t && t->tag() >= 10;
+    for (int code : g.game()->probe().waitingRow) n += code >= 10;
     return n;
   };
   EXPECT_EQ(boxes(), 1);
@@ -86,12 +89,12 @@ TEST(Rise, ASelectedGroupKeepsItsMarksOneRowHigherAndPopsOnRelease) {
   g.setBoard({"44......"});
   g.frames(kFramesToFirstRise + 10);  // a third of the way through the rise
   g.fingerDown(SceneDriver::cell(0, 0) + Vec2{0, 53.0f * 11 / 30});
-  EXPECT_EQ(g.game()->groupSize, 2);
+  EXPECT_EQ(g.game()->probe().groupSize, 2);
   g.advance(0.4);  // the rise has settled
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.isSelect[cellIndex(0, 1)], 1);
-  EXPECT_EQ(v.isSelect[cellIndex(1, 1)], 1);
-  EXPECT_EQ(v.isSelect[cellIndex(0, 0)], 0);
+  EXPECT_EQ(v.probe().marks[cellIndex(0, 1)], 1);
+  EXPECT_EQ(v.probe().marks[cellIndex(1, 1)], 1);
+  EXPECT_EQ(v.probe().marks[cellIndex(0, 0)], 0);
   g.fingerUp({10, 10});
   EXPECT_EQ(v.tileAt(0, 1), nullptr);
   EXPECT_EQ(v.tileAt(1, 1), nullptr);
@@ -104,14 +107,14 @@ TEST(Rise, AFiringDuringARiseWaitsForItToSettle) {
   g.setBoard({"12......"});
   g.frames(kFramesToFirstRise + 10);  // a rise is under way
   NewGameView& v = *g.game();
-  v.UpMove();                          // a thaw's immediate rise
-  EXPECT_EQ(v.riseCount, 1) << "no second rise while the first settles";
-  g.frames(21);                        // the first rise settles, the waiting firing follows
-  EXPECT_EQ(v.riseCount, 2);
+  v.UpMove();  // a thaw's immediate rise
+  EXPECT_EQ(v.probe().riseCount, 1) << "no second rise while the first settles";
+  g.frames(21);  // the first rise settles, the waiting firing follows
+  EXPECT_EQ(v.probe().riseCount, 2);
   g.advance(0.6);
   EXPECT_EQ(g.boardText().size(), 3u) << "two rows risen, none lost";
   EXPECT_EQ(v.tileAt(0, 2)->tag(), 1);
-  EXPECT_EQ(v.boardContainer->children().size(), 18u) << "no orphaned rising sprites";
+  EXPECT_EQ(v.board()->children().size(), 18u) << "no orphaned rising sprites";
 }
 
 TEST(Rise, AFinishedRiseWaitsForFallingTiles) {
@@ -121,11 +124,11 @@ TEST(Rise, AFinishedRiseWaitsForFallingTiles) {
   g.frames(kFramesToFirstRise + 25);
   g.tap(SceneDriver::cell(1, 0) + Vec2{0, 53.0f * 26 / 30});  // the pair pops as the rise ends
   NewGameView& v = *g.game();
-  EXPECT_GT(v.fallingCount, 0);
+  EXPECT_GT(v.probe().fallingCount, 0);
   g.frames(4);  // the move has ended; the tiles are still hopping
-  EXPECT_NE(v.boardContainer->position(), kBoardInPlay);
+  EXPECT_NE(v.board()->position(), kBoardInPlay);
   g.advance(0.2);
-  EXPECT_EQ(v.boardContainer->position(), kBoardInPlay);
+  EXPECT_EQ(v.board()->position(), kBoardInPlay);
   EXPECT_EQ(v.tileAt(0, 1)->tag(), 3);
   EXPECT_EQ(v.tileAt(0, 2)->tag(), 3);
 }
@@ -133,19 +136,19 @@ TEST(Rise, AFinishedRiseWaitsForFallingTiles) {
 TEST(GameOver, ATileInTheTopRowEndsTheGameExactlyWhenTheTimerFires) {
   SceneDriver g;
   g.startPlaying();
-  g.setBoard({"1.1.....", "........", "........", "........", "........", "........", "........", "........",
-              "2......."});
+  g.setBoard(
+      {"1.1.....", "........", "........", "........", "........", "........", "........", "........", "2......."});
   g.frames(kFramesToFirstRise - 1);
-  EXPECT_EQ(g.game()->gameState, Playing);
+  EXPECT_EQ(g.game()->probe().gameState, Playing);
   g.frames(1);
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.gameState, Over);
+  EXPECT_EQ(v.probe().gameState, Over);
   std::vector<std::string> effects = g.effects();
   EXPECT_EQ(std::count(effects.begin(), effects.end(), "music/fail.mp3"), 2) << "one per full column";
   EXPECT_TRUE(g.boardText().empty()) << "the board is cleared";
   EXPECT_FALSE(v.isScheduled("UpMove"));
   g.advance(10);
-  EXPECT_EQ(v.riseCount, 0) << "no rise follows the end";
+  EXPECT_EQ(v.probe().riseCount, 0) << "no rise follows the end";
 }
 
 TEST(GameOver, ATileLiftedIntoTheTopRowLeavesTimeUntilTheNextFiring) {
@@ -153,13 +156,13 @@ TEST(GameOver, ATileLiftedIntoTheTopRowLeavesTimeUntilTheNextFiring) {
   g.startPlaying();
   g.setBoard({"1.......", "2.......", "1.......", "2.......", "1.......", "2.......", "1.......", "2......."});
   g.frames(kFramesToFirstRise);
-  EXPECT_EQ(g.game()->gameState, Playing);
+  EXPECT_EQ(g.game()->probe().gameState, Playing);
   g.advance(0.5);
   EXPECT_NE(g.game()->tileAt(0, 8), nullptr);
   g.frames(240 - 31);
-  EXPECT_NE(g.game()->gameState, Over);
+  EXPECT_NE(g.game()->probe().gameState, Over);
   g.frames(1);
-  EXPECT_EQ(g.game()->gameState, Over);
+  EXPECT_EQ(g.game()->probe().gameState, Over);
 }
 
 std::vector<std::string> panelNumbers(Node* panel) {
@@ -176,7 +179,11 @@ Node* resultPanel(SceneDriver& g) {
 }
 
 TEST(GameOver, PanelShowsTheFinalAndTheBestScore) {
-  struct Case { int32_t score, best; std::vector<std::string> shown; int32_t bestAfter; };
+  struct Case {
+    int32_t score, best;
+    std::vector<std::string> shown;
+    int32_t bestAfter;
+  };
   for (Case k : {Case{4000, 5000, {"4000", "5000"}, 5000}, Case{5000, 5000, {"5000", "5000"}, 5000},
                  Case{6100, 5000, {"6100", "6100"}, 6100}}) {
     SceneDriver g([&](SettingsStore& s) {
@@ -186,8 +193,8 @@ TEST(GameOver, PanelShowsTheFinalAndTheBestScore) {
     });
     g.startPlaying();
     g.settings().setInt(keys::kDangqian, k.score);
-    g.setBoard({"3.......", "........", "........", "........", "........", "........", "........", "........",
-                "........"});
+    g.setBoard(
+        {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
     g.frames(kFramesToFirstRise);
     Node* panel = resultPanel(g);
     ASSERT_NE(panel, nullptr);
@@ -198,7 +205,7 @@ TEST(GameOver, PanelShowsTheFinalAndTheBestScore) {
     EXPECT_EQ(g.stored(keys::kMaxNum), k.bestAfter);
     EXPECT_EQ(g.stored(keys::kNowNum), k.score);
     EXPECT_EQ(g.stored(keys::kCunDang, 7), 0) << "no saved game is offered after a game ends";
-    EXPECT_EQ(g.game()->finalScore, k.score);
+    EXPECT_EQ(g.game()->probe().finalScore, k.score);
   }
 }
 
@@ -206,8 +213,8 @@ TEST(GameOver, BonusStatusIsAppliedOnceAndUsedUp) {
   SceneDriver g([](SettingsStore& s) { s.setInt(keys::kZhuangtai, 1); });
   g.startPlaying();
   g.settings().setInt(keys::kDangqian, 12300);
-  g.setBoard({"3.......", "........", "........", "........", "........", "........", "........", "........",
-              "........"});
+  g.setBoard(
+      {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
   g.frames(kFramesToFirstRise);
   EXPECT_EQ(g.stored(keys::kDangqian), 12915);
   EXPECT_EQ(g.stored(keys::kNowNum), 12915);
@@ -218,15 +225,15 @@ TEST(GameOver, PointsStillBeingCreditedCountInTheFinalScore) {
   SceneDriver g;
   g.startPlaying();
   // A full column that holds no group keeps its top tile in place when the pair below pops.
-  g.setBoard({"1.......", "2.......", "1.......", "2.......", "1.......", "2.......", "1.......", "2.......",
-              "1.....44"});
+  g.setBoard(
+      {"1.......", "2.......", "1.......", "2.......", "1.......", "2.......", "1.......", "2.......", "1.....44"});
   // The pair pops three frames before the timer fires: 200 of its 400 points are credited by
   // then, the rest is still pending.
   g.frames(kFramesToFirstRise - 5);
   g.tap(SceneDriver::cell(7, 0));
   g.frames(3);
-  ASSERT_EQ(g.game()->gameState, Over);
-  EXPECT_EQ(g.game()->finalScore, 400) << "every point earned is in the final score";
+  ASSERT_EQ(g.game()->probe().gameState, Over);
+  EXPECT_EQ(g.game()->probe().finalScore, 400) << "every point earned is in the final score";
   EXPECT_EQ(g.stored(keys::kDangqian), 400);
   g.advance(1.0);
   EXPECT_EQ(g.stored(keys::kDangqian), 400) << "nothing is credited twice";
@@ -235,8 +242,8 @@ TEST(GameOver, PointsStillBeingCreditedCountInTheFinalScore) {
 TEST(PlayAgain, BuildsAWholeNewGameAfterTheTilesOffTransition) {
   SceneDriver g;
   g.startPlaying();
-  g.setBoard({"3.......", "........", "........", "........", "........", "........", "........", "........",
-              "........"});
+  g.setBoard(
+      {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
   g.frames(kFramesToFirstRise);
   NewGameView* old = g.game();
   std::weak_ptr<Node> oldLayer = old->self();
@@ -251,16 +258,16 @@ TEST(PlayAgain, BuildsAWholeNewGameAfterTheTilesOffTransition) {
   g.advance(0.5);
   EXPECT_TRUE(oldLayer.expired()) << "nothing of the finished game's layer survives";
   ASSERT_NE(g.game(), nullptr);
-  EXPECT_EQ(g.game()->gameState, Starting);
+  EXPECT_EQ(g.game()->probe().gameState, Starting);
   g.advance(3.3);
-  EXPECT_EQ(g.game()->gameState, Playing);
+  EXPECT_EQ(g.game()->probe().gameState, Playing);
   EXPECT_EQ(g.boardText().size(), 3u);
 }
 
 TEST(PlayAgain, ResultButtonsDoNothingWhileTheNameEntryIsOpen) {
   SceneDriver g;
   g.startPlaying();
-  g.game()->nameEntryOpen = 1;
+  g.game()->setCounts({.nameEntryOpen = 1});
   Scene* before = g.director().currentScene();
   g.game()->PlayAgainCallback();
   g.game()->BackMain();

@@ -35,7 +35,7 @@ TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesI
   NewGameView& v = *g.game();
   g.tap(SceneDriver::cell(0, 0));  // five 0s: 2 500 points and 5 coins, still on the tickers
   g.frames(3);
-  ASSERT_GT(v.pendingScore, 0);
+  ASSERT_GT(v.probe().pendingScore, 0);
   std::vector<std::string> board = g.boardText();
 
   g.entry->application()->applicationWillTerminate();
@@ -43,7 +43,7 @@ TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesI
   EXPECT_EQ(g.stored(keys::kDangqian), 2500);
   EXPECT_EQ(g.stored(keys::kJinb, keys::kJinbDefault), keys::kJinbDefault + 5);
   EXPECT_TRUE(g.settings().dirtyKeys().empty()) << "flushed";
-  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), v.codes());
+  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), v.probe().codes);
 
   SceneDriver next([&](SettingsStore& s) { copyStore(g, s); });
   next.startPlaying();
@@ -61,7 +61,7 @@ TEST(SaveOnClose, KeepsTheGameBehindTheQuitPromptEvenWithTheTickRemoved) {
   g.game()->isCundangCallback();  // the player has not pressed yes or no yet
   EXPECT_TRUE(saveGameInPlay(g.director()));
   EXPECT_EQ(g.stored(keys::kCunDang), 1);
-  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), g.game()->codes());
+  EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), g.game()->probe().codes);
 }
 
 TEST(SaveOnClose, WritesNothingWhereNoGameIsInPlay) {

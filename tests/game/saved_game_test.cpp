@@ -159,15 +159,15 @@ TEST(SavedGame, ABoardSavedThroughTheQuitPromptComesBackCellForCell) {
   ASSERT_TRUE(g.pressMenuItem("button/continue-btn.png"));
   g.advance(3.5);  // the game scene fades in, counts down and continues the saved game
   NewGameView& v = *g.game();
-  ASSERT_EQ(v.gameState, Playing);
+  ASSERT_EQ(v.probe().gameState, Playing);
   EXPECT_EQ(g.boardText(), saved);
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (Sprite* t = v.tileAt(c, r)) {
+      if (const Sprite* t = v.tileAt(c, r)) {
         EXPECT_EQ(t->shows(), "frame:" + std::to_string(t->tag()));
         EXPECT_EQ(t->position(), cellPosition(c, r));
         EXPECT_FLOAT_EQ(t->scale(), 0.9f);
-        EXPECT_EQ(t->parent(), v.boardContainer);
+        EXPECT_EQ(t->parent(), v.board());
       }
   EXPECT_EQ(g.stored(keys::kCunDang), 1) << "continuing keeps the saved game on offer";
   EXPECT_EQ(g.settings().getString(keys::kArchive, ""), archive) << "loading leaves the text as it was";
@@ -198,7 +198,7 @@ TEST(SavedGame, ABoardSavedWhileTheIceHoldsIsSavedThawedAndNeverFreezesTwice) {
   next.openGame(keys::kEnterContinue);
   next.advance(3.3);
   next.holdRows();
-  EXPECT_EQ(next.game()->frozen, 0);
+  EXPECT_EQ(next.game()->probe().frozen, 0);
   EXPECT_FALSE(next.game()->isScheduled("JieDongcCallback"));
   EXPECT_EQ(next.boardText(), (std::vector<std::string>{"01234...", "abcde..."}));
   next.game()->IceCallback();
@@ -211,7 +211,7 @@ TEST(SavedGame, RestoringAMalformedTextPlacesTheTilesReadBeforeItStopped) {
   g.openGame(keys::kEnterContinue);
   g.advance(3.3);
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"2.......", "1.......", "0......."}));
-  EXPECT_EQ(g.game()->gameState, Playing) << "the game plays on";
+  EXPECT_EQ(g.game()->probe().gameState, Playing) << "the game plays on";
 }
 
 }  // namespace

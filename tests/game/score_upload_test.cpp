@@ -37,7 +37,7 @@ void endGameWith(SceneDriver& g, int32_t score) {
   g.setBoard(
       {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
   g.frames(kFramesToFirstRise);
-  ASSERT_EQ(g.game()->gameState, Over);
+  ASSERT_EQ(g.game()->probe().gameState, Over);
 }
 
 std::vector<std::string> urls(SceneDriver& g) {
@@ -67,7 +67,7 @@ TEST(ScoreUpload, EveryFinishedGameUploadsTheBestScoreUnderTheStoredName) {
                                                      "s%3AAnn%20Lee%20%26%20%E5%B0%8F%E6%98%8E%3A9000")});
   EXPECT_EQ(g.world.http->sent()[0].tag, "GET INFO");
   EXPECT_EQ(g.findByTag(kTagNameBox), nullptr) << "no new best: no name box";
-  EXPECT_EQ(g.game()->nameEntryOpen, 0);
+  EXPECT_EQ(g.game()->probe().nameEntryOpen, 0);
 }
 
 TEST(ScoreUpload, TheFirstNewBestUploadsAsJimAsksForTheNameAndUploadsAgainAfterOk) {
@@ -76,7 +76,7 @@ TEST(ScoreUpload, TheFirstNewBestUploadsAsJimAsksForTheNameAndUploadsAgainAfterO
   endGameWith(g, 12900);
   EXPECT_EQ(urls(g), std::vector<std::string>{upload("12900", "Jim", "s%3AJim%3A12900")});
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.nameEntryOpen, 1);
+  EXPECT_EQ(v.probe().nameEntryOpen, 1);
   Node* box = g.findByTag(kTagNameBox);
   auto* field = dynamic_cast<EditBox*>(g.findByTag(kTagNameField));
   ASSERT_NE(box, nullptr);
@@ -87,7 +87,7 @@ TEST(ScoreUpload, TheFirstNewBestUploadsAsJimAsksForTheNameAndUploadsAgainAfterO
   EXPECT_EQ(field->maxLength(), 10);
   EXPECT_EQ(field->placeHolder(), "请输入昵称: ");
   EXPECT_EQ(field->returnType(), EditBox::ReturnType::Go);
-  EXPECT_EQ(v.nameBox, field);
+  EXPECT_EQ(v.nameField(), field);
   EXPECT_TRUE(field->isEditing()) << "the keyboard comes with the box";
 
   // The result screen's four buttons stay inert meanwhile.
@@ -105,8 +105,8 @@ TEST(ScoreUpload, TheFirstNewBestUploadsAsJimAsksForTheNameAndUploadsAgainAfterO
   EXPECT_EQ(g.stored(keys::kIsTian), 1);
   EXPECT_EQ(g.findByTag(kTagNameBox), nullptr);
   EXPECT_EQ(g.findByTag(kTagNameField), nullptr);
-  EXPECT_EQ(v.nameBox, nullptr);
-  EXPECT_EQ(v.nameEntryOpen, 0);
+  EXPECT_EQ(v.nameField(), nullptr);
+  EXPECT_EQ(v.probe().nameEntryOpen, 0);
   EXPECT_EQ(urls(g),
             (std::vector<std::string>{upload("12900", "Jim", "s%3AJim%3A12900"),
                                       upload("12900", "%E5%B0%8F%E6%98%8E", "s%3A%E5%B0%8F%E6%98%8E%3A12900")}));
@@ -121,7 +121,7 @@ TEST(ScoreUpload, OkWithANameThatShowsNothingLeavesTheBoxOpen) {
     endGameWith(g, 500);
     if (*name) type(g, name);
     ASSERT_TRUE(g.pressMenuItem("button/yyy1.png"));
-    EXPECT_EQ(g.game()->nameEntryOpen, 1) << "'" << name << "'";
+    EXPECT_EQ(g.game()->probe().nameEntryOpen, 1) << "'" << name << "'";
     EXPECT_NE(g.findByTag(kTagNameBox), nullptr);
     EXPECT_EQ(g.stored(keys::kIsTian), 0);
     EXPECT_FALSE(g.settings().values().count(keys::kName));
@@ -157,10 +157,10 @@ TEST(ScoreUpload, TenChineseCharactersAreKeptWholeAndUploadedInFull) {
   endGameWith(g, 300);
   type(g, "一二三四五六七八");
   type(g, "九十十一");  // two past the limit
-  EXPECT_EQ(g.game()->nameBox->text(), "一二三四五六七八九十");
+  EXPECT_EQ(g.game()->nameField()->text(), "一二三四五六七八九十");
   g.director().textBackspace();
   g.frames(1);
-  EXPECT_EQ(g.game()->nameBox->text(), "一二三四五六七八九");
+  EXPECT_EQ(g.game()->nameField()->text(), "一二三四五六七八九");
   type(g, "十");
   g.game()->UpRank();
   EXPECT_EQ(g.settings().getString(keys::kName, ""), "一二三四五六七八九十");

@@ -26,12 +26,7 @@ void groupOf(SceneDriver& g, int n) {
     else
       rows[kRows - 1 - (i - kColumns + 1)][0] = '0';
   }
-  NewGameView& v = *g.game();
-  for (int c = 0; c < kColumns; ++c)
-    for (int r = 0; r < kRows; ++r) {
-      v.clearCell(c, r);
-      if (rows[kRows - 1 - r][c] == '0') v.putTile(c, r, 0, cellPosition(c, r));
-    }
+  g.game()->loadBoard(boardFromRows({rows.begin(), rows.end()}));
 }
 
 TEST(Score, PopsScoreNSquaredTimesAHundredCreditedAHundredAFrame) {
@@ -45,7 +40,7 @@ TEST(Score, PopsScoreNSquaredTimesAHundredCreditedAHundredAFrame) {
     g.holdRows();
     groupOf(g, k.n);
     g.tap(SceneDriver::cell(0, 0));
-    EXPECT_EQ(g.game()->pendingScore, k.points) << k.n;
+    EXPECT_EQ(g.game()->probe().pendingScore, k.points) << k.n;
     // The ticker starts on the frame after the release and credits 100 points a frame.
     g.frames(k.points / 100 - 1);
     EXPECT_EQ(g.stored(keys::kDangqian), k.points - 100) << k.n;
@@ -142,13 +137,13 @@ TEST(SuperMode, StartsPastEightyAndItsOwnPopScoresDouble) {
     SceneDriver g;
     g.startPlaying();
     g.holdRows();
-    g.game()->superProgress = k.before;
+    g.game()->setCounts({.superProgress = k.before});
     groupOf(g, k.n);
     g.tap(SceneDriver::cell(0, 0));
     NewGameView& v = *g.game();
-    EXPECT_EQ(v.gameState == Super, k.super) << k.before;
-    EXPECT_EQ(v.pendingScore, k.points) << k.before;
-    EXPECT_EQ(v.superProgress, k.left);
+    EXPECT_EQ(v.probe().gameState == Super, k.super) << k.before;
+    EXPECT_EQ(v.probe().pendingScore, k.points) << k.before;
+    EXPECT_EQ(v.probe().superProgress, k.left);
     EXPECT_EQ(v.getChildByTag(kTagSuperAnimation) != nullptr, k.super);
   }
 }
@@ -157,23 +152,23 @@ TEST(SuperMode, LastsSixSecondsThenSevenAndEndsEarlierWithARise) {
   SceneDriver g;
   g.startPlaying();
   g.holdRows();
-  g.game()->superProgress = 80;
+  g.game()->setCounts({.superProgress = 80});
   groupOf(g, 2);
   g.tap(SceneDriver::cell(0, 0));
-  EXPECT_EQ(g.game()->gameState, Super);
+  EXPECT_EQ(g.game()->probe().gameState, Super);
   g.advance(6.0 - 1.0 / 60);
-  EXPECT_EQ(g.game()->gameState, Super);
+  EXPECT_EQ(g.game()->probe().gameState, Super);
   g.frames(1);
-  EXPECT_EQ(g.game()->gameState, Playing);
+  EXPECT_EQ(g.game()->probe().gameState, Playing);
   EXPECT_EQ(g.game()->getChildByTag(kTagSuperAnimation), nullptr);
   // The second super mode of the game; a row rise sets Playing before its timer.
-  g.game()->superProgress = 80;
+  g.game()->setCounts({.superProgress = 80});
   groupOf(g, 2);
   g.tap(SceneDriver::cell(0, 0));
-  EXPECT_EQ(g.game()->gameState, Super);
-  EXPECT_EQ(g.game()->superCount, 2);
+  EXPECT_EQ(g.game()->probe().gameState, Super);
+  EXPECT_EQ(g.game()->probe().superCount, 2);
   g.game()->UpMove();
-  EXPECT_EQ(g.game()->gameState, Playing) << "a rise ends super mode";
+  EXPECT_EQ(g.game()->probe().gameState, Playing) << "a rise ends super mode";
   EXPECT_NE(g.game()->getChildByTag(kTagSuperAnimation), nullptr) << "its animation stays until its timer";
 }
 
@@ -219,29 +214,27 @@ TEST(Sums, SaturateAtTheLargestIntOnEveryPath) {
        4900, kMax},
       {"pending points and coins are credited at once", kMax - 100, kMax - 1, 0,
        [](SceneDriver& g) {
-         g.game()->pendingScore = kMax;
-         g.game()->pendingCoins = kMax;
+         g.game()->setCounts({.pendingScore = kMax, .pendingCoins = kMax});
          g.game()->creditPendingCounts();
        },
        kMax, kMax},
       {"the final score with its bonus", kMax - 1000, 0, 4,
        [](SceneDriver& g) {
-         g.game()->pendingScore = kMax;
+         g.game()->setCounts({.pendingScore = kMax});
          g.game()->gameOver();
        },
        kMax, 0},
       {"a pop adds to points still pending", 0, 0, 0,
        [](SceneDriver& g) {
-         g.game()->pendingScore = kMax - 10;
-         g.game()->pendingCoins = kMax - 1;
+         g.game()->setCounts({.pendingScore = kMax - 10, .pendingCoins = kMax - 1});
          groupOf(g, 7);
          g.tap(SceneDriver::cell(0, 0));
-         EXPECT_EQ(g.game()->pendingScore, kMax);
-         EXPECT_EQ(g.game()->pendingCoins, kMax);
-         g.game()->superProgress = kMax - 3;
+         EXPECT_EQ(g.game()->probe().pendingScore, kMax);
+         EXPECT_EQ(g.game()->probe().pendingCoins, kMax);
+         g.game()->setCounts({.superProgress = kMax - 3});
          groupOf(g, 5);
          g.tap(SceneDriver::cell(0, 0));
-         EXPECT_GE(g.game()->superProgress, 0) << "the count of popped tiles never wraps";
+         EXPECT_GE(g.game()->probe().superProgress, 0) << "the count of popped tiles never wraps";
        },
        -1, -1},
   };

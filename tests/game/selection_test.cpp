@@ -17,21 +17,21 @@ TEST(Touch, LoneTileWobblesWhileHeldAndIsSetBackUprightOnRelease) {
   g.startPlaying();
   g.holdRows();
   g.setBoard({"01......"});
-  Sprite* before = g.game()->tileAt(0, 0);
+  const Sprite* before = g.game()->tileAt(0, 0);
   g.fingerDown(SceneDriver::cell(0, 0));
-  EXPECT_EQ(g.game()->groupSize, 1);
-  EXPECT_EQ(g.game()->touchActive, 1);
+  EXPECT_EQ(g.game()->probe().groupSize, 1);
+  EXPECT_EQ(g.game()->probe().touchActive, 1);
   g.advance(0.05);
   EXPECT_NE(g.game()->tileAt(0, 0)->rotation(), 0.0f) << "the touched tile wobbles";
   g.fingerUp(SceneDriver::cell(0, 0));
-  Sprite* after = g.game()->tileAt(0, 0);
+  const Sprite* after = g.game()->tileAt(0, 0);
   ASSERT_NE(after, nullptr);
   EXPECT_NE(after, before) << "set back in a new sprite";
   EXPECT_EQ(after->rotation(), 0.0f);
   EXPECT_EQ(after->numberOfRunningActions(), 0);
   EXPECT_EQ(after->tag(), 0);
-  EXPECT_EQ(g.game()->touchActive, 0);
-  EXPECT_EQ(g.game()->pendingScore, 0);
+  EXPECT_EQ(g.game()->probe().touchActive, 0);
+  EXPECT_EQ(g.game()->probe().pendingScore, 0);
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"01......"}));
 }
 
@@ -50,7 +50,7 @@ TEST(Touch, OverlapGoesToTheLowerColumnThenTheLowerRow) {
     g.fingerDown(k.at);
     for (int c = 0; c < 2; ++c)
       for (int r = 0; r < 2; ++r)
-        EXPECT_EQ(g.game()->isSelect[cellIndex(c, r)], (c == k.c && r == k.r) ? 1 : 0)
+        EXPECT_EQ(g.game()->probe().marks[cellIndex(c, r)], (c == k.c && r == k.r) ? 1 : 0)
             << k.at.x << "," << k.at.y << " cell " << c << "," << r;
   }
 }
@@ -68,8 +68,8 @@ TEST(Touch, RefusedInEveryClosedStateAndAcceptedInPlayAndSuperMode) {
     g.setBoard({"00......"});
     g.game()->setGameState(static_cast<GameState>(k.state));
     g.fingerDown(SceneDriver::cell(0, 0));
-    EXPECT_EQ(g.game()->touchActive, k.taken ? 1 : 0) << k.state;
-    EXPECT_EQ(g.game()->groupSize, k.taken ? 2 : 0) << k.state;
+    EXPECT_EQ(g.game()->probe().touchActive, k.taken ? 1 : 0) << k.state;
+    EXPECT_EQ(g.game()->probe().groupSize, k.taken ? 2 : 0) << k.state;
   }
 }
 
@@ -77,12 +77,12 @@ TEST(Touch, IgnoredDuringTheCountdownAndTheOpeningMove) {
   SceneDriver g([](SettingsStore& s) { s.setInt(keys::kJiaocheng, 20); });
   g.bootToGame();
   g.advance(2.9);  // the board is moving into place
-  Vec2 p = g.game()->boardContainer->position();
+  Vec2 p = g.game()->board()->position();
   EXPECT_GT(p.y, 70.0f);
   EXPECT_LT(p.y, 812.0f);
   for (int c = 0; c < kColumns; ++c) g.tap(SceneDriver::cell(c, 0));
-  EXPECT_EQ(g.game()->touchActive, 0);
-  EXPECT_EQ(g.game()->pendingScore, 0);
+  EXPECT_EQ(g.game()->probe().touchActive, 0);
+  EXPECT_EQ(g.game()->probe().pendingScore, 0);
 }
 
 TEST(Touch, ASecondFingerIsRefusedWhileTheFirstIsDown) {
@@ -107,12 +107,12 @@ TEST(Touch, CancelledTouchPopsNothingAndLeavesNoTileWobbling) {
   g.advance(0.05);
   g.cancelTouch();
   NewGameView& v = *g.game();
-  EXPECT_EQ(v.touchActive, 0);
-  EXPECT_EQ(v.groupSize, 0);
+  EXPECT_EQ(v.probe().touchActive, 0);
+  EXPECT_EQ(v.probe().groupSize, 0);
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(v.tileAt(c, 0)->numberOfRunningActions(), 0);
     EXPECT_EQ(v.tileAt(c, 0)->rotation(), 0.0f);
-    EXPECT_EQ(v.isSelect[cellIndex(c, 0)], 0);
+    EXPECT_EQ(v.probe().marks[cellIndex(c, 0)], 0);
   }
   g.tap(SceneDriver::cell(7, 8));  // off every tile: the board takes touches again
   g.tap(SceneDriver::cell(0, 0));
@@ -130,7 +130,7 @@ TEST(Touch, GroupFollowsMatchingNeighboursAndReleaseAnywherePopsIt) {
   });
   // From (1,0): up into the boxed 0, left to (0,1), up to (0,2); the 2 and the 1s stay out.
   g.fingerDown(SceneDriver::cell(1, 0));
-  EXPECT_EQ(g.game()->groupSize, 4);
+  EXPECT_EQ(g.game()->probe().groupSize, 4);
   g.fingerUp({470, 20});  // off the board: where the finger lifts does not matter
   // The boxed tile lost its box and fell into the emptied cell below it.
   EXPECT_EQ(g.boardText(), (std::vector<std::string>{"..1.....", "201....."}));
@@ -162,19 +162,19 @@ TEST(Touch, AFingerHeldAcrossGameOverThePromptOrAPropButtonIsGivenUp) {
     g.startPlaying();
     g.holdRows();
     g.setBoard({"1.......", "00......"});
-    g.game()->superProgress = 85;  // a pop now would start super mode
+    g.game()->setCounts({.superProgress = 85});  // a pop now would start super mode
     g.fingerDown(SceneDriver::cell(0, 0));
     k.meanwhile(g);
-    int32_t state = g.game()->gameState;
+    int32_t state = g.game()->probe().gameState;
     int32_t bombs = g.stored(keys::kBombCount, 10);
     g.fingerUp(SceneDriver::cell(0, 0));
     NewGameView& v = *g.game();
-    EXPECT_EQ(v.gameState, state) << k.what << ": the release changes nothing";
-    EXPECT_EQ(v.touchActive, 0) << k.what;
+    EXPECT_EQ(v.probe().gameState, state) << k.what << ": the release changes nothing";
+    EXPECT_EQ(v.probe().touchActive, 0) << k.what;
     EXPECT_EQ(g.stored(keys::kBombCount, 10), bombs) << k.what;
     for (int c = 0; c < kColumns; ++c) {
       for (int r = 0; r < kRows; ++r) {
-        if (Sprite* t = v.tileAt(c, r)) {
+        if (const Sprite* t = v.tileAt(c, r)) {
           EXPECT_EQ(t->numberOfRunningActions(), 0) << k.what << ": no tile wobbles";
         }
       }

@@ -11,8 +11,9 @@ using test::SceneDriver;
 struct Shares {
   std::vector<std::pair<std::string, int32_t>> calls;
   void install(RegistryHostBridge& host) {
-    host.registerStatic("net/qerva/pobbly/PobblyMM", "returnObject", "()Ljava/lang/Object;",
-                        [](RegistryHostBridge& b, const std::vector<HostValue>&) { return b.newObject("net/qerva/pobbly/PobblyMM"); });
+    host.registerStatic(
+        "net/qerva/pobbly/PobblyMM", "returnObject", "()Ljava/lang/Object;",
+        [](RegistryHostBridge& b, const std::vector<HostValue>&) { return b.newObject("net/qerva/pobbly/PobblyMM"); });
     for (const char* m : {"ShareFriendS", "ShareQuan"})
       host.registerInstance("net/qerva/pobbly/PobblyMM", m, "(I)V",
                             [this, m](RegistryHostBridge&, const HostValue&, const std::vector<HostValue>& args) {
@@ -28,7 +29,7 @@ TEST(Sharing, FriendShareNeedsPointsAndTheMomentsShareAlwaysCalls) {
     Shares shares;
     shares.install(g.host());
     g.startPlaying();
-    g.game()->finalScore = score;
+    g.game()->setCounts({.finalScore = score});
     g.game()->SendToFriendS();
     g.game()->SendToQuan();
     g.game()->SendToQuan();
@@ -43,11 +44,11 @@ TEST(Sharing, FriendShareNeedsPointsAndTheMomentsShareAlwaysCalls) {
 TEST(Sharing, MissingHostMethodsOrAnOpenNameEntryShareNothing) {
   SceneDriver g;
   g.startPlaying();
-  g.game()->finalScore = 400;
+  g.game()->setCounts({.finalScore = 400});
   g.game()->SendToFriendS();  // no host methods at all: nothing happens, nothing breaks
   Shares shares;
   shares.install(g.host());
-  g.game()->nameEntryOpen = 1;
+  g.game()->setCounts({.nameEntryOpen = 1});
   g.game()->SendToFriendS();
   g.game()->SendToQuan();
   EXPECT_TRUE(shares.calls.empty());

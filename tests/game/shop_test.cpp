@@ -58,7 +58,7 @@ TEST(GameShop, EachPropSellsAtItsPriceAndOneCoinLessClosesTheShop) {
       NewGameView& v = *g.game();
       g.settings().setInt(keys::kJinb, coins);
       g.tap(kShopButton);
-      ASSERT_EQ(v.gameState, ShopOpen);
+      ASSERT_EQ(v.probe().gameState, ShopOpen);
       Node* panel = v.getChildByTag(kTagShopPanel);
       ASSERT_NE(panel, nullptr);
       EXPECT_EQ(labelText(panel, o.countTag), "10");
@@ -69,14 +69,16 @@ TEST(GameShop, EachPropSellsAtItsPriceAndOneCoinLessClosesTheShop) {
         EXPECT_EQ(labelText(panel, o.countTag), "11") << "the panel's count changes at once";
         EXPECT_EQ(panel->getChildByTag(o.countTag)->position(), o.countAt);
         EXPECT_EQ(labelText(v.controlPanel(), kTagCoinBalance), "0");
+        EXPECT_EQ(v.controlPanel()->getChildByTag(kTagCoinBalance)->position(), kCoinLabelAt);
+        EXPECT_EQ(v.controlPanel()->getChildByTag(kTagCoinBalance)->zOrder(), 1);
         EXPECT_EQ(g.effects().back(), "music/buydaojv.mp3");
-        EXPECT_EQ(v.gameState, ShopOpen) << "the shop stays open";
+        EXPECT_EQ(v.probe().gameState, ShopOpen) << "the shop stays open";
         EXPECT_TRUE(g.settings().dirtyKeys().empty()) << "flushed";
       } else {
         EXPECT_EQ(g.stored(keys::kJinb, 500), coins);
         EXPECT_EQ(g.stored(o.key, 10), 10);
         EXPECT_EQ(v.getChildByTag(kTagShopPanel), nullptr) << "the shop closed";
-        EXPECT_EQ(v.gameState, Playing);
+        EXPECT_EQ(v.probe().gameState, Playing);
       }
     }
   }
@@ -141,10 +143,10 @@ TEST(GameShop, OpensOnlyInPlayAndFromTheEndOfTheGuide) {
     SceneDriver g([&](SettingsStore& s) { s.setInt(keys::kJiaocheng, k.guideStep); });
     g.startPlaying();
     k.before(g);
-    int32_t state = g.game()->gameState;
+    int32_t state = g.game()->probe().gameState;
     g.game()->ShangChengCallback();
     EXPECT_EQ(g.game()->getChildByTag(kTagShopPanel) != nullptr, k.opens);
-    EXPECT_EQ(g.game()->gameState, k.opens ? ShopOpen : state);
+    EXPECT_EQ(g.game()->probe().gameState, k.opens ? ShopOpen : state);
   }
   SceneDriver g;
   g.startPlaying();
@@ -160,23 +162,23 @@ TEST(GameShop, CoinsPendingStandStillWhileOpenAndAreCreditedAfterClosingInSuperM
   g.startPlaying();
   NewGameView& v = *g.game();
   g.setBoard({"0000000.", "1......."});
-  v.superProgress = 80;
+  v.setCounts({.superProgress = 80});
   g.tap(SceneDriver::cell(0, 1));  // 7 tiles: super mode and 10 coins to credit
-  ASSERT_EQ(v.gameState, Super);
+  ASSERT_EQ(v.probe().gameState, Super);
   g.frames(3);
   g.tap(kShopButton);
-  ASSERT_EQ(v.gameState, ShopOpen);
+  ASSERT_EQ(v.probe().gameState, ShopOpen);
   int32_t coins = g.stored(keys::kJinb, 500);
-  int32_t pending = v.pendingCoins;
+  int32_t pending = v.probe().pendingCoins;
   ASSERT_GT(pending, 0);
   g.advance(10.0);
   EXPECT_EQ(g.stored(keys::kJinb, 500), coins) << "no coin is credited while the shop is open";
-  EXPECT_EQ(v.pendingCoins, pending);
+  EXPECT_EQ(v.probe().pendingCoins, pending);
   EXPECT_NE(v.getChildByTag(kTagSuperAnimation), nullptr) << "the super-mode timer stands still";
 
   g.tap(worldCentreOf(*shopButtons(v.getChildByTag(kTagShopPanel)).at(4)));
   EXPECT_EQ(v.getChildByTag(kTagShopPanel), nullptr);
-  EXPECT_EQ(v.gameState, Playing) << "closing ends super mode";
+  EXPECT_EQ(v.probe().gameState, Playing) << "closing ends super mode";
   EXPECT_FALSE(v.isPaused());
   g.frames(pending + 1);
   EXPECT_EQ(g.stored(keys::kJinb, 500), coins + pending) << "the ticker goes on from where it stood";
@@ -189,13 +191,13 @@ TEST(GameShop, ARiseUnderWayWaitsBehindTheOpenShop) {
   NewGameView& v = *g.game();
   g.setBoard({"1......."});
   g.frames(240 - 30);  // the first rise starts
-  ASSERT_EQ(v.riseCount, 1);
+  ASSERT_EQ(v.probe().riseCount, 1);
   v.ShangChengCallback();
   g.advance(2.0);
-  EXPECT_EQ(v.gameState, ShopOpen);
+  EXPECT_EQ(v.probe().gameState, ShopOpen);
   EXPECT_EQ(v.tileAt(0, 0)->tag(), 1) << "the rise has not settled";
   g.tap(SceneDriver::cell(0, 0));
-  EXPECT_EQ(v.touchActive, 0) << "the board takes no touch under the shop";
+  EXPECT_EQ(v.probe().touchActive, 0) << "the board takes no touch under the shop";
   v.GuanBiSHangChengCallcback();
   g.advance(0.5);
   EXPECT_EQ(v.tileAt(0, 1)->tag(), 1) << "it settles once play goes on";
@@ -211,7 +213,7 @@ TEST(GameShop, APropButtonWithNoneLeftOpensTheShop) {
     g.startPlaying();
     g.tap(button);
     EXPECT_NE(g.game()->getChildByTag(kTagShopPanel), nullptr) << button.x;
-    EXPECT_EQ(g.game()->gameState, ShopOpen);
+    EXPECT_EQ(g.game()->probe().gameState, ShopOpen);
   }
 }
 

@@ -131,18 +131,11 @@ class SceneDriver {
   // Replaces every tile of the board. Rows are given top row first, one character a cell:
   // '.' empty, '0'-'9' codes 0 to 9, 'a'-'j' codes 10 to 19. Rows not given stay empty.
   void setBoard(std::initializer_list<const char*> rowsTopFirst) {
-    NewGameView& v = *game();
-    for (int c = 0; c < game::kColumns; ++c)
-      for (int r = 0; r < game::kRows; ++r) v.clearCell(c, r);
-    game::Codes codes = game::boardFromRows({rowsTopFirst.begin(), rowsTopFirst.end()});
-    for (int r = game::kRows - 1; r >= 0; --r)
-      for (int c = 0; c < game::kColumns; ++c)
-        if (int code = codes[game::cellIndex(c, r)]; code != game::kEmpty)
-          v.putTile(c, r, code, game::cellPosition(c, r));
+    game()->loadBoard(game::boardFromRows({rowsTopFirst.begin(), rowsTopFirst.end()}));
   }
   // The tile codes of the board in the same text form, top row first, without empty top rows.
   std::vector<std::string> boardText() const {
-    std::vector<std::string> rows = game::boardRows(game()->codes());
+    std::vector<std::string> rows = game::boardRows(game()->probe().codes);
     while (!rows.empty() && rows.front() == "........") rows.erase(rows.begin());
     return rows;
   }
