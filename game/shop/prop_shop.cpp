@@ -27,21 +27,6 @@ constexpr float kCountScale = 0.75f;
 // The chest puts every status it draws here, whatever the opening does with status 5.
 constexpr Vec2 kDrawnStatusAt{195, 435};
 
-struct PropOffer {
-  int32_t price;
-  const char* key;
-  int countTag;
-  Vec2 countAt;
-};
-
-constexpr PropOffer kOffers[] = {
-    {150, keys::kFreezeCount, 100, {92.5f, 381}},
-    {300, keys::kBombCount, 103, {92.5f, 286}},
-    {600, keys::kAirCount, 104, {92.5f, 191}},
-};
-
-const PropOffer& offerOf(Prop prop) { return kOffers[static_cast<int>(prop)]; }
-
 // The shop's counts use the white digit strip.
 std::shared_ptr<Node> countLabel(Director& d, int32_t value) {
   std::shared_ptr<Node> label = LabelAtlas::create(d, std::to_string(value), "UI/numberbai.png", 28, 50, '0');
@@ -81,11 +66,11 @@ void PropShop::build() {
   auto menu = Menu::create(
       d, {first, buyButton(Prop::Ice, &PropShop::BuyIceCallback), buyButton(Prop::Bomb, &PropShop::BUYBombCallback),
           buyButton(Prop::AirStrike, &PropShop::BUYAirCallback),
-          imageButton(d, "button/guanbi.png", "button/guanbi.png", {400, 590}, this, &PropShop::close)});
+          imageButton(d, "button/guanbi.png", "button/guanbi.png", kShopCloseAt, this, &PropShop::close)});
   menu->setPosition(0, 0);
   panel->addChild(menu);
 
-  for (const PropOffer& offer : kOffers) {
+  for (const PropOffer& offer : kPropOffers) {
     if (auto label = countLabel(d, settings.getInt(offer.key, keys::kPropCountDefault))) {
       label->setPosition(offer.countAt);
       panel->addChild(label, 0, offer.countTag);

@@ -10,6 +10,7 @@
 #include "engine/core/geometry.h"
 #include "game/board/game_scene_constants.h"
 #include "game/menu/menu_constants.h"
+#include "game/store/keys.h"
 
 namespace pobbly {
 
@@ -46,8 +47,24 @@ class ShopHost {
   virtual void refreshCounts() = 0;
 };
 
-// The three props on sale: price, the key counting them, the panel's count label.
+// The three props on sale, in the order of the buy buttons.
 enum class Prop : uint8_t { Ice, Bomb, AirStrike };
+
+// What a prop costs, the key counting it and its count label on the panel.
+struct PropOffer {
+  int32_t price;
+  const char* key;
+  int countTag;
+  Vec2 countAt;
+};
+inline constexpr PropOffer kPropOffers[] = {
+    {150, keys::kFreezeCount, 100, {92.5f, 381}},
+    {300, keys::kBombCount, 103, {92.5f, 286}},
+    {600, keys::kAirCount, 104, {92.5f, 191}},
+};
+constexpr const PropOffer& offerOf(Prop prop) { return kPropOffers[static_cast<int>(prop)]; }
+// The close button, in the panel's coordinates (the same in both scenes).
+inline constexpr Vec2 kShopCloseAt{400, 590};
 
 class PropShop {
  public:

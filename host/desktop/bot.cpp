@@ -13,7 +13,12 @@
 #include "engine/ui/menu.h"
 #include "game/board/new_game_view.h"
 #include "game/board/rules/pop.h"
+#include "game/board/rules/scoring.h"
 #include "game/guide/guide_steps.h"
+#include "game/menu/main_activity.h"
+#include "game/menu/menu_constants.h"
+#include "game/shop/bonus_status.h"
+#include "game/shop/prop_shop.h"
 #include "game/store/keys.h"
 #include "host/desktop/bot_planner.h"
 #include "host/desktop/settable_clock.h"
@@ -33,22 +38,36 @@ constexpr int kCheckDelay = 4;                   // frames after a press to see 
 
 // The stack nears the top: a rise would bring a tile into the top row.
 constexpr int kDangerHeight = 8;
-// A quiet board: time to shop.
-constexpr int kCalmHeight = 5;
 
+// The smallest group whose pop is awarded coins.
+constexpr int smallestCoinGroup() {
+  for (const PraiseRow& row : kPraiseTable)
+    if (row.coins > 0) return row.minTiles;
+  return kCells;
+}
+constexpr int kCoinGroup = smallestCoinGroup();
+
+// The bot's props, in the order of the prop buttons, and what the shop sells them as.
 struct PropInfo {
-  const char* key;
-  int32_t price;
-  float shopY;  // the buy button's height on the shop panel
+  Prop onSale;
   const char* name;
 };
 constexpr PropInfo kProps[Bot::kPropCount] = {
-    {keys::kBombCount, 300, 260, "bomb"},
-    {keys::kAirCount, 600, 170, "air-strike"},
-    {keys::kFreezeCount, 150, 360, "ice"},
+    {Prop::Bomb, "bomb"},
+    {Prop::AirStrike, "air-strike"},
+    {Prop::Ice, "ice"},
 };
-// Which prop helps most when the stack is high, first.
+static_assert(Bot::Bomb == kBombButton && Bot::Air == kAirButton && Bot::Ice == kIceButton);
+const PropOffer& offerFor(Bot::Prop p) { return offerOf(kProps[p].onSale); }
+
+// Which prop helps most when the stack is high, first; the first of them still owned is used.
 constexpr Bot::Prop kDangerOrder[] = {Bot::Air, Bot::Bomb, Bot::Ice};
+// When none is owned, the first of these that the coins pay for is bought.
+constexpr Bot::Prop kBuyOrder[] = {Bot::Air, Bot::Bomb, Bot::Ice};
+
+// A chest is bought only with this much left over: enough to buy the dearest prop when the
+// stack next nears the top.
+constexpr int32_t kCoinReserve = offerOf(Prop::AirStrike).price;
 
 // Clocks of the games: somewhere in 2017 to 2026.
 constexpr int64_t kClockFrom = 1500000000;
@@ -58,14 +77,15 @@ constexpr const char* kPlayAgain = "button/playAgain.png";
 constexpr const char* kNewGame = "button/new-btn.png";
 constexpr const char* kContinue = "button/continue-btn.png";
 constexpr const char* kShopButton = "UI/market.png";
-constexpr const char* kBuyButton = "button/buyButton.png";
-constexpr const char* kShopClose = "button/guanbi.png";
+constexpr const char* kBackToMenu = "button/backMain.png";
 
-NewGameView* gameIn(Scene& scene) {
+template <typename Layer>
+Layer* layerIn(Scene& scene) {
   for (auto& c : scene.children())
-    if (auto* v = dynamic_cast<NewGameView*>(c.get())) return v;
+    if (auto* v = dynamic_cast<Layer*>(c.get())) return v;
   return nullptr;
 }
+NewGameView* gameIn(Scene& scene) { return layerIn<NewGameView>(scene); }
 
 // Whether a touch at the point would land on a button (menus take touches first).
 bool onAButton(const Node& node, Vec2 p) {
@@ -75,14 +95,6 @@ bool onAButton(const Node& node, Vec2 p) {
     if (onAButton(*c, p)) return true;
   }
   return false;
-}
-
-void collectItems(Node& node, const std::string& image, std::vector<MenuItem*>& out) {
-  for (auto& c : node.children()) {
-    if (auto* item = dynamic_cast<MenuItem*>(c.get()); item && item->isVisible() && item->shows() == image)
-      out.push_back(item);
-    collectItems(*c, image, out);
-  }
 }
 
 }  // namespace
@@ -165,13 +177,17 @@ void Bot::act() {
     wallStart_ = std::chrono::steady_clock::now();
     propPhase_ = PropPhase::None;
     shopPhase_ = ShopPhase::None;
+    current_.chestsBought = chestsPending_;
+    current_.coinsSpent = chestCoinsPending_;
+    chestsPending_ = 0;
+    chestCoinsPending_ = 0;
   }
   switch (v->probe().gameState) {
     case Over:
       overStep(*scene, *v);
       break;
     case ShopOpen:
-      shopStep(*scene, *v);
+      shopStep(*v);
       break;
     case Playing:
     case Super:
@@ -186,6 +202,7 @@ void Bot::menuStep(Scene& scene) {
   // A main menu: continue a saved game (the button is enabled only then), else start a new
   // one. The splash and its cross-fade show no button: the bot looks again soon.
   if (finished()) return;
+  if (MainActivity* menu = layerIn<MainActivity>(scene); menu && chestStep(scene, *menu)) return;
   MenuItem* item = findVisibleItemShowing(scene, kContinue);
   if (!item) item = findVisibleItemShowing(scene, kNewGame);
   if (item) {
@@ -208,7 +225,10 @@ void Bot::overStep(Scene& scene, NewGameView& v) {
     return;
   }
   if (finished()) return;
-  if (MenuItem* again = findVisibleItemShowing(scene, kPlayAgain)) {
+  // Back to the main menu when a chest is wanted; its new game starts the next one.
+  if (MenuItem* back = wantsChest() ? findVisibleItemShowing(scene, kBackToMenu) : nullptr) {
+    pressItem(*back);
+  } else if (MenuItem* again = findVisibleItemShowing(scene, kPlayAgain)) {
     startGameClock();
     pressItem(*again);
   }
@@ -250,33 +270,46 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
 
   std::vector<double> noise;
   for (int i = 0; i < kCells / 2; ++i) noise.push_back(double(draw() % 1000) / 1000.0);
-  auto pop = bot::bestPop(codes, noise);
+  // Below the danger height the bot waits for groups that earn coins; pairs and threes keep
+  // the board low but earn nothing, and without coins the shop is no help.
   bool danger = bot::tallest(codes) >= kDangerHeight;
+  auto pop = bot::bestPop(codes, noise, {}, danger ? 2 : kCoinGroup);
   bool popHelps = pop && bot::tallest(afterPop(codes, pop->cells)) < kDangerHeight;
   if (danger && !popHelps && tryProp(v)) return;
-  if (!danger && bot::tallest(codes) <= kCalmHeight && tryShop(scene, v)) return;
   if (pop && tapCells(scene, v, pop->cells, false)) return;
   nextAt_ = t + kLookAgain;
 }
 
 bool Bot::tryProp(NewGameView& v) {
+  // With the allowance spent the prop buttons are gone.
   if (stored(keys::kDaojv, keys::kDaojvDefault) <= 0) return false;
-  Node* panel = v.controlPanel();
-  auto* menu = panel ? dynamic_cast<Menu*>(panel->getChildByTag(kTagPropMenu)) : nullptr;
-  if (!menu || !menu->isEnabled()) return false;
-  std::vector<MenuItem*> buttons = menu->items();
+  auto usable = [&](Prop p) { return propWorks_[p] && !(p == Ice && v.probe().frozen == 1); };
+  auto owned = [&](Prop p) { return stored(offerFor(p).key, keys::kPropCountDefault); };
   for (Prop p : kDangerOrder) {
-    if (!propWorks_[p] || static_cast<size_t>(p) >= buttons.size()) continue;
-    if (stored(kProps[p].key, keys::kPropCountDefault) <= 0) continue;
-    if (p == Ice && v.probe().frozen == 1) continue;
+    if (!usable(p) || owned(p) <= 0) continue;
     prop_ = p;
-    propCountBefore_ = stored(kProps[p].key, keys::kPropCountDefault);
-    pressItem(*buttons[p]);
+    propCountBefore_ = owned(p);
+    pressProp(v, p);
     propPhase_ = p == Bomb ? PropPhase::Arming : PropPhase::Checking;
     checkAt_ = finger_.upAt + kCheckDelay;
     return true;
   }
+  // None is owned: a used-up prop's button opens the shop, where the bot buys it.
+  if (!shopWorks_) return false;
+  int32_t coins = stored(keys::kJinb, keys::kJinbDefault);
+  for (Prop p : kBuyOrder) {
+    if (!usable(p) || owned(p) > 0 || coins < offerFor(p).price) continue;
+    shopWant_ = p;
+    pressProp(v, p);
+    shopPhase_ = ShopPhase::Opening;
+    checkAt_ = finger_.upAt + kCheckDelay;
+    return true;
+  }
   return false;
+}
+
+void Bot::pressProp(NewGameView& v, Prop p) {
+  if (Node* panel = v.controlPanel()) touch(panel->convertToWorldSpace(kPropButtonPlaces[p].at), false);
 }
 
 void Bot::checkProp(NewGameView& v) {
@@ -287,7 +320,7 @@ void Bot::checkProp(NewGameView& v) {
       return;
     }
     propWorks_[Bomb] = false;
-  } else if (stored(kProps[prop_].key, keys::kPropCountDefault) < propCountBefore_) {
+  } else if (stored(offerFor(prop_).key, keys::kPropCountDefault) < propCountBefore_) {
     ++current_.propsUsed;
     if (prop_ == Bomb) ++current_.pops;
   } else {
@@ -298,47 +331,69 @@ void Bot::checkProp(NewGameView& v) {
   propPhase_ = PropPhase::None;
 }
 
-bool Bot::tryShop(Scene& scene, NewGameView& v) {
-  if (!shopWorks_) return false;
+void Bot::shopStep(NewGameView& v) {
+  Node* panel = v.getChildByTag(kTagShopPanel);
+  if (!panel) return;
+  auto owned = [&] { return stored(offerFor(shopWant_).key, keys::kPropCountDefault); };
   int32_t coins = stored(keys::kJinb, keys::kJinbDefault);
-  for (Prop p : kDangerOrder) {
-    if (stored(kProps[p].key, keys::kPropCountDefault) > 0 || coins < kProps[p].price) continue;
-    MenuItem* button = findVisibleItemShowing(scene, kShopButton);
-    if (!button) return false;
-    shopWant_ = p;
-    pressItem(*button);
-    shopPhase_ = ShopPhase::Opening;
-    checkAt_ = finger_.upAt + kCheckDelay;
-    return true;
+  if (shopPhase_ == ShopPhase::Opening) {
+    shopCountBefore_ = owned();
+    coinsBefore_ = coins;
+    touch(panel->convertToWorldSpace(kGameSceneShop.buyButtonsAt[static_cast<int>(kProps[shopWant_].onSale)]), false);
+    shopPhase_ = ShopPhase::Closing;
+    return;
   }
-  return false;
+  if (shopPhase_ == ShopPhase::Closing && owned() > shopCountBefore_) {
+    ++current_.propsBought;
+    current_.coinsSpent += coinsBefore_ - coins;
+  }
+  // Bought, or a shop the bot did not mean to open: close it.
+  touch(panel->convertToWorldSpace(kShopCloseAt), false);
+  shopPhase_ = ShopPhase::None;
 }
 
-void Bot::shopStep(Scene& scene, NewGameView& v) {
-  Node* panel = v.getChildByTag(kTagShopPanel);
-  if (shopPhase_ == ShopPhase::Opening && panel) {
-    // The buy buttons look alike: the one at the wanted prop's height.
-    std::vector<MenuItem*> buttons;
-    collectItems(*panel, kBuyButton, buttons);
-    MenuItem* best = nullptr;
-    float bestDistance = 0;
-    for (MenuItem* b : buttons) {
-      float d = std::fabs(b->position().y - kProps[shopWant_].shopY);
-      if (!best || d < bestDistance) best = b, bestDistance = d;
+bool Bot::wantsChest() const {
+  return chestWorks_ && stored(keys::kZhuangtai, 0) == 0 &&
+         stored(keys::kJinb, keys::kJinbDefault) >= shop::kChestPrice + kCoinReserve;
+}
+
+bool Bot::chestStep(Scene& scene, MainActivity& menu) {
+  Node* panel = menu.getChildByTag(menu::kTagShopPanel);
+  int32_t coins = stored(keys::kJinb, keys::kJinbDefault);
+  switch (chestPhase_) {
+    case ChestPhase::None: {
+      // The shop button works only while the menu takes input.
+      if (panel || menu.isMenuActive() != 1 || !wantsChest()) return false;
+      MenuItem* button = findVisibleItemShowing(scene, kShopButton);
+      if (!button) return false;
+      pressItem(*button);
+      chestPhase_ = ChestPhase::Opening;
+      return true;
     }
-    if (best) {
-      shopCountBefore_ = stored(kProps[shopWant_].key, keys::kPropCountDefault);
-      pressItem(*best);
-      shopPhase_ = ShopPhase::Closing;
-      return;
-    }
+    case ChestPhase::Opening:
+      if (!panel) {
+        chestWorks_ = false;
+        chestPhase_ = ChestPhase::None;
+        director_.log().write("bot: the main menu's shop button opens nothing; no chests in this run");
+        return false;
+      }
+      coinsBefore_ = coins;
+      touch(panel->convertToWorldSpace(kMainMenuShop.firstButtonAt), false);
+      chestPhase_ = ChestPhase::Buying;
+      return true;
+    case ChestPhase::Buying:
+      if (coins < coinsBefore_) {
+        ++chestsPending_;
+        chestCoinsPending_ += coinsBefore_ - coins;
+      } else {
+        chestWorks_ = false;
+        director_.log().write("bot: the chest's button buys nothing; no chests in this run");
+      }
+      if (panel) touch(panel->convertToWorldSpace(kShopCloseAt), false);
+      chestPhase_ = ChestPhase::None;
+      return true;
   }
-  if (shopPhase_ == ShopPhase::Closing && stored(kProps[shopWant_].key, keys::kPropCountDefault) > shopCountBefore_)
-    ++current_.propsBought;
-  // Bought, or a shop the bot did not mean to open: close it.
-  if (MenuItem* close = findVisibleItemShowing(scene, kShopClose)) pressItem(*close);
-  shopPhase_ = ShopPhase::None;
-  nextAt_ = std::max(nextAt_, now() + kLookAgain);
+  return false;
 }
 
 void Bot::touch(Vec2 at, bool onBoard) {
@@ -377,9 +432,12 @@ std::string Bot::describe(const BotGame& g) {
 std::string Bot::summary(const std::vector<BotGame>& games, double simulatedSeconds, double wallSeconds) {
   std::vector<int32_t> scores;
   double sum = 0, length = 0;
-  int bought = 0;
+  int bought = 0, chests = 0;
+  int64_t spent = 0;
   for (const auto& g : games) {
     bought += g.propsBought;
+    chests += g.chestsBought;
+    spent += g.coinsSpent;
     scores.push_back(g.score);
     sum += g.score;
     length += g.gameSeconds;
@@ -391,8 +449,9 @@ std::string Bot::summary(const std::vector<BotGame>& games, double simulatedSeco
   char line[512];
   std::snprintf(line, sizeof line,
                 "summary: %zu games, score mean %.0f, median %.0f, max %d; mean length %.1f s; props bought %d; "
-                "simulated %.1f s in %.2f s wall (%.0fx real time)",
-                n, mean, median, n ? scores.back() : 0, n ? length / n : 0.0, bought, simulatedSeconds, wallSeconds,
+                "chests bought %d; coins spent %lld; simulated %.1f s in %.2f s wall (%.0fx real time)",
+                n, mean, median, n ? scores.back() : 0, n ? length / n : 0.0, bought, chests,
+                static_cast<long long>(spent), simulatedSeconds, wallSeconds,
                 wallSeconds > 0 ? simulatedSeconds / wallSeconds : 0.0);
   return line;
 }

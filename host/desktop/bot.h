@@ -2,12 +2,20 @@
 // main menu (continue while a game is saved, otherwise new game), then taps at the centres
 // of tiles, presses of the prop buttons, of the shop's buttons and of "play again" on the
 // result panel. Each frame it looks at the screen, and when the board takes touches it picks
-// a good group (bot_planner.h), taps it and waits like a quick player. When the stack nears
-// the top it uses a prop (air strike, bomb, then ice) while the game's allowance and the prop
-// counts last; a prop button that changes nothing when pressed is left alone for the rest of
-// the run. When a prop is used up and the coins suffice it buys one in the shop, if the
-// shop opens. Its seed drives its own choices and the wall clock it sets for each game, so a
-// run with one seed plays the same games every time.
+// a good group (bot_planner.h), taps it and waits like a quick player; while the stack is
+// low it waits for groups big enough to earn coins. When the stack nears the top it uses a
+// prop while the game's allowance lasts; a prop button that changes nothing when pressed is
+// left alone for the rest of the run.
+//
+// Shopping: when the stack nears the top and the props it would use are used up, it presses
+// a used-up prop's button, which opens the game screen's shop, buys that prop if the coins
+// suffice, closes the shop and uses the prop. The shop stops the rows while it is open, so
+// buying at the moment of need costs no time and no coins go on props it never uses. Between
+// games, when it holds no bonus status and its coins cover a chest with enough left to buy
+// its dearest prop, it goes back to the main menu and buys a treasure chest there.
+//
+// Its seed drives its own choices and the wall clock it sets for each game, so a run with one
+// seed plays the same games every time.
 #pragma once
 
 #include <chrono>
@@ -22,6 +30,7 @@
 namespace pobbly {
 
 class Director;
+class MainActivity;
 class MenuItem;
 class NewGameView;
 class Node;
@@ -41,6 +50,8 @@ struct BotGame {
   int rises = 0;
   int propsUsed = 0;
   int propsBought = 0;     // in the game screen's shop
+  int chestsBought = 0;    // in the main menu's shop, before this game
+  int32_t coinsSpent = 0;  // on both, as the balance fell at each purchase
   double gameSeconds = 0;  // from the game screen to the game's end, in game time
   double wallSeconds = 0;
   bool cutShort = false;  // the bot stopped playing at its time limit
@@ -74,7 +85,8 @@ class Bot {
 
  private:
   enum class PropPhase { None, Arming, Aiming, Checking };
-  enum class ShopPhase { None, Opening, Buying, Closing };
+  enum class ShopPhase { None, Opening, Closing };
+  enum class ChestPhase { None, Opening, Buying };
 
   uint64_t draw();
   int between(int lo, int hi);  // inclusive
@@ -82,11 +94,15 @@ class Bot {
   void startGameClock();
 
   void menuStep(Scene& scene);
+  // The chest's part of a main menu visit; false when it has nothing (more) to do there.
+  bool chestStep(Scene& scene, MainActivity& menu);
+  bool wantsChest() const;
   void overStep(Scene& scene, NewGameView& v);
   void playStep(Scene& scene, NewGameView& v);
-  void shopStep(Scene& scene, NewGameView& v);
+  void shopStep(NewGameView& v);
   bool tryProp(NewGameView& v);
-  bool tryShop(Scene& scene, NewGameView& v);
+  // Presses a prop button by its place on the control panel.
+  void pressProp(NewGameView& v, Prop p);
   void checkProp(NewGameView& v);
 
   // Touches: a finger down now, lifted after a short hold.
@@ -127,7 +143,13 @@ class Bot {
   ShopPhase shopPhase_ = ShopPhase::None;
   Prop shopWant_ = Bomb;
   int32_t shopCountBefore_ = 0;  // the wanted prop's count when its buy button was pressed
+  int32_t coinsBefore_ = 0;      // the balance then (also for the chest)
   bool shopWorks_ = true;
+
+  ChestPhase chestPhase_ = ChestPhase::None;
+  bool chestWorks_ = true;
+  int chestsPending_ = 0;  // bought in the main menu, counted with the game that follows
+  int32_t chestCoinsPending_ = 0;
 };
 
 }  // namespace pobbly

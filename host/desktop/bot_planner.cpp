@@ -50,11 +50,12 @@ double boardValue(const Codes& codes, const Weights& w) {
   return w.mobility * mobile - w.flatness * flat - w.danger * over * over;
 }
 
-std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise, const Weights& w) {
+std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise, const Weights& w, int minSize) {
   std::optional<Choice> best;
   std::vector<Group> groups = poppableGroups(codes);
   for (size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
+    if (static_cast<int>(group.cells.size()) < minSize) continue;
     double n = static_cast<double>(group.cells.size());
     double value = w.points * n * n + boardValue(afterPop(codes, group.cells), w);
     if (g < noise.size()) value += 1e-3 * noise[g];

@@ -40,9 +40,10 @@ struct Choice {
   double value;            // boardValue after it, plus the points it scores
   int size() const { return static_cast<int>(cells.size()); }
 };
-// The best pop, or nothing when no group has two tiles. `noise` in [0, 1) per group breaks
-// ties the same way for the same bot seed.
-std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise = {}, const Weights& w = {});
+// The best pop among the groups of at least minSize tiles, or nothing when there is none.
+// `noise` in [0, 1) per group (of any size) breaks ties the same way for the same bot seed.
+std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise = {}, const Weights& w = {},
+                              int minSize = 2);
 // The tile whose bomb block leaves the best board.
 std::optional<Choice> bestBombCell(const Codes& codes, const Weights& w = {});
 

@@ -65,6 +65,16 @@ TEST(Planner, NearTheTopAPopThatLowersTheTallColumnBeatsABiggerGroup) {
   }
 }
 
+TEST(Planner, AMinimumSizeLeavesTheSmallerGroupsOut) {
+  // A pair, which lowers the board as much, beside a group of five.
+  Codes b = board({"11.22222"});
+  auto five = bestPop(b, {}, {}, 5);
+  ASSERT_TRUE(five);
+  EXPECT_EQ(five->size(), 5);
+  EXPECT_FALSE(bestPop(b, {}, {}, 6)) << "no group of six: nothing to pop";
+  EXPECT_FALSE(bestPop(board({"11.3344."}), {}, {}, 5));
+}
+
 TEST(Planner, TheBombGoesWhereItLowersTheTallestColumnsAndIsTouchedOnItsCentre) {
   Codes b = board({
       "0.......",

@@ -6,6 +6,15 @@
 
 #include <regex>
 
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/services/settings_store.h"
+#include "game/menu/main_activity.h"
+#include "game/shop/bonus_status.h"
+#include "game/shop/prop_shop.h"
+#include "game/store/keys.h"
+#include "host/desktop/run_session.h"
 #include "tests/desktop/headless_support.h"
 
 namespace pobbly {
@@ -81,6 +90,145 @@ TEST(Bot, PlaysWholeGamesReportsThemAndPlaysTheSameGamesForTheSameSeed) {
   EXPECT_NE(otherGames[0].score, games[0].score) << "another seed, another clock, another game";
 }
 
+// A bot run stepped here frame by frame, from a store given before the launch, so a test can
+// watch the store between frames.
+class BotRun {
+ public:
+  BotRun(int games, uint64_t seed, const std::function<void(SettingsStore&)>& given) {
+    CommandLine cl = test::headless();
+    cl.autoplay = true;
+    cl.games = games;
+    cl.seed = seed;
+    std::string error;
+    int code = 0;
+    session_ = RunSession::open(cl, error, code);
+    EXPECT_TRUE(session_) << error;
+    Director& d = session_->director();
+    bot_ = std::make_unique<Bot>(d, *session_->settableClock(), BotOptions{games, seed});
+    bot_->prepare();
+    given(d.settings());
+    d.settings().flush();
+    session_->beforeLaunch();
+    backend_ = std::make_unique<HeadlessBackend>(d, session_->application());
+    EXPECT_TRUE(backend_->start());
+  }
+  ~BotRun() { session_->director().end(); }
+  Director& director() { return session_->director(); }
+  Bot& bot() { return *bot_; }
+  // One decision and one frame; false once the bot has played its games.
+  bool step() {
+    if (bot_->finished() || director().hasEnded()) return false;
+    bot_->act();
+    backend_->runFrames(1);
+    return true;
+  }
+  bool inMainMenu() {
+    Scene* s = director().currentScene();
+    if (!s) return false;
+    for (auto& c : s->children())
+      if (dynamic_cast<MainActivity*>(c.get())) return true;
+    return false;
+  }
+
+ private:
+  std::unique_ptr<RunSession> session_;
+  std::unique_ptr<Bot> bot_;
+  std::unique_ptr<HeadlessBackend> backend_;
+};
+
+struct Holdings {
+  int32_t coins, status;
+  int32_t owned[3];  // in the order of kPropOffers
+  static Holdings of(SettingsStore& s) {
+    Holdings h{s.getInt(keys::kJinb, keys::kJinbDefault), s.getInt(keys::kZhuangtai, 0), {}};
+    for (int i = 0; i < 3; ++i) h.owned[i] = s.getInt(kPropOffers[i].key, keys::kPropCountDefault);
+    return h;
+  }
+};
+
+TEST(Bot, BuysAUsedUpPropWhenItIsNeededAndAChestInTheMainMenuAndReportsWhatItPaid) {
+  // Rich and without props: each prop must be bought before it is used.
+  BotRun run(2, 3, [](SettingsStore& s) {
+    s.setInt(keys::kJinb, 6000);
+    for (const PropOffer& o : kPropOffers) s.setInt(o.key, 0);
+  });
+  SettingsStore& store = run.director().settings();
+  Holdings before = Holdings::of(store);
+  int props = 0, chests = 0, chestsFromTheMenu = 0;
+  int64_t spent = 0;
+  while (run.step()) {
+    Holdings now = Holdings::of(store);
+    if (now.coins < before.coins) {
+      // Every fall of the balance is one purchase at its price.
+      int32_t paid = before.coins - now.coins;
+      spent += paid;
+      int boughtProp = -1;
+      for (int i = 0; i < 3; ++i)
+        if (now.owned[i] == before.owned[i] + 1) boughtProp = i;
+      if (boughtProp >= 0) {
+        ++props;
+        EXPECT_EQ(paid, kPropOffers[boughtProp].price) << kPropOffers[boughtProp].key;
+        EXPECT_EQ(before.owned[boughtProp], 0) << "bought only once used up: " << kPropOffers[boughtProp].key;
+      } else {
+        ++chests;
+        EXPECT_EQ(paid, shop::kChestPrice);
+        EXPECT_EQ(before.status, 0) << "a chest while holding a status wastes it";
+        EXPECT_NE(now.status, 0);
+        EXPECT_GE(now.coins, 600) << "a chest leaves enough for the dearest prop";
+        chestsFromTheMenu += run.inMainMenu();
+      }
+    }
+    before = now;
+  }
+  ASSERT_TRUE(run.bot().finished());
+  EXPECT_GT(props, 0);
+  // One at the first main menu, one after the first game (which clears the status) by going
+  // back to the main menu instead of playing again.
+  EXPECT_EQ(chests, 2);
+  EXPECT_EQ(chestsFromTheMenu, chests);
+
+  int reportedProps = 0, reportedChests = 0, used = 0;
+  int64_t reportedSpent = 0;
+  for (const BotGame& g : run.bot().games()) {
+    reportedProps += g.propsBought;
+    reportedChests += g.chestsBought;
+    reportedSpent += g.coinsSpent;
+    used += g.propsUsed;
+  }
+  EXPECT_EQ(reportedProps, props);
+  EXPECT_EQ(reportedChests, chests);
+  EXPECT_EQ(reportedSpent, spent);
+  EXPECT_EQ(used, props) << "what it bought it used";
+  std::string summary = Bot::summary(run.bot().games(), 1, 1);
+  EXPECT_NE(summary.find("props bought " + std::to_string(props) + "; chests bought " + std::to_string(chests) +
+                         "; coins spent " + std::to_string(spent) + ";"),
+            std::string::npos)
+      << summary;
+}
+
+TEST(Bot, BuysAChestOnlyWithCoinsToSpareAndNoStatusHeld) {
+  struct Case {
+    int32_t coins, status;
+    bool buys;
+  } cases[] = {
+      {799, 0, false},   // a chest would leave less than the air strike's price
+      {800, 0, true},    // ... and here exactly that
+      {5000, 3, false},  // a status held: a chest would only replace it
+  };
+  for (const Case& k : cases) {
+    BotRun run(1, 5, [&](SettingsStore& s) {
+      s.setInt(keys::kJinb, k.coins);
+      s.setInt(keys::kZhuangtai, k.status);
+    });
+    // Up to the game screen: the first main menu is behind the bot.
+    while (run.step() && (run.inMainMenu() || run.director().frameIndex() < 300)) {
+    }
+    SettingsStore& s = run.director().settings();
+    EXPECT_EQ(s.getInt(keys::kJinb, 0), k.buys ? k.coins - shop::kChestPrice : k.coins) << k.coins;
+    EXPECT_EQ(s.getInt(keys::kZhuangtai, 0) != k.status, k.buys) << k.coins;
+  }
+}
+
 TEST(Bot, SummaryGivesMeanMedianMaxAndSpeed) {
   std::vector<BotGame> games(4);
   int32_t scores[] = {400, 1000, 100, 700};
@@ -88,10 +236,12 @@ TEST(Bot, SummaryGivesMeanMedianMaxAndSpeed) {
     games[i].score = scores[i];
     games[i].gameSeconds = 10.0 * (i + 1);
     games[i].propsBought = i;
+    games[i].chestsBought = i % 2;
+    games[i].coinsSpent = 150 * i + 200 * (i % 2);
   }
   EXPECT_EQ(Bot::summary(games, 120, 0.5),
-            "summary: 4 games, score mean 550, median 550, max 1000; mean length 25.0 s; props bought 6; simulated "
-            "120.0 s in 0.50 s wall (240x real time)");
+            "summary: 4 games, score mean 550, median 550, max 1000; mean length 25.0 s; props bought 6; chests "
+            "bought 2; coins spent 1300; simulated 120.0 s in 0.50 s wall (240x real time)");
   games.pop_back();
   EXPECT_NE(Bot::summary(games, 60, 1).find("median 400,"), std::string::npos);
 }
