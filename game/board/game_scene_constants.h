@@ -87,6 +87,26 @@ inline constexpr Color4 kNamePlaceholderColor{255, 255, 255, 255};
 inline constexpr const char* kNamePlaceholder = "请输入昵称: ";
 inline constexpr int kNameMaxCharacters = 10;
 
+// --- the countdown: each picture at this place fades in, grows to full size and fades out ---
+inline constexpr Vec2 kCountdownAt{240, 440};
+inline constexpr float kCountdownFadeInSeconds = 0.2f;
+inline constexpr float kCountdownGrowSeconds = 0.3f;
+inline constexpr float kCountdownFadeOutSeconds = 0.2f;
+
+// --- the result panel: it slides in from the right; places of its children are on the panel ---
+inline constexpr Vec2 kResultPanelAway{1240, 427};
+inline constexpr Vec2 kResultPanelSlide{-1000, 0};
+inline constexpr float kResultPanelSlideSeconds = 0.3f;
+inline constexpr Vec2 kPlayAgainAt{105, 220};
+inline constexpr Vec2 kBackMainAt{270, 220};
+inline constexpr Vec2 kShareFriendsAt{80, -50};
+inline constexpr Vec2 kShareMomentsAt{285, -50};
+inline constexpr Vec2 kFinalScoreCaptionAt{100, 130};
+inline constexpr Vec2 kBestScoreCaptionAt{100, 80};
+inline constexpr Vec2 kFinalScoreAt{250, 130};
+inline constexpr Vec2 kBestScoreAt{250, 80};
+inline constexpr float kResultScoreScale = 0.9f;
+
 // --- the ice frame over the board ---
 inline constexpr Vec2 kIceFrameAt{240, 435.5f};
 

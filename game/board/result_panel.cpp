@@ -16,32 +16,24 @@ namespace pobbly {
 
 using namespace game;
 
-namespace {
-constexpr Vec2 kPanelAway{1240, 427};
-constexpr Vec2 kPanelSlide{-1000, 0};
-constexpr float kPanelSlideSeconds = 0.3f;
-constexpr Vec2 kFinalScoreAt{250, 130};
-constexpr Vec2 kBestScoreAt{250, 80};
-constexpr float kScoreScale = 0.9f;
-}  // namespace
-
 void ResultPanel::show() {
   BasicActivity& layer = host_.layer();
   Director& d = layer.director();
   addShade(layer, kZResultShade, kNoTag);
-  Sprite* panel = layer.addSprite("UI/fail.png", kPanelAway, kZResultPanel);
+  Sprite* panel = layer.addSprite("UI/fail.png", kResultPanelAway, kZResultPanel);
   if (!panel) return;
   panel_ = panel->self();
-  panel->runAction(MoveBy::create(kPanelSlideSeconds, kPanelSlide));
+  panel->runAction(MoveBy::create(kResultPanelSlideSeconds, kResultPanelSlide));
   auto menu = Menu::create(
-      d, {imageButton(d, "button/playAgain.png", "button/playAgain1.png", {105, 220}, actions_.playAgain),
-          imageButton(d, "button/backMain.png", "button/backMain1.png", {270, 220}, actions_.backMain),
-          imageButton(d, "button/weixinhaoyou.png", "button/weixinhaoyou1.png", {80, -50}, actions_.sendToFriends),
-          imageButton(d, "button/pengyouquan.png", "button/pengyouquan1.png", {285, -50}, actions_.sendToMoments)});
+      d,
+      {imageButton(d, "button/playAgain.png", "button/playAgain1.png", kPlayAgainAt, actions_.playAgain),
+       imageButton(d, "button/backMain.png", "button/backMain1.png", kBackMainAt, actions_.backMain),
+       imageButton(d, "button/weixinhaoyou.png", "button/weixinhaoyou1.png", kShareFriendsAt, actions_.sendToFriends),
+       imageButton(d, "button/pengyouquan.png", "button/pengyouquan1.png", kShareMomentsAt, actions_.sendToMoments)});
   menu->setPosition(0, 0);
   panel->addChild(menu);
   for (auto [image, at] :
-       {std::pair{"UI/defen_wenzi.png", Vec2{100, 130}}, std::pair{"UI/maxScore.png", Vec2{100, 80}}}) {
+       {std::pair{"UI/defen_wenzi.png", kFinalScoreCaptionAt}, std::pair{"UI/maxScore.png", kBestScoreCaptionAt}}) {
     if (auto caption = Sprite::create(d, image)) {
       caption->setPosition(at);
       panel->addChild(caption);
@@ -53,11 +45,11 @@ void ResultPanel::showScores(int32_t finalScore, int32_t best) {
   auto panel = panel_.lock();
   if (!panel) return;
   Director& d = host_.layer().director();
-  if (auto label = numberLabel(d, finalScore, kScoreScale)) {
+  if (auto label = numberLabel(d, finalScore, kResultScoreScale)) {
     label->setPosition(kFinalScoreAt);
     panel->addChild(label, 0, kTagScoreLabel);
   }
-  if (auto label = numberLabel(d, best, kScoreScale)) {
+  if (auto label = numberLabel(d, best, kResultScoreScale)) {
     label->setPosition(kBestScoreAt);
     panel->addChild(label);
   }

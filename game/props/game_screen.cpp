@@ -167,11 +167,13 @@ void NewGameView::showCountdownPicture(const char* image, const char* sound, voi
   std::shared_ptr<Node> picture = Sprite::create(director_, image);
   // A missing picture must not stop the countdown: an empty node keeps its timing.
   if (!picture) picture = Node::create(director_);
-  picture->setPosition(240, 440);
+  picture->setPosition(kCountdownAt);
   addChild(picture, kZCountdown);
   Node* raw = picture.get();
-  picture->runAction(Sequence::create({FadeIn::create(0.2f), ScaleTo::create(0.3f, 1.0f), FadeOut::create(0.2f),
-                                       CallFunc::create([this, raw, next] { (this->*next)(raw); }, "countdown")}));
+  picture->runAction(
+      Sequence::create({FadeIn::create(kCountdownFadeInSeconds), ScaleTo::create(kCountdownGrowSeconds, 1.0f),
+                        FadeOut::create(kCountdownFadeOutSeconds),
+                        CallFunc::create([this, raw, next] { (this->*next)(raw); }, "countdown")}));
 }
 
 void NewGameView::OpeningAnimation() { showCountdownPicture("UI/3miao.png", "music/321.mp3", &NewGameView::A3toA2); }
