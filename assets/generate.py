@@ -65,7 +65,7 @@ def main(argv=None):
     ap.add_argument("--out-en", help="folder of the English pack (default: the Chinese pack's folder + '-en')")
     ap.add_argument("--manifest", default=os.path.join(HERE, "manifest.txt"), help="where the manifest goes")
     ap.add_argument("--review", default=HERE,
-                    help="folder for the contact sheets, tiles-greyscale.png and the desktop icons (icons/)")
+                    help="folder for the contact sheets, tiles-greyscale.png and the desktop and Android icons (icons/)")
     ap.add_argument("--no-review", action="store_true", help="skip the review sheets")
     ap.add_argument("--only", nargs="*", help="make only these pack paths")
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
@@ -119,6 +119,12 @@ def main(argv=None):
                 buf = io.BytesIO()
                 tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
                 write_if_changed(os.path.join(args.review, "icons", "pobbly-%d.png" % size), buf.getvalue())
+            # The same icon as the Android app's launcher icon, a resource folder per density.
+            for density, size in tiles.ANDROID_ICON_SIZES.items():
+                buf = io.BytesIO()
+                tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
+                write_if_changed(os.path.join(args.review, "icons", "android", "mipmap-" + density, "ic_launcher.png"),
+                                 buf.getvalue())
 
     total = sum(len(d) for _, d, _ in results)
     print("%d files made (%d of them again in English), %d changed, %.2f MB a pack"

@@ -1,5 +1,6 @@
 #include <pugixml.hpp>
 
+#include "engine/core/asset_file.h"
 #include "engine/render/plist_reader.h"
 
 namespace pobbly {
@@ -27,9 +28,13 @@ void readDict(const pugi::xml_node& dict, PlistDict& out) {
 
 }  // namespace
 
+// The file is read through the platform's asset reader (the APK's assets on Android) and
+// parsed from memory.
 bool readPlistFile(const std::string& file, PlistDict& out, std::string* error) {
+  std::string bytes;
+  if (!readAssetFile(file, bytes, error)) return false;
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
     if (error) *error = file + ": " + parsed.description();
     return false;

@@ -1,18 +1,15 @@
 #include "host/android/android_app.h"
 
-#include <filesystem>
 #include <string_view>
 
+#include "engine/backend/android/java_audio.h"
+#include "engine/backend/android/java_settings_store.h"
 #include "engine/backend/gles2/gles2_renderer.h"
-#include "engine/backend/headless/software_renderer.h"
 #include "engine/render/font_cache.h"
-#include "engine/services/audio.h"
 #include "engine/services/clock.h"
 #include "engine/services/jni_host_bridge.h"
 #include "engine/services/log.h"
-#include "engine/services/sdl_audio.h"
 #include "engine/services/settings_store.h"
-#include "engine/services/sqlite_settings_store.h"
 #include "host/android/java_http_client.h"
 
 #ifdef __ANDROID__
@@ -46,11 +43,8 @@ std::unique_ptr<Log> makeLog() {
 AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(config)) {
   Services s;
   s.log = makeLog();
-  s.settings = openSettingsStoreOrMemory(config_.dataDir + "/settings.db", *s.log);
-  if (config_.sdlAudio)
-    s.audio = SdlAudio::open(config_.assetsDir, *s.log);
-  else
-    s.audio = std::make_unique<RecordingAudio>();
+  s.settings = openJavaSettingsStoreOrMemory(config_.dataDir + "/settings.db", *s.log);
+  s.audio = std::make_unique<JavaAudio>(config_.assetsDir);
   auto host = std::make_unique<JniHostBridge>(vm);
   auto http = std::make_unique<JavaHttpClient>(*host);
   http_ = http.get();
@@ -62,14 +56,7 @@ AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(
   director_ = std::make_unique<Director>(std::move(s), config_.assetsDir);
   entry_ = std::make_unique<SurfaceEntry>(*director_);
   director_->setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
-
-  std::error_code ec;
-  for (const std::string& font : config_.fontCandidates) {
-    if (std::filesystem::exists(font, ec)) {
-      director_->fonts().setFontFile("黑体", font);
-      break;
-    }
-  }
+  director_->fonts().setFontFile("黑体", kSystemCjkFont);
 }
 
 AndroidApp::~AndroidApp() { director_->setTextInputListener(nullptr); }
@@ -86,30 +73,20 @@ void AndroidApp::textInputChanged(const TextInputRequest* request) {
               {host.newString(request->text), host.newString(request->placeholder), request->maxLength});
 }
 
-Renderer* AndroidApp::renderer() {
-  if (gles2_) return gles2_.get();
-  if (software_ && software_->valid()) return &software_->renderer();
-  return nullptr;
-}
+Renderer* AndroidApp::renderer() { return gles2_.get(); }
 
-void AndroidApp::makeRenderer(int width, int height) {
-  if (config_.gles2) {
-    if (gles2_) {
-      gles2_->contextLost();
-    } else {
-      gles2_ = std::make_unique<Gles2Renderer>();
-    }
-    if (!gles2_->valid()) director_->log().write("android: the GLES2 renderer failed: " + gles2_->error());
+void AndroidApp::makeRenderer() {
+  if (gles2_) {
+    gles2_->contextLost();
   } else {
-    // A fresh surface, as the host's new GL surface would be: nothing of the old one is kept.
-    software_.reset();
-    software_ = std::make_unique<SoftwareRenderTarget>(width, height);
+    gles2_ = std::make_unique<Gles2Renderer>(config_.outputFramebuffer, config_.keepFrames);
   }
+  if (!gles2_->valid()) director_->log().write("android: the GLES2 renderer failed: " + gles2_->error());
 }
 
 void AndroidApp::surfaceCreated(int width, int height) {
   ++surfaces_;
-  makeRenderer(width, height);
+  makeRenderer();
   entry_->surfaceCreated(width, height);
   last_.reset();
 }
@@ -117,9 +94,6 @@ void AndroidApp::surfaceCreated(int width, int height) {
 void AndroidApp::surfaceChanged(int width, int height) {
   if (width <= 0 || height <= 0) return;
   director_->view().setFrameSize(width, height);
-  if (!config_.gles2 && (!software_ || software_->width() != width || software_->height() != height)) {
-    software_ = std::make_unique<SoftwareRenderTarget>(width, height);
-  }
 }
 
 void AndroidApp::drawFrame() {

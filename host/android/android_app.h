@@ -6,10 +6,10 @@
 #include <jni.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/director.h"
 #include "game/app/surface_entry.h"
@@ -19,20 +19,22 @@ namespace pobbly {
 class Gles2Renderer;
 class JavaHttpClient;
 class Renderer;
-class SoftwareRenderTarget;
 
 struct AndroidAppConfig {
-  std::string assetsDir;   // the asset pack as files (the Java side unpacks the APK's assets)
+  // The asset pack's folder among the APK's assets ("pack"): pictures, sounds, particle
+  // descriptions and fonts are read from there in place through the Java side.
+  std::string assetsDir;
   std::string dataDir;     // the app's private files: settings.db
   std::string rankServer;  // the rank server's address, a build setting; empty: none
-  // Draw through OpenGL ES 2 on the host's current context; without it (a desktop JVM, which
-  // has no GL surface) frames are drawn by the headless backend's software renderer.
-  bool gles2 = true;
-  // Play sound through SDL_mixer; without it audio calls are only recorded.
-  bool sdlAudio = true;
-  // Font files for "黑体", first existing one wins; none keeps the engine's default.
-  std::vector<std::string> fontCandidates;
+  // Where frames go on the host's current GL context: 0 is the surface's own framebuffer; a
+  // desktop JVM, which has no surface, hands an offscreen one and keeps each frame to read.
+  uint32_t outputFramebuffer = 0;
+  bool keepFrames = false;
 };
+
+// The font name the Java side resolves to the system's CJK font (the pack's subset font where
+// the system has none); "黑体" maps to it.
+inline constexpr const char* kSystemCjkFont = "system-cjk";
 
 class AndroidApp {
  public:
@@ -70,7 +72,7 @@ class AndroidApp {
   int surfacesCreated() const { return surfaces_; }
 
  private:
-  void makeRenderer(int width, int height);
+  void makeRenderer();
   // A text field took the focus (request) or gave it up: the platform's dialog opens or closes.
   void textInputChanged(const TextInputRequest* request);
 
@@ -79,7 +81,6 @@ class AndroidApp {
   std::unique_ptr<Director> director_;
   std::unique_ptr<SurfaceEntry> entry_;
   std::unique_ptr<Gles2Renderer> gles2_;
-  std::unique_ptr<SoftwareRenderTarget> software_;
   std::optional<std::chrono::steady_clock::time_point> last_;
   double accumulator_ = 0;
   int surfaces_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/android/java_platform.h"
 #include "engine/services/jni_host_bridge.h"
 #include "host/android/android_app.h"
 #include "host/android/java_http_client.h"
@@ -15,7 +16,6 @@ namespace pobbly {
 
 namespace {
 
-JavaVM* gVm = nullptr;
 AndroidAppConfig gConfig;
 // Never deleted: the game lives until the process ends, and tearing it down from a static
 // destructor would call into a VM that may already be gone.
@@ -23,30 +23,16 @@ AndroidApp* gApp = nullptr;
 
 std::string utf8(JNIEnv* env, jstring s) {
   if (!s) return {};
-  JniHostBridge bridge(gVm);
+  JniHostBridge bridge = android::bridge();
   std::vector<char> bytes = bridge.getBytes(bridge.wrap(env, s), "UTF-8");
   return std::string(bytes.begin(), bytes.end());
-}
-
-AndroidAppConfig configFor(AndroidAppConfig config) {
-#ifdef POBBLY_ANDROID_HEADLESS
-  // A desktop JVM: no GL surface and no sound device.
-  config.gles2 = false;
-  config.sdlAudio = false;
-#else
-  config.gles2 = true;
-  config.sdlAudio = true;
-  // "黑体": a Hei font of the pack when the builder added one, else the system's CJK font.
-  config.fontCandidates = {config.assetsDir + "/fonts/wqy-zenhei.ttc", "/system/fonts/NotoSansCJK-Regular.ttc",
-                           "/system/fonts/NotoSansSC-Regular.otf", "/system/fonts/DroidSansFallback.ttf"};
-#endif
-  return config;
 }
 
 }  // namespace
 
 AndroidApp* processApp() { return gApp; }
-JavaVM* processVm() { return gVm; }
+JavaVM* processVm() { return android::javaVm(); }
+AndroidAppConfig& processConfig() { return gConfig; }
 
 }  // namespace pobbly
 
@@ -54,14 +40,15 @@ using pobbly::gApp;
 
 extern "C" {
 
-// The load hook: keeps the VM for the host bridge and asks for JNI 1.4 (0x00010004).
+// The load hook: keeps the VM for the host bridge and the platform pieces, and asks for JNI 1.4
+// (0x00010004).
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-  pobbly::gVm = vm;
+  pobbly::android::setJavaVm(vm);
   return JNI_VERSION_1_4;
 }
 
-// Where the unpacked asset pack and the app's private files are, and the rank server's address
-// (empty for none); called once before the surface exists.
+// Where the asset pack is among the APK's assets ("pack"), where the app's private files are,
+// and the rank server's address (empty for none); called once before the surface exists.
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeConfigure(JNIEnv* env, jclass, jstring assetsDir,
                                                                           jstring dataDir, jstring rankServer) {
   pobbly::gConfig.assetsDir = pobbly::utf8(env, assetsDir);
@@ -99,7 +86,7 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTextEntered(JNIE
 
 // The surface entry: the drawing surface has been created, width x height pixels.
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeInit(JNIEnv*, jclass, jint width, jint height) {
-  if (!gApp) gApp = new pobbly::AndroidApp(pobbly::gVm, pobbly::configFor(pobbly::gConfig));
+  if (!gApp) gApp = new pobbly::AndroidApp(pobbly::android::javaVm(), pobbly::gConfig);
   gApp->surfaceCreated(width, height);
 }
 

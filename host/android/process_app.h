@@ -8,10 +8,13 @@
 namespace pobbly {
 
 class AndroidApp;
+struct AndroidAppConfig;
 
 // Nothing before the first surface entry.
 AndroidApp* processApp();
 // The VM handed to the load hook.
 JavaVM* processVm();
+// What the first surface entry makes the game with (nativeConfigure fills it).
+AndroidAppConfig& processConfig();
 
 }  // namespace pobbly

@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,9 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backend/android/java_platform.h"
+#include "engine/backend/android/java_settings_store.h"
+#include "engine/backend/gles2/egl_offscreen.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
+#include "engine/render/font_cache.h"
+#include "engine/render/image_io.h"
 #include "engine/render/renderer.h"
+#include "engine/services/audio.h"
 #include "engine/services/http_client.h"
 #include "engine/services/jni_host_bridge.h"
 #include "engine/services/settings_store.h"
@@ -52,6 +59,16 @@ std::shared_ptr<T> layerOf(Director& d) {
   return T::create(d);
 }
 
+// The desktop JVM's stand-in for the surface's GL context, current on the harness's thread.
+std::unique_ptr<EglOffscreenTarget> gSurface;
+
+jobjectArray toStrings(JNIEnv* env, const std::vector<std::string>& texts) {
+  JniHostBridge bridge(processVm());
+  HostValue array = android::stringArray(bridge, texts);
+  jobject object = JniHostBridge::unwrap(array);
+  return object ? static_cast<jobjectArray>(env->NewLocalRef(object)) : nullptr;
+}
+
 // The reply the probe's last request got, "" while it waits.
 std::string gProbeReply;
 bool gProbeAnswered = false;
@@ -62,6 +79,106 @@ bool gProbeAnswered = false;
 using namespace pobbly;
 
 extern "C" {
+
+// Makes an offscreen GLES2 context current on the calling thread, as the host's renderer thread
+// has its surface's, and has the game draw into its framebuffer, keeping each frame to read.
+JNIEXPORT jstring JNICALL Java_net_qerva_pobbly_HostProbe_useOffscreenSurface(JNIEnv* env, jclass, jint width,
+                                                                              jint height) {
+  std::string why;
+  gSurface = EglOffscreenTarget::create(width, height, &why);
+  if (!gSurface) return env->NewStringUTF(why.c_str());
+  processConfig().outputFramebuffer = gSurface->framebuffer();
+  processConfig().keepFrames = true;
+  return nullptr;
+}
+
+// A picture as the engine's loader gives it: {width, height, then each pixel as R G B A bytes
+// in one int}, or null when it cannot be loaded.
+JNIEXPORT jintArray JNICALL Java_net_qerva_pobbly_HostProbe_loadImage(JNIEnv* env, jclass, jstring path) {
+  Image image;
+  if (!loadImage(utf8(env, path), image)) return nullptr;
+  std::vector<jint> packed{image.width, image.height};
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+    packed.push_back(static_cast<jint>(uint32_t(image.rgba[i]) << 24 | uint32_t(image.rgba[i + 1]) << 16 |
+                                       uint32_t(image.rgba[i + 2]) << 8 | image.rgba[i + 3]));
+  jintArray out = env->NewIntArray(static_cast<jsize>(packed.size()));
+  if (out) env->SetIntArrayRegion(out, 0, static_cast<jsize>(packed.size()), packed.data());
+  return out;
+}
+
+// Text drawn as the game's labels draw it: {width, height, pixels with coverage, 1 when every
+// pixel is white}, or null when the font cannot be had or nothing was drawn.
+JNIEXPORT jintArray JNICALL Java_net_qerva_pobbly_HostProbe_renderText(JNIEnv* env, jclass, jstring font, jint size,
+                                                                       jstring text) {
+  AndroidApp* app = processApp();
+  FontFace* face = app ? app->director().fonts().font(utf8(env, font), static_cast<float>(size)) : nullptr;
+  Image image;
+  if (!face || !face->render(utf8(env, text), image)) return nullptr;
+  jint lit = 0, white = 1;
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    if (image.rgba[i + 3]) ++lit;
+    if (image.rgba[i] != 255 || image.rgba[i + 1] != 255 || image.rgba[i + 2] != 255) white = 0;
+  }
+  const jint values[4] = {image.width, image.height, lit, white};
+  jintArray out = env->NewIntArray(4);
+  if (out) env->SetIntArrayRegion(out, 0, 4, values);
+  return out;
+}
+
+// "java" when the game's settings live in the Java side's SQLite store, "memory" otherwise.
+JNIEXPORT jstring JNICALL Java_net_qerva_pobbly_HostProbe_settingsKind(JNIEnv* env, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return nullptr;
+  return env->NewStringUTF(dynamic_cast<JavaSettingsStore*>(&app->director().settings()) ? "java" : "memory");
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_setInt(JNIEnv* env, jclass, jstring key, jint value) {
+  if (AndroidApp* app = processApp()) app->director().settings().setInt(utf8(env, key), value);
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_setBool(JNIEnv* env, jclass, jstring key, jboolean value) {
+  if (AndroidApp* app = processApp()) app->director().settings().setBool(utf8(env, key), value == JNI_TRUE);
+}
+
+// Flushes the game's store; the keys still waiting to be saved afterwards.
+JNIEXPORT jint JNICALL Java_net_qerva_pobbly_HostProbe_flush(JNIEnv*, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return -1;
+  app->director().settings().flush();
+  return static_cast<jint>(app->director().settings().dirtyKeys().size());
+}
+
+// Every key of a store opened afresh on the game's settings file, as rows (type, key, value):
+// what a new process would read.
+JNIEXPORT jobjectArray JNICALL Java_net_qerva_pobbly_HostProbe_storedRows(JNIEnv* env, jclass) {
+  std::string error;
+  auto store = JavaSettingsStore::open(processConfig().dataDir + "/settings.db", &error);
+  if (!store) return nullptr;
+  std::vector<std::string> rows;
+  for (const auto& [key, value] : store->values()) JavaSettingsStore::appendRow(rows, key, value);
+  store->close();
+  return toStrings(env, rows);
+}
+
+// Times `rounds` flushes of the game's store, each with `keys` keys changed: nanoseconds in all.
+JNIEXPORT jlong JNICALL Java_net_qerva_pobbly_HostProbe_timeFlushes(JNIEnv*, jclass, jint rounds, jint keys) {
+  AndroidApp* app = processApp();
+  if (!app) return -1;
+  SettingsStore& store = app->director().settings();
+  const auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < keys; ++k) store.setInt("bench." + std::to_string(k), r);
+    store.flush();
+  }
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_playEffectAndMusic(JNIEnv*, jclass) {
+  if (AndroidApp* app = processApp()) {
+    app->director().audio().playEffect("music/click.mp3");
+    app->director().audio().playBackgroundMusic("music/musicbg.mp3", true);
+  }
+}
 
 JNIEXPORT jint JNICALL Java_net_qerva_pobbly_HostProbe_applications(JNIEnv*, jclass) {
   return processApp() ? processApp()->entry().applicationsCreated() : 0;

@@ -26,6 +26,8 @@ class EglOffscreenTarget {
   Renderer& renderer() { return *renderer_; }
   Gles2Renderer& gles2() { return *renderer_; }
   int width() const { return width_; }
+  // The framebuffer of the output, for another renderer on this context to draw into.
+  unsigned framebuffer() const { return framebuffer_; }
   int height() const { return height_; }
   // GL_RENDERER and GL_VERSION, e.g. "llvmpipe (LLVM 15.0.6, 256 bits) / OpenGL ES 3.2 Mesa".
   const std::string& description() const { return description_; }

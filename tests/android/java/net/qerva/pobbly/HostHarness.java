@@ -1,23 +1,44 @@
 package net.qerva.pobbly;
 
+import android.content.res.AssetManager;
+import android.graphics.Bitmap;
+import android.database.sqlite.SQLiteDatabase;
+import android.graphics.Typeface;
+import android.media.MediaPlayer;
+import android.media.SoundPool;
+import com.sun.net.httpserver.HttpServer;
+import java.awt.Font;
+import java.awt.FontFormatException;
+import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.FileOutputStream;
-import com.sun.net.httpserver.HttpServer;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
 import java.nio.charset.StandardCharsets;
+import java.sql.Connection;
+import java.sql.DriverManager;
+import java.sql.ResultSet;
+import java.sql.Statement;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import javax.imageio.ImageIO;
 
 /**
  * Drives the Android entry points on a desktop JVM the way the app does: load the library,
  * configure it, call the surface entry (then again, as after a lost surface), draw, pause and
- * resume, and check the round trip of every host call through JNI. Also checks that the app's
- * signer answers what the desktop host answers. Exits non-zero when a check fails.
+ * resume, and check the round trip of every host call through JNI. The library reads the pack,
+ * decodes pictures, draws text, plays sound and keeps its settings through the app's own Java
+ * classes (PobblyAssets, PobblyFonts, PobblySound, PobblySettings) over the framework's
+ * stand-ins. Also checks that the app's signer answers what the desktop host answers. Exits
+ * non-zero when a check fails.
  *
- * <p>Arguments: the library's path, the asset pack's folder, a scratch folder for data.
+ * <p>Arguments: the library's path, the folder holding the asset pack ("pack/"), the folder of
+ * the other APK assets (the subset font), a scratch folder for data, the system's CJK font
+ * file (in the second run, "fallback", a font without Chinese glyphs), and "fallback" for the
+ * second run, which also has the back key leave the app from the main menu.
  */
 public final class HostHarness {
   private static int failures;
@@ -50,51 +71,138 @@ public final class HostHarness {
     dir.mkdirs();
   }
 
-  public static void main(String[] args) throws IOException {
-    if (args.length != 3) {
-      System.err.println("usage: HostHarness <library> <asset pack> <scratch folder>");
+  private static File packRoot;
+  private static File settingsFile;
+
+  public static void main(String[] args) throws Exception {
+    if (args.length != 5 && !(args.length == 6 && args[5].equals("fallback"))) {
+      System.err.println("usage: HostHarness <library> <pack root> <apk assets> <scratch folder> <cjk font> [fallback]");
       System.exit(2);
     }
-    File scratch = new File(args[2]);
+    final boolean fallback = args.length == 6;
+    packRoot = new File(args[1]);
+    File scratch = new File(args[3]);
     emptyFolder(scratch);
     File data = new File(scratch, "app");
     data.mkdirs();
+    settingsFile = new File(data, "settings.db");
+
+    // The APK's assets: the pack's folder and the build's own (the subset font), as Gradle
+    // merges its asset folders.
+    AssetManager assets = new AssetManager(packRoot, new File(args[2]));
+    PobblyAssets.init(assets);
+    // The system's font: the CJK font file, or in the fallback run a font of Latin letters only.
+    Typeface.systemFont = Font.createFonts(new File(args[4]))[0];
 
     System.load(new File(args[0]).getAbsolutePath());
-    PobblyNative.nativeConfigure(args[1], data.getPath(), "");
+    String noSurface = HostProbe.useOffscreenSurface(480, 854);
+    check("an offscreen GLES2 context stands in for the surface's", noSurface == null, noSurface);
+    if (noSurface != null) System.exit(1);
+    PobblyNative.nativeConfigure("pack", data.getPath(), "");
     equal("no application before the first surface", 0, HostProbe.applications());
 
-    surfaceAndFrames();
-    hostTexts();
-    missingAndFailingMethods();
-    sharing();
-    http();
-    textDialog();
-    lostSurface();
-    pauseAndResume();
-    signerMatchesTheDesktopHost(new File(scratch, "signer"));
+    if (fallback) {
+      fontFallback();
+      backKeyLeaves();
+    } else {
+      surfaceAndFrames(assets);
+      pictures();
+      text();
+      hostTexts();
+      missingAndFailingMethods();
+      sharing();
+      http();
+      textDialog();
+      lostSurface();
+      pauseAndResume();
+      settings();
+      flushCost();
+      signerMatchesTheDesktopHost(new File(scratch, "signer"));
+    }
 
     System.out.println(checks + " checks, " + failures + " failed");
     System.exit(failures == 0 ? 0 : 1);
   }
 
-  private static void surfaceAndFrames() {
+  private static void surfaceAndFrames(AssetManager assets) {
     PobblyNative.nativeInit(480, 854);
     equal("the first surface entry makes the one application", 1, HostProbe.applications());
     check("a scene runs", HostProbe.runningScene() != 0, "no running scene");
+    equal("the settings live in the Java side's SQLite store", "java", HostProbe.settingsKind());
     check("a frame is drawn", PobblyNative.nativeDrawFrame(), "the game ended at once");
     int[] frame = HostProbe.lastFrame();
     check("the frame has the surface's size and a picture",
         frame != null && frame[0] == 480 && frame[1] == 854 && frame[2] > 480 * 854 / 4,
         Arrays.toString(frame));
+    check("the pictures come from the APK's assets", assets.opened > 0, assets.opened);
+    check("no file was unpacked beside the app's data", !new File(settingsFile.getParentFile(), "pack").exists(),
+        "a pack folder in the app's files");
     // The splash and its cross-fade into the main menu, then a touch on the new-game button
     // (245, 350 in design points; the surface has the design size, rows from the top).
     HostProbe.advance(150);
+    check("the main menu's music plays from the assets, looping",
+        MediaPlayer.EVENTS.contains("start pack/music/bg.mp3 looping"), MediaPlayer.EVENTS);
+    SoundPool.EVENTS.clear();
     PobblyNative.nativeTouch(0, 1, 245, 854 - 350);
     HostProbe.advance(1);
     PobblyNative.nativeTouch(2, 1, 245, 854 - 350);
     HostProbe.advance(1);
+    equal("the button's click is loaded and played through SoundPool",
+        List.of("load pack/music/click.mp3", "play pack/music/click.mp3"),
+        SoundPool.EVENTS.subList(0, Math.min(2, SoundPool.EVENTS.size())));
+    SoundPool.EVENTS.clear();
+    HostProbe.playEffectAndMusic();
+    equal("a second play of it needs no second load", List.of("play pack/music/click.mp3"), SoundPool.EVENTS);
     HostProbe.advance(240);  // past the opening countdown: the first board is in play
+    check("the game scene's music replaced the menu's",
+        MediaPlayer.EVENTS.contains("stop pack/music/bg.mp3")
+            && MediaPlayer.EVENTS.get(MediaPlayer.EVENTS.size() - 1).equals("start pack/music/musicbg.mp3 looping"),
+        MediaPlayer.EVENTS);
+  }
+
+  /** The engine's decoder gives exactly the pixels ImageIO reads from the file, as RGBA. */
+  private static void pictures() throws IOException {
+    for (String path : new String[] {"UI/Expression1.png", "button/yihui.png", "UI/M_Qite.png"}) {
+      BufferedImage want = ImageIO.read(new File(packRoot, "pack/" + path));
+      int[] got = HostProbe.loadImage("pack/" + path);
+      if (got == null || got[0] != want.getWidth() || got[1] != want.getHeight()) {
+        check("picture " + path + " decodes at its size", false, got == null ? null : got[0] + "x" + got[1]);
+        continue;
+      }
+      int wrong = 0;
+      boolean translucent = false;
+      for (int y = 0; y < want.getHeight(); ++y) {
+        for (int x = 0; x < want.getWidth(); ++x) {
+          int argb = want.getRGB(x, y);
+          int rgba = (argb << 8) | (argb >>> 24);
+          int a = argb >>> 24;
+          if (a > 0 && a < 255) translucent = true;
+          if (got[2 + y * want.getWidth() + x] != rgba) ++wrong;
+        }
+      }
+      equal("picture " + path + ": every pixel as RGBA, colours not premultiplied", 0, wrong);
+      if (path.equals("button/yihui.png")) check("and it has translucent pixels to show that", translucent, path);
+    }
+    equal("a missing picture is no picture", null, HostProbe.loadImage("pack/UI/no-such-picture.png"));
+    equal("a path out of the assets is none", null, HostProbe.loadImage("pack/../CMakeLists.txt"));
+    equal("no bitmap is left unrecycled", 0, Bitmap.live);
+  }
+
+  /** Labels draw through Canvas and Paint in the system's CJK font. */
+  private static void text() {
+    int[] hei = HostProbe.renderText("黑体", 32, "黑体分数");
+    check("Chinese text is drawn", hei != null && hei[2] > 100, Arrays.toString(hei));
+    check("in white with its coverage in alpha", hei != null && hei[3] == 1, Arrays.toString(hei));
+    check("one line high and about four characters wide",
+        hei != null && hei[1] >= 32 && hei[1] < 64 && hei[0] >= 4 * 24 && hei[0] <= 4 * 40, Arrays.toString(hei));
+    int[] two = HostProbe.renderText("黑体", 32, "黑体\n分数分数");
+    check("two lines stack one line height apart, as wide as the widest",
+        hei != null && two != null && two[1] == 2 * hei[1] && two[0] == hei[0], Arrays.toString(two));
+    equal("\"黑体\" is the system's font, which has the Chinese glyphs", "sans-serif", PobblyFonts.cjk().origin);
+    int[] unknown = HostProbe.renderText("Marker Felt", 20, "分数 123");
+    check("a font the phone does not have draws in the CJK font", unknown != null && unknown[2] > 0,
+        Arrays.toString(unknown));
+    equal("nothing to draw is no picture", null, HostProbe.renderText("黑体", 20, ""));
   }
 
   private static void hostTexts() {
@@ -249,10 +357,136 @@ public final class HostHarness {
   }
 
   private static void pauseAndResume() {
+    // The switches as the player left them decide what coming back does to the sound.
+    Object[][] cases = {
+      // sound on, music on, what the players hear of it
+      {true, true, List.of("autoResume"), List.of("pause pack/music/musicbg.mp3", "resume pack/music/musicbg.mp3 looping")},
+      {false, true, List.of("stopped"), List.of("pause pack/music/musicbg.mp3", "resume pack/music/musicbg.mp3 looping")},
+      {true, false, List.of("autoResume"), List.of("pause pack/music/musicbg.mp3", "stop pack/music/musicbg.mp3")},
+    };
+    for (Object[] c : cases) {
+      boolean sound = (Boolean) c[0], music = (Boolean) c[1];
+      HostProbe.setBool("SoundisOpen", sound);
+      HostProbe.setBool("MusicisOpen", music);
+      HostProbe.playEffectAndMusic();
+      SoundPool.EVENTS.clear();
+      MediaPlayer.EVENTS.clear();
+      PobblyNative.nativePause();
+      check("going to the background pauses the game", HostProbe.paused(), "running");
+      PobblyNative.nativeResume();
+      check("coming back resumes it", !HostProbe.paused(), "paused");
+      List<String> effects = new ArrayList<>(SoundPool.EVENTS);
+      // Every stream still sounding is stopped, however many there are.
+      if (!effects.isEmpty() && effects.stream().allMatch(e -> e.startsWith("stop "))) effects = List.of("stopped");
+      String what = "sound " + (sound ? "on" : "off") + ", music " + (music ? "on" : "off") + ": ";
+      equal(what + "effects after coming back", c[2], effects);
+      equal(what + "music after coming back", c[3], MediaPlayer.EVENTS);
+    }
+    MediaPlayer.EVENTS.clear();
     PobblyNative.nativePause();
-    check("going to the background pauses the game", HostProbe.paused(), "running");
     PobblyNative.nativeResume();
-    check("coming back resumes it", !HostProbe.paused(), "paused");
+    equal("stopped music stays stopped over the next pause and return", List.of(), MediaPlayer.EVENTS);
+    HostProbe.setBool("SoundisOpen", true);
+    HostProbe.setBool("MusicisOpen", true);
+  }
+
+  /** Rows of the settings table read by a second connection, as another process would. */
+  private static List<String> rowsOnDisk() throws Exception {
+    List<String> rows = new ArrayList<>();
+    try (Connection c = DriverManager.getConnection("jdbc:sqlite:" + settingsFile.getPath());
+        Statement s = c.createStatement();
+        ResultSet r = s.executeQuery("SELECT type, key, value FROM settings WHERE key IN ('Name', 'maxNum', 'SoundisOpen') ORDER BY key")) {
+      while (r.next()) rows.add(r.getString(1) + " " + r.getString(2) + " " + r.getString(3));
+    }
+    return rows;
+  }
+
+  private static void settings() throws Exception {
+    HostProbe.setPlayer("小明😀".getBytes(StandardCharsets.UTF_8), 980);
+    PobblyNative.nativePause();  // going to the background flushes
+    PobblyNative.nativeResume();
+    equal("a flush is committed where another connection reads it",
+        List.of("s Name 小明😀", "b SoundisOpen 1", "i maxNum 980"), rowsOnDisk());
+    try (Connection c = DriverManager.getConnection("jdbc:sqlite:" + settingsFile.getPath());
+        Statement s = c.createStatement();
+        ResultSet r = s.executeQuery("PRAGMA journal_mode")) {
+      equal("the database is in WAL mode", "wal", r.next() ? r.getString(1) : null);
+    }
+    String[] stored = HostProbe.storedRows();
+    List<String> keys = new ArrayList<>();
+    if (stored != null) for (int i = 0; i + 2 < stored.length; i += 3) keys.add(stored[i] + " " + stored[i + 1] + " " + stored[i + 2]);
+    check("a store opened afresh reads every key with its type",
+        keys.contains("s Name 小明😀") && keys.contains("i maxNum 980") && keys.contains("b MusicisOpen 1"), keys);
+
+    // Another connection holds the write lock: the flush fails and keeps its keys, and the
+    // next flush after the lock goes commits them.
+    try (Connection holder = DriverManager.getConnection("jdbc:sqlite:" + settingsFile.getPath());
+        Statement s = holder.createStatement()) {
+      s.execute("BEGIN EXCLUSIVE");
+      HostProbe.setInt("maxNum", 1234);
+      equal("a flush that cannot commit keeps its key for the next", 1, HostProbe.flush());
+      s.execute("ROLLBACK");
+    }
+    check("and nothing of it was written", rowsOnDisk().contains("i maxNum 980"), rowsOnDisk());
+    equal("the next flush commits it", 0, HostProbe.flush());
+    check("where another connection reads it", rowsOnDisk().contains("i maxNum 1234"), rowsOnDisk());
+  }
+
+  /**
+   * What a flush costs around SQLite's own work: the native store's flush, the JNI call, the
+   * string array and Java's commit loop, measured as the flush's whole time less the time the
+   * database spent in its transactions (which depends on the disk's sync, not on the bridge).
+   */
+  private static void flushCost() {
+    final int rounds = 300;
+    for (int keys : new int[] {1, 5, 20}) {
+      HostProbe.timeFlushes(20, keys);  // warm up: JIT, statement caches
+      SQLiteDatabase.nanosInside = 0;
+      long total = HostProbe.timeFlushes(rounds, keys);
+      long inside = SQLiteDatabase.nanosInside;
+      System.out.printf("flush of %d key(s): %.1f us a flush, %.1f us of it in SQLite, %.1f us around it%n",
+          keys, total / 1000.0 / rounds, inside / 1000.0 / rounds, (total - inside) / 1000.0 / rounds);
+      check("flushes of " + keys + " key(s) reached SQLite", inside > 0 && total > inside, total + " " + inside);
+    }
+  }
+
+  /** A system font without Chinese glyphs: "黑体" falls back to the packaged subset. */
+  private static void fontFallback() {
+    PobblyNative.nativeInit(480, 854);
+    int[] hei = HostProbe.renderText("黑体", 32, "黑体分数");
+    equal("without Chinese in the system's font, the packaged subset serves", "asset:fonts/hei-subset.ttf",
+        PobblyFonts.cjk().origin);
+    check("and draws the text", hei != null && hei[2] > 100 && hei[3] == 1, Arrays.toString(hei));
+  }
+
+  /** Touches a design point (origin bottom left) on the 480 x 854 surface. */
+  private static void tap(double x, double y) {
+    PobblyNative.nativeTouch(0, 1, (float) x, (float) (854 - y));
+    HostProbe.advance(1);
+    PobblyNative.nativeTouch(2, 1, (float) x, (float) (854 - y));
+    HostProbe.advance(1);
+  }
+
+  /** From the main menu, the back key's exit box: stay keeps the app, leave ends it. */
+  private static void backKeyLeaves() throws IOException {
+    HostProbe.advance(150);  // the splash and its cross-fade into the main menu
+    BufferedImage box = ImageIO.read(new File(packRoot, "pack/UI/M_Qite.png"));
+    // The open box: centred at (240, 400), scale 1.2; its buttons at (120, 65) and (270, 65)
+    // of its own coordinates.
+    double scale = 1.2;
+    double stayX = 240 + (120 - box.getWidth() / 2.0) * scale, leaveX = 240 + (270 - box.getWidth() / 2.0) * scale;
+    double buttonY = 400 + (65 - box.getHeight() / 2.0) * scale;
+    PobblyNative.nativeBackKey();
+    HostProbe.advance(40);
+    tap(stayX, buttonY);
+    HostProbe.advance(40);
+    check("the stay button keeps the app", PobblyNative.nativeDrawFrame(), "the app ended");
+    PobblyNative.nativeBackKey();
+    HostProbe.advance(40);
+    tap(leaveX, buttonY);
+    HostProbe.advance(5);
+    check("the leave button ends the app: the render loop says so", !PobblyNative.nativeDrawFrame(),
+        "the app runs on");
   }
 
   private static void signerMatchesTheDesktopHost(File dir) throws IOException {

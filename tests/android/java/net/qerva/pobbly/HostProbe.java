@@ -4,6 +4,34 @@ package net.qerva.pobbly;
 final class HostProbe {
   private HostProbe() {}
 
+  /** Makes an offscreen GLES2 context the game's surface; why not, or null when it worked. */
+  static native String useOffscreenSurface(int width, int height);
+
+  /** The engine's decoding of a picture: {width, height, RGBA pixels...}, or null. */
+  static native int[] loadImage(String path);
+
+  /** {width, height, pixels with coverage, 1 when all white} of text in a font, or null. */
+  static native int[] renderText(String font, int size, String text);
+
+  /** "java" when the settings are in the Java side's store. */
+  static native String settingsKind();
+
+  static native void setInt(String key, int value);
+
+  static native void setBool(String key, boolean value);
+
+  /** Flushes the settings; the keys still unsaved afterwards. */
+  static native int flush();
+
+  /** The rows a store opened afresh on the settings file reads: type, key, value each. */
+  static native String[] storedRows();
+
+  /** Nanoseconds for `rounds` flushes of `keys` changed keys each. */
+  static native long timeFlushes(int rounds, int keys);
+
+  /** Plays the click effect and the game scene's music through the engine's audio. */
+  static native void playEffectAndMusic();
+
   static native int applications();
 
   static native int surfaces();

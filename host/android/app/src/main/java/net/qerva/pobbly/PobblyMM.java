@@ -1,14 +1,15 @@
 package net.qerva.pobbly;
 
 import android.app.Activity;
+import android.content.ActivityNotFoundException;
+import android.content.ClipData;
 import android.content.Intent;
-import android.content.pm.PackageManager;
+import android.net.Uri;
 import android.os.Bundle;
 import android.view.KeyEvent;
 import android.view.Window;
 import android.view.WindowManager;
 import java.io.File;
-import org.libsdl.app.SDL;
 
 /**
  * The host application: one activity holding the game's GL surface, and the host class the
@@ -22,15 +23,14 @@ public class PobblyMM extends Activity {
     return "我在 Pobbly 里得了 " + score + " 分，快来挑战我吧！";
   }
 
-  private static final String WECHAT = "com.tencent.mm";
+  /** The asset pack's folder among the APK's assets. */
+  static final String PACK = "pack";
 
   private static volatile PobblyMM current;
   private static volatile HostSigner signer;
   private static volatile boolean gameEnded;
 
   static {
-    // SDL (sound, pictures, fonts) is its own library: it has a load hook of its own.
-    System.loadLibrary("SDL2");
     System.loadLibrary("pobbly");
   }
 
@@ -44,15 +44,11 @@ public class PobblyMM extends Activity {
     getWindow().addFlags(WindowManager.LayoutParams.FLAG_KEEP_SCREEN_ON);
     current = this;
 
-    // SDL's Java side, without SDL's own activity: audio devices and the like.
-    SDL.setupJNI();
-    SDL.initialize();
-    SDL.setContext(this);
-
+    // The pack is read from the APK's assets in place: nothing is unpacked at start.
+    PobblyAssets.init(getAssets());
     File data = getFilesDir();
-    File pack = AssetUnpacker.unpack(this);
     signer = new HostSigner(data, BuildConfig.POBBLY_SIGN_KEY, () -> System.currentTimeMillis() / 1000L);
-    PobblyNative.nativeConfigure(pack.getPath(), data.getPath(), BuildConfig.POBBLY_RANK_SERVER);
+    PobblyNative.nativeConfigure(PACK, data.getPath(), BuildConfig.POBBLY_RANK_SERVER);
 
     view = new PobblyView(this);
     setContentView(view);
@@ -142,30 +138,35 @@ public class PobblyMM extends Activity {
     runOnUiThread(() -> share(score, "分享到朋友圈"));
   }
 
-  // The share text goes to the chat application when it is installed, else to the system's
-  // share sheet.
+  // The system's share sheet, with the share text and the share card picture; the player picks
+  // the application. Without a card (it could not be written) the text goes alone.
   private void share(int score, String title) {
-    Intent send = new Intent(Intent.ACTION_SEND);
-    send.setType("text/plain");
-    send.putExtra(Intent.EXTRA_TEXT, shareText(score));
-    if (isInstalled(WECHAT)) {
-      send.setPackage(WECHAT);
-      try {
-        startActivity(send);
-        return;
-      } catch (android.content.ActivityNotFoundException e) {
-        send.setPackage(null);
-      }
-    }
-    startActivity(Intent.createChooser(send, title));
+    startActivity(shareIntent(score, title, ShareCard.write(new File(getCacheDir(), ShareCard.FOLDER), score)));
   }
 
-  private boolean isInstalled(String packageName) {
+  /** The chooser around an ACTION_SEND of the share text and, when there is one, the card. */
+  static Intent shareIntent(int score, String title, File card) {
+    Intent send = new Intent(Intent.ACTION_SEND);
+    send.putExtra(Intent.EXTRA_TEXT, shareText(score));
+    if (card != null) {
+      Uri uri = ShareCardProvider.uriFor(card);
+      send.setType("image/png");
+      send.putExtra(Intent.EXTRA_STREAM, uri);
+      // The clip carries the read grant to the application the player picks.
+      send.setClipData(ClipData.newRawUri(title, uri));
+      send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
+    } else {
+      send.setType("text/plain");
+    }
+    return Intent.createChooser(send, title);
+  }
+
+  @Override
+  public void startActivity(Intent intent) {
     try {
-      getPackageManager().getPackageInfo(packageName, 0);
-      return true;
-    } catch (PackageManager.NameNotFoundException e) {
-      return false;
+      super.startActivity(intent);
+    } catch (ActivityNotFoundException e) {
+      android.util.Log.w("pobbly", "nothing can share", e);
     }
   }
 }

@@ -27,7 +27,7 @@ final class PobblyText {
       field.setHint(placeholder);
       if (maxLength > 0) {
         field.setFilters(new android.text.InputFilter[] {(source, start, end, dest, dstart, dend) -> {
-          int kept = dest.codePointCount(0, dest.length()) - dest.codePointCount(dstart, dend);
+          int kept = Character.codePointCount(dest, 0, dest.length()) - Character.codePointCount(dest, dstart, dend);
           int room = maxLength - kept;
           if (room <= 0) return "";
           if (source.toString().codePointCount(start, end) <= room) return null;

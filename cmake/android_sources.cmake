@@ -1,0 +1,29 @@
+# The native sources of the Android library (libpobbly.so): the one list that both the NDK
+# build (host/android/app/src/main/cpp/CMakeLists.txt) and this machine's compile-and-link test
+# (host/android/CMakeLists.txt) take, so the two cannot drift apart.
+#
+# Only what the phone runs: the engine's portable parts, the Android platform pieces (pictures,
+# text, sound, settings and asset files through the Java host), the OpenGL ES 2 renderer, the
+# game and the JNI entry points. No SDL window or software renderer, no SQLite, libcurl or
+# OpenSSL: the platform brings its own of each. The only outside code is nlohmann-json and
+# pugixml (header and source libraries, fetched by the NDK build).
+
+# Sets out_var to the list, absolute paths under root.
+function(pobbly_android_sources root out_var)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${root}/engine/core/*.cpp
+    ${root}/engine/render/*.cpp
+    ${root}/engine/ui/*.cpp
+    ${root}/engine/services/*.cpp
+    ${root}/engine/backend/android/*.cpp
+    ${root}/game/*.cpp
+    ${root}/host/android/*.cpp)
+  list(FILTER sources EXCLUDE REGEX
+    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding)\\.cpp$")
+  list(APPEND sources
+    ${root}/engine/backend/gles2/gles2_renderer.cpp
+    # The portable percent-encoding (the browser build's, which has no libcurl either).
+    ${root}/engine/backend/web/web_url_encoding.cpp)
+  list(SORT sources)
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()

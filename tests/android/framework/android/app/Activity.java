@@ -1,0 +1,73 @@
+package android.app;
+
+import android.content.Context;
+import android.content.Intent;
+import android.content.res.AssetManager;
+import android.os.Bundle;
+import android.view.KeyEvent;
+import android.view.View;
+import android.view.Window;
+import java.io.File;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * An activity with no screen: its folders and assets are what the harness gives it, work for
+ * the UI thread runs at once, and the activities it starts are kept in `started`.
+ */
+public class Activity extends Context {
+  public static AssetManager testAssets;
+  public static File testFolder;
+  public final List<Intent> started = new ArrayList<>();
+  public boolean finishing;
+
+  protected void onCreate(Bundle saved) {}
+
+  protected void onPause() {}
+
+  protected void onResume() {}
+
+  protected void onDestroy() {}
+
+  public boolean onKeyDown(int keyCode, KeyEvent event) {
+    return false;
+  }
+
+  public final boolean requestWindowFeature(int feature) {
+    return true;
+  }
+
+  public Window getWindow() {
+    return new Window();
+  }
+
+  public void setContentView(View view) {}
+
+  public final void runOnUiThread(Runnable r) {
+    r.run();
+  }
+
+  public void finish() {
+    finishing = true;
+  }
+
+  @Override
+  public void startActivity(Intent intent) {
+    started.add(intent);
+  }
+
+  @Override
+  public AssetManager getAssets() {
+    return testAssets;
+  }
+
+  @Override
+  public File getFilesDir() {
+    return new File(testFolder, "files");
+  }
+
+  @Override
+  public File getCacheDir() {
+    return new File(testFolder, "cache");
+  }
+}
