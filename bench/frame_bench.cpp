@@ -3,6 +3,8 @@
 // group of all 72 tiles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "bench/busiest_frame.h"
@@ -75,6 +77,33 @@ void BM_PopOf72StepWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PopOf72StepWarm)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// The slowest of the steps that follow a first pop in a fresh world (the bursts' first
+// emissions, the numbers flying, super mode and the tickers), in this thread's processor time,
+// which a busy machine's preemption does not inflate.
+void BM_SlowestStepAfterPopOf72(benchmark::State& state) {
+  auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  double slowest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = playingGame();
+    preparePopOf72(*g);
+    g->director().step();
+    for (int f = 0; f < 60; ++f) {
+      double c0 = cpuSeconds();
+      g->director().step();
+      slowest = std::max(slowest, cpuSeconds() - c0);
+    }
+    g.reset();
+    state.ResumeTiming();
+  }
+  state.counters["slowest_step_cpu_us"] = slowest * 1e6;
+}
+BENCHMARK(BM_SlowestStepAfterPopOf72)->Iterations(20);
 
 // A step and a picture of it, drawn by SDL's software renderer into a 480 x 854 surface (what a
 // headless screenshot costs; a window draws through the GPU).

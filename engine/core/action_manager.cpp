@@ -36,28 +36,32 @@ Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame
   Action* raw = action.get();
   e->action = std::move(action);
   entries_.push_back(std::move(e));
+  ++target.liveActions_;
   return raw;
 }
 
+void ActionManager::kill(Entry& e, const Node& target) {
+  e.dead = true;
+  --target.liveActions_;
+}
+
 void ActionManager::remove(const Node& target, Action* action) {
+  if (target.liveActions_ == 0) return;
   for (auto& e : entries_)
-    if (e->action.get() == action && refersTo(e->target, e->owner, target)) e->dead = true;
+    if (!e->dead && e->action.get() == action && refersTo(e->target, e->owner, target)) kill(*e, target);
 }
 
 void ActionManager::removeAll(const Node& target) {
-  for (auto& e : entries_)
-    if (refersTo(e->target, e->owner, target)) e->dead = true;
+  // Stops at the node's last live entry: a node's actions are usually among the latest added.
+  for (auto it = entries_.rbegin(); it != entries_.rend() && target.liveActions_ > 0; ++it)
+    if (!(*it)->dead && refersTo((*it)->target, (*it)->owner, target)) kill(**it, target);
 }
 
-int ActionManager::count(const Node& target) const {
-  int n = 0;
-  for (const auto& e : entries_)
-    if (!e->dead && refersTo(e->target, e->owner, target)) ++n;
-  return n;
-}
+int ActionManager::count(const Node& target) const { return target.liveActions_; }
 
 std::vector<std::string> ActionManager::namesOf(const Node& target) const {
   std::vector<std::string> names;
+  if (target.liveActions_ == 0) return names;
   for (const auto& e : entries_)
     if (!e->dead && refersTo(e->target, e->owner, target)) names.push_back(e->action->name());
   return names;
@@ -77,7 +81,7 @@ void ActionManager::tick(uint64_t frame) {
     ActionPtr action = e->action;  // a completion may stop the action that runs it
     if (!action->started()) action->startWithTarget(target.get());
     action->step();
-    if (action->isDone()) e->dead = true;
+    if (action->isDone() && !e->dead) kill(*e, *target);
   }
   sweep();
 }

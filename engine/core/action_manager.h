@@ -49,6 +49,7 @@ class ActionManager {
     bool dead = false;
     bool fromInput = false;
   };
+  void kill(Entry& e, const Node& target);
   void sweep();
   std::vector<std::shared_ptr<Entry>> entries_;
   bool inputPhase_ = false;

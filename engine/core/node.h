@@ -150,6 +150,12 @@ class Node : public std::enable_shared_from_this<Node> {
   Size contentSize_;
   bool running_ = false;
   bool paused_ = false;
+  // Live entries the action manager and the scheduler hold for this node, so that stopping or
+  // looking up the actions and timers of a node that has none (most nodes) scans nothing.
+  friend class ActionManager;
+  friend class Scheduler;
+  mutable int liveActions_ = 0;
+  mutable int liveTimers_ = 0;
 };
 
 // Whether a reference kept with its node's address (a timer's, an action's) is to this very

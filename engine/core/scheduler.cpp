@@ -11,9 +11,15 @@ namespace pobbly {
 // An interval of 0 (or less) runs the callback on every frame.
 
 Scheduler::Timer* Scheduler::find(const Node& target, std::string_view key) const {
+  if (target.liveTimers_ == 0) return nullptr;
   for (const auto& t : timers_)
-    if (!t->dead && t->key == key && refersTo(t->target, t->owner, target)) return t.get();
+    if (!t->dead && t->owner == &target && t->key == key && refersTo(t->target, t->owner, target)) return t.get();
   return nullptr;
+}
+
+void Scheduler::kill(Timer& t, const Node& target) {
+  t.dead = true;
+  --target.liveTimers_;
 }
 
 void Scheduler::schedule(Node& target, std::string_view key, float intervalSeconds, std::function<void()> fn,
@@ -33,21 +39,24 @@ void Scheduler::schedule(Node& target, std::string_view key, float intervalSecon
   t->addedFrame = currentFrame;
   t->fn = std::move(fn);
   timers_.push_back(std::move(t));
+  ++target.liveTimers_;
 }
 
 void Scheduler::unschedule(const Node& target, std::string_view key) {
-  if (Timer* t = find(target, key)) t->dead = true;
+  if (Timer* t = find(target, key)) kill(*t, target);
 }
 
 void Scheduler::unscheduleAll(const Node& target) {
-  for (auto& t : timers_)
-    if (refersTo(t->target, t->owner, target)) t->dead = true;
+  // Stops at the node's last live timer.
+  for (auto it = timers_.rbegin(); it != timers_.rend() && target.liveTimers_ > 0; ++it)
+    if (!(*it)->dead && refersTo((*it)->target, (*it)->owner, target)) kill(**it, target);
 }
 
 bool Scheduler::isScheduled(const Node& target, std::string_view key) const { return find(target, key) != nullptr; }
 
 std::vector<std::string> Scheduler::keysOf(const Node& target) const {
   std::vector<std::string> keys;
+  if (target.liveTimers_ == 0) return keys;
   for (const auto& t : timers_)
     if (!t->dead && refersTo(t->target, t->owner, target)) keys.push_back(t->key);
   return keys;

@@ -39,6 +39,7 @@ class Scheduler {
 
  private:
   Timer* find(const Node& target, std::string_view key) const;
+  void kill(Timer& t, const Node& target);
   void sweep();
   std::vector<std::shared_ptr<Timer>> timers_;
 };

@@ -57,30 +57,59 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 ParticleSystem::ParticleSystem(Director& director, ParticleConfig config, std::string plistPath)
     : Node(director), config_(std::move(config)), plistPath_(std::move(plistPath)), rng_(seedFor(plistPath_)) {
   additive_ = config_.blendDestination == kGlOne;
-  particles_.reserve(static_cast<size_t>(config_.maxParticles));
   setPosition(config_.sourcePosition);
 }
 
 ParticleSystem::~ParticleSystem() = default;
 
-std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director, const std::string& plistPath) {
-  // Each list is parsed once for the director's life; later bursts copy what was kept.
+size_t ParticleSystem::expectedPeak() const {
+  const ParticleConfig& c = config_;
+  size_t max = static_cast<size_t>(c.maxParticles);
+  if (c.duration < 0 || c.emissionRate <= 0) return max;
+  // A burst emits for whole frames at its rate; its particles cannot outnumber what it emits.
+  double emitted = std::ceil(double(c.emissionRate) * periodFramesFor(c.duration) * double(kStep)) + 1;
+  return std::min(max, static_cast<size_t>(emitted));
+}
+
+namespace {
+// The list's description, parsed once for the director's life; nullptr when it cannot be read.
+std::shared_ptr<const ParticleConfig> configOf(Director& director, const std::string& plistPath, std::string& error) {
+  return director.particleConfigs().get(director.assetPath(plistPath), &error);
+}
+}  // namespace
+
+bool ParticleSystem::preload(Director& director, const std::string& plistPath) {
+  // Silent: a list that cannot be read is said when a system is made from it.
   std::string error;
-  std::shared_ptr<const ParticleConfig> config = director.particleConfigs().get(director.assetPath(plistPath), &error);
+  std::shared_ptr<const ParticleConfig> config = configOf(director, plistPath, error);
+  if (!config) return false;
+  textureFor(director, *config, plistPath);
+  return true;
+}
+
+std::shared_ptr<Texture> ParticleSystem::textureFor(Director& director, const ParticleConfig& config,
+                                                    const std::string& plistPath) {
+  TextureCache& textures = director.textures();
+  std::shared_ptr<Texture> texture;
+  if (!config.textureFileName.empty()) {
+    texture = textures.get(folderOf(plistPath) + config.textureFileName);
+    if (!texture) texture = textures.get(config.textureFileName);
+  }
+  if (!texture) texture = textures.find(kDotKey);
+  if (!texture) texture = textures.fromImage(kDotKey, softDot());
+  return texture;
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::create(Director& director, const std::string& plistPath) {
+  // Later bursts of a list copy what was kept.
+  std::string error;
+  std::shared_ptr<const ParticleConfig> config = configOf(director, plistPath, error);
   if (!config) {
     director.log().write("particle system: " + error);
     return nullptr;
   }
-  TextureCache& textures = director.textures();
-  std::shared_ptr<Texture> texture;
-  if (!config->textureFileName.empty()) {
-    texture = textures.get(folderOf(plistPath) + config->textureFileName);
-    if (!texture) texture = textures.get(config->textureFileName);
-  }
-  if (!texture) texture = textures.find(kDotKey);
-  if (!texture) texture = textures.fromImage(kDotKey, softDot());
   auto system = makeNode<ParticleSystem>(director, *config, plistPath);
-  system->texture_ = std::move(texture);
+  system->texture_ = textureFor(director, *config, plistPath);
   return system;
 }
 
@@ -154,6 +183,9 @@ void ParticleSystem::update() {
   const ParticleConfig& c = config_;
   const size_t max = static_cast<size_t>(c.maxParticles);
   if (active_) {
+    // Room for the particles a burst will have at most, taken at its first step rather than
+    // at creation, where a pop makes dozens of systems at once.
+    if (particles_.capacity() == 0) particles_.reserve(expectedPeak());
     if (c.emissionRate > 0) {
       float rate = 1.0f / c.emissionRate;
       if (particles_.size() < max) emitCounter_ += kStep;

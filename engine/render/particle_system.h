@@ -29,6 +29,9 @@ class ParticleSystem : public Node {
   // assets root, and a soft round dot stands in when neither exists. nullptr when the list
   // cannot be read. The system takes its position from the list's source position.
   static std::shared_ptr<ParticleSystem> create(Director& director, const std::string& plistPath);
+  // Reads the list and finds its picture now, so that the first system made from it later
+  // reads no file; false when the list cannot be read (said when a system is made from it).
+  static bool preload(Director& director, const std::string& plistPath);
 
   const ParticleConfig& config() const { return config_; }
   const std::string& plistPath() const { return plistPath_; }
@@ -75,6 +78,10 @@ class ParticleSystem : public Node {
   const std::vector<Particle>& particles() const { return particles_; }
 
  private:
+  static std::shared_ptr<Texture> textureFor(Director& director, const ParticleConfig& config,
+                                             const std::string& plistPath);
+  // The most particles alive at once that the description allows.
+  size_t expectedPeak() const;
   float random11();  // uniform in [-1, 1]
   void addParticle();
 

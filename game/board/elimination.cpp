@@ -33,7 +33,13 @@ const char* burstFile(int kind) {
       return nullptr;
   }
 }
+constexpr int kBurstKinds[] = {1, 2, 3, 4, 5, 10};
 }  // namespace
+
+void NewGameView::preloadBursts() {
+  // Read while the countdown runs, so that the first pop reads no file.
+  for (int kind : kBurstKinds) ParticleSystem::preload(director_, burstFile(kind));
+}
 
 void NewGameView::EliminateExpression(const Touch& touch) {
   // Count pass: every number is on screen before the first tile goes.

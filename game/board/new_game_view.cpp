@@ -27,6 +27,7 @@ bool NewGameView::init() {
   addImageCache();
   InitView();
   preloadPictures();
+  preloadBursts();
   OpeningAnimation();
   seedAccumulator = 0;
   return true;

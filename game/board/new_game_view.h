@@ -271,6 +271,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
   void buildControls(Node* panel);
   void preloadPictures();
+  void preloadBursts();
   void startSuperMode();
 
   // --- state, shared by the scene's subsystems ---

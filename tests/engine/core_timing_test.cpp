@@ -257,6 +257,67 @@ TEST(Actions, RemovalWithCleanupStopsActionsButPlainRemovalDoesNot) {
   EXPECT_EQ(b->position(), Vec2(100, 0));
 }
 
+// Stopping and looking up a node's actions and timers skips nodes that hold none, so what a
+// node holds must stay right through every way an entry ends.
+TEST(Actions, WhatANodeHoldsStaysRightThroughEveryWayAnEntryEnds) {
+  TestWorld w;
+  auto layer = w.runLayer();
+  auto n = Node::create(w.d());
+  layer->addChild(n);
+  // An action whose last step stops every action of its node, itself included.
+  n->runAction(Sequence::create({MoveBy::create(0.1f, {1, 0}), CallFunc::create([&] { n->stopAllActions(); })}));
+  Action* moving = n->runAction(MoveBy::create(1.0f, {0, 10}));
+  EXPECT_EQ(n->numberOfRunningActions(), 2);
+  w.frames(7);
+  EXPECT_EQ(n->numberOfRunningActions(), 0);
+  Vec2 stopped = n->position();
+  EXPECT_EQ(stopped.x, 1);
+  n->stopAction(moving);  // stopped already: nothing changes
+  n->stopAllActions();
+  EXPECT_EQ(n->numberOfRunningActions(), 0);
+  Action* late = n->runAction(MoveBy::create(0.5f, {5, 0}));
+  n->runAction(MoveBy::create(0.5f, {0, 5}));
+  n->stopAction(late);
+  EXPECT_EQ(n->numberOfRunningActions(), 1);
+  w.frames(30);  // the other one ends on its own
+  EXPECT_EQ(n->numberOfRunningActions(), 0);
+  EXPECT_EQ(n->position(), Vec2(1, stopped.y + 5));
+
+  int runs = 0;
+  n->schedule("a", 0, [&] { ++runs; });
+  n->schedule("b", 0, [&] { n->unschedule("b"); });
+  w.frames(2);
+  EXPECT_TRUE(n->isScheduled("a"));
+  EXPECT_FALSE(n->isScheduled("b"));
+  n->unscheduleAll();
+  n->unscheduleAll();
+  EXPECT_FALSE(n->isScheduled("a"));
+  n->schedule("a", 0, [&] { ++runs; });
+  w.frames(1);
+  EXPECT_EQ(runs, 3);
+
+  // A node freed with a running action and a timer: a node made afterwards (maybe at the same
+  // address) holds nothing of it, and stopping it leaves the others' entries alone.
+  auto other = Node::create(w.d());
+  layer->addChild(other);
+  other->runAction(MoveBy::create(1.0f, {10, 0}));
+  auto gone = Node::create(w.d());
+  layer->addChild(gone);
+  gone->runAction(MoveBy::create(1.0f, {10, 0}));
+  gone->schedule("t", 0, [] {});
+  layer->removeChild(gone.get(), false);
+  gone.reset();
+  auto fresh = Node::create(w.d());
+  layer->addChild(fresh);
+  EXPECT_EQ(fresh->numberOfRunningActions(), 0);
+  EXPECT_FALSE(fresh->isScheduled("t"));
+  fresh->stopAllActions();
+  fresh->unscheduleAll();
+  EXPECT_EQ(other->numberOfRunningActions(), 1);
+  w.frames(60);
+  EXPECT_EQ(other->position(), Vec2(10, 0));
+}
+
 TEST(Actions, PausedNodeActionsStandStill) {
   TestWorld w;
   auto layer = w.runLayer();
