@@ -295,7 +295,8 @@ bool Bot::tryProp(NewGameView& v) {
     return true;
   }
   // None is owned: a used-up prop's button opens the shop, where the bot buys it.
-  if (!shopWorks_) return false;
+  // Both shops stay shut until the first-play guide is done.
+  if (!shopWorks_ || !guide::isComplete(stored(keys::kJiaocheng, 0))) return false;
   int32_t coins = stored(keys::kJinb, keys::kJinbDefault);
   for (Prop p : kBuyOrder) {
     if (!usable(p) || owned(p) > 0 || coins < offerFor(p).price) continue;
@@ -353,7 +354,7 @@ void Bot::shopStep(NewGameView& v) {
 }
 
 bool Bot::wantsChest() const {
-  return chestWorks_ && stored(keys::kZhuangtai, 0) == 0 &&
+  return chestWorks_ && guide::isComplete(stored(keys::kJiaocheng, 0)) && stored(keys::kZhuangtai, 0) == 0 &&
          stored(keys::kJinb, keys::kJinbDefault) >= shop::kChestPrice + kCoinReserve;
 }
 
