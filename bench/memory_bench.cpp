@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   Director& d = session->director();
   HeadlessBackend backend(d, session->application());
-  Bot bot(d, *session->settableClock(), BotOptions{games, cl.seed});
+  Bot bot(d, *session->settableClock(), BotOptions{games, cl.seed, /*skipGuide=*/true});
   long afterFirst = 0;
   double firstSeconds = 0, longest = 0;
   // The peak after game 10 and after each tenfold count of games: a session that holds only

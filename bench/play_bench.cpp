@@ -41,7 +41,7 @@ double playGames(int games, uint64_t seed, OnStep&& onStep) {
   if (!session) return 0;
   Director& d = session->director();
   HeadlessBackend backend(d, session->application());
-  Bot bot(d, *session->settableClock(), BotOptions{games, seed});
+  Bot bot(d, *session->settableClock(), BotOptions{games, seed, /*skipGuide=*/true});
   bot.prepare();
   session->beforeLaunch();
   backend.start();

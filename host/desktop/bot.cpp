@@ -78,6 +78,8 @@ constexpr const char* kNewGame = "button/new-btn.png";
 constexpr const char* kContinue = "button/continue-btn.png";
 constexpr const char* kShopButton = "UI/market.png";
 constexpr const char* kBackToMenu = "button/backMain.png";
+constexpr const char* kSettingsButton = "button/shezhi.png";
+constexpr const char* kBackButton = "button/back.png";
 
 template <typename Layer>
 Layer* layerIn(Scene& scene) {
@@ -132,9 +134,8 @@ std::string Bot::deviceIdFor(uint64_t seed) {
 
 void Bot::prepare() {
   SettingsStore& s = director_.settings();
-  // The guided first game waits for the guide's props and never rises; the bot plays the
-  // ordinary game of a player who has finished the guide and given a leaderboard name.
-  if (!guide::isComplete(s.getInt(keys::kJiaocheng, 0))) s.setInt(keys::kJiaocheng, guide::kComplete);
+  if (options_.skipGuide && !guide::isComplete(s.getInt(keys::kJiaocheng, 0)))
+    s.setInt(keys::kJiaocheng, guide::kComplete);
   if (s.getInt(keys::kIsTian, 0) == 0) {
     s.setInt(keys::kIsTian, 1);
     s.setString(keys::kName, "bot");
@@ -202,7 +203,14 @@ void Bot::menuStep(Scene& scene) {
   // A main menu: continue a saved game (the button is enabled only then), else start a new
   // one. The splash and its cross-fade show no button: the bot looks again soon.
   if (finished()) return;
-  if (MainActivity* menu = layerIn<MainActivity>(scene); menu && chestStep(scene, *menu)) return;
+  int32_t step = stored(keys::kJiaocheng, 0);
+  if (!guide::isComplete(step) && guideMenuStep(scene, step)) {
+    nextAt_ = std::max(nextAt_, now() + kLookAgain);
+    return;
+  }
+  // The main menu's shop opens only once the guide is complete.
+  if (MainActivity* menu = layerIn<MainActivity>(scene); menu && guide::isComplete(step) && chestStep(scene, *menu))
+    return;
   MenuItem* item = findVisibleItemShowing(scene, kContinue);
   if (!item) item = findVisibleItemShowing(scene, kNewGame);
   if (item) {
@@ -252,6 +260,7 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
     return;
   }
   if (v.probe().fallingCount > 0 || v.probe().touchActive) return;
+  if (int32_t step = stored(keys::kJiaocheng, 0); !guide::isComplete(step) && guideGameStep(scene, v, step)) return;
   if (t - gameStart_ >= kGameFrameLimit) {
     current_.cutShort = true;
     return;
@@ -278,6 +287,64 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
   if (danger && !popHelps && tryProp(v)) return;
   if (pop && tapCells(scene, v, pop->cells, false)) return;
   nextAt_ = t + kLookAgain;
+}
+
+bool Bot::guideMenuStep(Scene& scene, int32_t step) {
+  // Step 0 waits for new game, which the ordinary menu step presses; step 7 for the settings
+  // button, and the guide is then complete.
+  if (step != guide::kAfterGuidedGame) return false;
+  MenuItem* settings = findVisibleItemShowing(scene, kSettingsButton);
+  if (settings) pressItem(*settings);
+  return true;
+}
+
+bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
+  uint64_t t = now();
+  // After a press the bot thinks as between taps; with nothing to press it looks again soon.
+  auto thinkThen = [&](bool acted) {
+    nextAt_ = std::max(nextAt_, acted ? finger_.upAt + between(kThinkMin, kThinkMax) : t + kLookAgain);
+    return true;
+  };
+  // A prop button, whatever the prop's count: the guide's props are free.
+  auto press = [&](Prop p) {
+    pressProp(v, p);
+    return thinkThen(finger_.down);
+  };
+  switch (step) {
+    case 1: {
+      // The first pop: the group that leaves the best board.
+      std::vector<double> even(kCells / 2, 0.5);
+      auto pop = bot::bestPop(v.probe().codes, even);
+      bool tapped = pop && tapCells(scene, v, pop->cells, false);
+      if (!tapped) nextAt_ = t + kLookAgain;
+      return true;
+    }
+    case 2:
+      return press(Bomb);
+    case 3:
+      // The bomb armed, a tile to blow up; disarmed (a touch beside the tiles), the button again.
+      if (v.probe().bombArmed == 1) {
+        auto cell = bot::bestBombCell(v.probe().codes);
+        return thinkThen(cell && tapCells(scene, v, cell->cells, true));
+      }
+      return press(Bomb);
+    case 4:
+      return press(Air);
+    case 5:
+      return press(Ice);
+    case 6:
+    case 7:
+    case 8:
+    case 9: {
+      // Step 6 waits for the back button, which also takes a game continued at steps 7 to 9
+      // back to the menu's settings step.
+      MenuItem* back = findVisibleItemShowing(scene, kBackButton);
+      if (back) pressItem(*back);
+      return thinkThen(back != nullptr);
+    }
+    default:
+      return false;
+  }
 }
 
 bool Bot::tryProp(NewGameView& v) {

@@ -1,5 +1,8 @@
-// A bot that plays whole games through the same touches a player makes: it starts from the
-// main menu (continue while a game is saved, otherwise new game), then taps at the centres
+// A bot that plays whole games through the same touches a player makes. On an installation
+// whose first-play guide is not finished it first goes through the guide as a player does
+// (new game, a pop, the bomb and its tile, the air strike, the ice, the back button, the
+// settings button); then it starts from the main menu (continue while a game is saved,
+// otherwise new game), then taps at the centres
 // of tiles, presses of the prop buttons, of the shop's buttons and of "play again" on the
 // result panel. Each frame it looks at the screen, and when the board takes touches it picks
 // a good group (bot_planner.h), taps it and waits like a quick player; while the stack is
@@ -40,6 +43,9 @@ class SettableClock;
 struct BotOptions {
   int games = 1;
   uint64_t seed = 1;
+  // The first-play guide counts as finished before the launch, as it did for a player who has
+  // been through it; otherwise the bot plays through the guide first.
+  bool skipGuide = false;
 };
 
 struct BotGame {
@@ -68,8 +74,8 @@ class Bot {
   // The device identifier of a bot run in a fresh world: 32 hex characters made from the seed.
   static std::string deviceIdFor(uint64_t seed);
 
-  // Before the launch: a store without the finished guide or a leaderboard name gets them
-  // (the bot plays ordinary games), and the clock is set for the first game.
+  // Before the launch: a store without a leaderboard name gets one, with skipGuide the guide
+  // counts as finished, and the clock is set for the first game.
   void prepare();
   // Looks at the screen and queues the input for the coming step; call before every step.
   void act();
@@ -97,6 +103,10 @@ class Bot {
   // The chest's part of a main menu visit; false when it has nothing (more) to do there.
   bool chestStep(Scene& scene, MainActivity& menu);
   bool wantsChest() const;
+  // While the first-play guide is not finished: its expected action at the step, as a player
+  // makes it. False when the step has none in this scene (the bot plays on as usual).
+  bool guideMenuStep(Scene& scene, int32_t step);
+  bool guideGameStep(Scene& scene, NewGameView& v, int32_t step);
   void overStep(Scene& scene, NewGameView& v);
   void playStep(Scene& scene, NewGameView& v);
   void shopStep(NewGameView& v);

@@ -26,7 +26,7 @@ bool parseSeconds(const std::string& s, double& out) {
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
-  bool gamesGiven = false, seedGiven = false, framesGiven = false;
+  bool gamesGiven = false, seedGiven = false, framesGiven = false, skipGuideGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -93,6 +93,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!value(cl.dump)) return std::nullopt;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
+    } else if (a == "--skip-guide") {
+      cl.skipGuide = true;
+      skipGuideGiven = true;
     } else if (a == "--games") {
       if (!value(v)) return std::nullopt;
       if (!parseInt(v, cl.games) || cl.games < 1) {
@@ -131,8 +134,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     error = std::string("--frames does not go with ") + mode + ", which decides how long the run lasts";
     return std::nullopt;
   }
-  if ((gamesGiven || seedGiven) && !cl.autoplay) {
-    error = std::string(gamesGiven ? "--games" : "--seed") + " needs --autoplay";
+  if ((gamesGiven || seedGiven || skipGuideGiven) && !cl.autoplay) {
+    error = std::string(gamesGiven ? "--games" : seedGiven ? "--seed" : "--skip-guide") + " needs --autoplay";
     return std::nullopt;
   }
   if (!cl.replay.empty() && !cl.dataDir.empty()) {
@@ -163,6 +166,8 @@ std::string usageText() {
          "  --autoplay                 headless: the bot plays whole games\n"
          "  --games N                  autoplay: play N games (default 1)\n"
          "  --seed S                   autoplay: the bot's seed (default 1)\n"
+         "  --skip-guide               autoplay: the first-play guide counts as finished\n"
+         "                             (without it the bot first plays through the guide)\n"
          "  --replay FILE              headless: play a recorded run back\n"
          "  --record FILE              record the input and the clock into FILE\n"
          "  --dump PATH                write the state dump (JSON) at the end\n"

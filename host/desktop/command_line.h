@@ -24,13 +24,14 @@ struct CommandLine {
   bool version = false;
 
   // Playing without a window.
-  std::string script;     // headless: run this script of input commands
-  std::string replay;     // headless: play this replay back
-  bool autoplay = false;  // headless: the bot plays
-  int games = 1;          // autoplay: games to play
-  uint64_t seed = 1;      // autoplay: the bot's seed
-  std::string dump;       // write the state dump here at the end
-  std::string record;     // record the input and the clock into this replay file
+  std::string script;      // headless: run this script of input commands
+  std::string replay;      // headless: play this replay back
+  bool autoplay = false;   // headless: the bot plays
+  int games = 1;           // autoplay: games to play
+  uint64_t seed = 1;       // autoplay: the bot's seed
+  bool skipGuide = false;  // autoplay: the first-play guide counts as finished
+  std::string dump;        // write the state dump here at the end
+  std::string record;      // record the input and the clock into this replay file
 
   // Scripts, replays and the bot start from a fresh installation (settings in memory, host
   // files in a scratch folder) unless a data folder is given.

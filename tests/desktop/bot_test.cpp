@@ -10,12 +10,15 @@
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "engine/services/settings_store.h"
+#include "game/guide/guide_steps.h"
 #include "game/menu/main_activity.h"
 #include "game/shop/bonus_status.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/keys.h"
 #include "host/desktop/run_session.h"
+#include "host/desktop/settable_clock.h"
 #include "tests/desktop/headless_support.h"
+#include "tests/support/scene_driver.h"
 
 namespace pobbly {
 namespace {
@@ -104,7 +107,8 @@ class BotRun {
     session_ = RunSession::open(cl, error, code);
     EXPECT_TRUE(session_) << error;
     Director& d = session_->director();
-    bot_ = std::make_unique<Bot>(d, *session_->settableClock(), BotOptions{games, seed});
+    // Plain games: the shop waits for the end of the first-play guide.
+    bot_ = std::make_unique<Bot>(d, *session_->settableClock(), BotOptions{games, seed, true});
     bot_->prepare();
     given(d.settings());
     d.settings().flush();
@@ -227,6 +231,52 @@ TEST(Bot, BuysAChestOnlyWithCoinsToSpareAndNoStatusHeld) {
     EXPECT_EQ(s.getInt(keys::kJinb, 0), k.buys ? k.coins - shop::kChestPrice : k.coins) << k.coins;
     EXPECT_EQ(s.getInt(keys::kZhuangtai, 0) != k.status, k.buys) << k.coins;
   }
+}
+
+// The bot on a fresh installation, in this process: every step the guide stores, in order,
+// and the prop counts when the guide is complete.
+struct GuideRun {
+  std::vector<int32_t> steps;
+  int32_t counts[3] = {};  // bombs, air strikes, ices when the guide was complete
+  size_t games = 0;
+};
+
+GuideRun runBot(bool skipGuide) {
+  test::SceneDriver g(test::SceneDriver::FreshInstall{});
+  SettableClock clock(1700000000);
+  Bot bot(g.director(), clock, BotOptions{1, 5, skipGuide});
+  bot.prepare();
+  g.boot();
+  GuideRun run;
+  constexpr int kFrameLimit = 60 * 60 * 30;
+  for (int i = 0; i < kFrameLimit && !bot.finished(); ++i) {
+    int32_t step = g.stored(keys::kJiaocheng);
+    if (run.steps.empty() || run.steps.back() != step) {
+      run.steps.push_back(step);
+      if (step == guide::kComplete) {
+        int k = 0;
+        for (const char* key : {keys::kBombCount, keys::kAirCount, keys::kFreezeCount})
+          run.counts[k++] = g.stored(key, keys::kPropCountDefault);
+      }
+    }
+    bot.act();
+    g.frames(1);
+  }
+  run.games = bot.games().size();
+  return run;
+}
+
+TEST(Bot, PlaysThroughTheGuideByTouchesThenPlaysItsGamesAndSkipsItOnRequest) {
+  GuideRun guided = runBot(false);
+  EXPECT_EQ(guided.steps, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, guide::kComplete}));
+  EXPECT_EQ(guided.counts[0], keys::kPropCountDefault) << "the guided bomb is free";
+  EXPECT_EQ(guided.counts[1], keys::kPropCountDefault) << "the guided air strike is free";
+  EXPECT_EQ(guided.counts[2], keys::kPropCountDefault) << "the guided ice is free";
+  EXPECT_EQ(guided.games, 1u) << "and then a whole game";
+
+  GuideRun skipped = runBot(true);
+  EXPECT_EQ(skipped.steps, (std::vector<int32_t>{guide::kComplete}));
+  EXPECT_EQ(skipped.games, 1u);
 }
 
 TEST(Bot, SummaryGivesMeanMedianMaxAndSpeed) {

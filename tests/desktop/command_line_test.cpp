@@ -31,6 +31,10 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_FALSE(defaults->headless);
   EXPECT_EQ(defaults->frames, -1);
   EXPECT_FALSE(defaults->version);
+  EXPECT_FALSE(defaults->skipGuide);
+  auto bot = parseCommandLine({"--headless", "--autoplay", "--skip-guide"}, error);
+  ASSERT_TRUE(bot) << error;
+  EXPECT_TRUE(bot->skipGuide);
 }
 
 TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
@@ -42,6 +46,7 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
        {Case{{"--frames"}, "--frames needs a value"}, Case{{"--frames", "ten"}, "whole number"},
         Case{{"--frames", "-3"}, "whole number"}, Case{{"--screenshot-every", "0", "--screenshot", "x"}, "positive"},
         Case{{"--screenshot-every", "1"}, "needs --screenshot"}, Case{{"--fast"}, "unknown argument '--fast'"},
+        Case{{"--headless", "--skip-guide"}, "--skip-guide needs --autoplay"},
         Case{{"--rank-server", "localhost:8080"}, "http:// or https://"}, Case{{"--size", "854"}, "WIDTHxHEIGHT"},
         Case{{"--size", "0x480"}, "not '0x480'"}, Case{{"--size", "854x480x2"}, "WIDTHxHEIGHT"},
         Case{{"--size", "99999x1"}, "WIDTHxHEIGHT"}, Case{{"--lang", "fr"}, "--lang takes en or zh, not 'fr'"},
