@@ -77,20 +77,7 @@ Codes NewGameView::codes() const {
 
 GameProbe NewGameView::probe() const {
   GameProbe p;
-  p.gameState = gameState;
-  p.groupSize = groupSize;
-  p.touchActive = touchActive;
-  p.fallingCount = fallingCount;
-  p.riseCount = riseCount;
-  p.seedAccumulator = seedAccumulator;
-  p.finalScore = finalScore;
-  p.bombArmed = bombArmed;
-  p.frozen = frozen;
-  p.superProgress = superProgress;
-  p.superCount = superCount;
-  p.pendingScore = pendingScore;
-  p.pendingCoins = pendingCoins;
-  p.nameEntryOpen = nameEntryOpen;
+  static_cast<PlayCounters&>(p) = *this;
   p.codes = codes();
   p.marks = isSelect;
   p.waitingRow = waitingRowCodes();

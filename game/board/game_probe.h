@@ -6,12 +6,15 @@
 #include <optional>
 
 #include "engine/core/geometry.h"
+#include "game/board/game_state.h"
 #include "game/board/rules/board.h"
 
 namespace pobbly {
 
-struct GameProbe {
-  int32_t gameState = 0;
+// The counters of play. The game scene keeps them as its private base; the probe copies them
+// whole, so a counter added here is in both.
+struct PlayCounters {
+  int32_t gameState = Starting;
   int32_t groupSize = 0;
   int32_t touchActive = 0;
   int32_t fallingCount = 0;
@@ -25,6 +28,9 @@ struct GameProbe {
   int32_t pendingScore = 0;
   int32_t pendingCoins = 0;
   int32_t nameEntryOpen = 0;
+};
+
+struct GameProbe : PlayCounters {
   game::Codes codes{};
   game::Marks marks{};
   game::Row waitingRow{};

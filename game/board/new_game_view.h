@@ -34,7 +34,11 @@ class Sprite;
 class SpriteBatch;
 struct HttpResponse;
 
-class NewGameView : public BasicActivity, public EditBox::Delegate, public PanelHost, public ShopHost {
+class NewGameView : public BasicActivity,
+                    public EditBox::Delegate,
+                    public PanelHost,
+                    public ShopHost,
+                    private PlayCounters {
  public:
   explicit NewGameView(Director& director);
   const char* className() const override { return "NewGameView"; }
@@ -282,21 +286,7 @@ class NewGameView : public BasicActivity, public EditBox::Delegate, public Panel
   std::array<std::shared_ptr<Sprite>, game::kColumns> risingRow{};
   SpriteBatch* boardContainer = nullptr;   // child of this layer
   SpriteBatch* waitingRowBatch = nullptr;  // child of this layer
-
-  int32_t gameState = Starting;
-  int32_t groupSize = 0;
-  int32_t touchActive = 0;
-  int32_t fallingCount = 0;
-  int32_t riseCount = 0;
-  int32_t seedAccumulator = 0;
-  int32_t finalScore = 0;
-  int32_t bombArmed = 0;
-  int32_t frozen = 0;
-  int32_t superProgress = 0;
-  int32_t superCount = 0;
-  int32_t pendingScore = 0;
-  int32_t pendingCoins = 0;
-  int32_t nameEntryOpen = 0;
+  // gameState and the other counters of play are the PlayCounters base.
   EditBox* nameBox = nullptr;  // the name field while the name entry is open; a child of this layer
 
   QuitPromptPanel quitPrompt_;
