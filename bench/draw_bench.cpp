@@ -78,11 +78,15 @@ BENCHMARK(BM_GameDrawGpu)->Unit(benchmark::kMicrosecond);
 //   texture ID FILE            clip X Y W H | clip none
 //   copy TEX BLEND SX SY SW SH DX DY DW DH ANGLE FLIP R G B A
 //   geometry TEX BLEND N, then N lines of X Y U V R G B A
-// TEX 0 is no texture (a fill); BLEND 0 is alpha blending, 1 additive.
+// TEX 0 is no texture (a fill); BLEND 0 is alpha blending, 1 additive. Beside it, calls.txt
+// holds the same frame as the renderer was asked for it, in design points (y up), for the raw
+// GLES2 program:
+//   begin R G B A               clip X Y W H | clip none
+//   draw TEX BLEND N, then N lines of X Y U V R G B A
 class QuadWriter : public Renderer {
  public:
-  QuadWriter(std::string dir) : dir_(std::move(dir)), out_(dir_ + "/quads.txt") {}
-  bool ok() const { return bool(out_); }
+  QuadWriter(std::string dir) : dir_(std::move(dir)), out_(dir_ + "/quads.txt"), calls_(dir_ + "/calls.txt") {}
+  bool ok() const { return bool(out_) && bool(calls_); }
 
   using Renderer::setViewport;
   void setViewport(const Viewport& v) override {
@@ -101,17 +105,26 @@ class QuadWriter : public Renderer {
   void destroyTexture(TextureHandle) override {}
   TextureHandle createTargetTexture() override { return 0; }
   void setTarget(TextureHandle) override {}
-  void beginFrame(Color4) override {}
+  void beginFrame(Color4 c) override {
+    calls_ << "begin " << int(c.r) << " " << int(c.g) << " " << int(c.b) << " " << int(c.a) << "\n";
+  }
   void clear(Color4) override {}
   void setClip(const Rect* clip) override {
     if (!clip) {
       out_ << "clip none\n";
+      calls_ << "clip none\n";
       return;
     }
+    calls_ << "clip " << clip->origin.x << " " << clip->origin.y << " " << clip->size.width << " " << clip->size.height
+           << "\n";
     PixelClip p = clipToPixels(*clip, design_, w_, h_);
     out_ << "clip " << p.x0 << " " << p.top << " " << (p.x1 - p.x0) << " " << (p.bottom - p.top) << "\n";
   }
   void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* v, size_t count) override {
+    calls_ << "draw " << texture << " " << (blend == BlendMode::Additive ? 1 : 0) << " " << count << "\n";
+    for (size_t i = 0; i < count; ++i)
+      calls_ << v[i].pos.x << " " << v[i].pos.y << " " << v[i].u << " " << v[i].v << " " << int(v[i].color.r) << " "
+             << int(v[i].color.g) << " " << int(v[i].color.b) << " " << int(v[i].color.a) << "\n";
     const float sx = w_ / design_.width, sy = h_ / design_.height;
     std::vector<SDL_Vertex> px(count);
     for (size_t i = 0; i < count; ++i)
@@ -143,6 +156,7 @@ class QuadWriter : public Renderer {
  private:
   std::string dir_;
   std::ofstream out_;
+  std::ofstream calls_;
   Size design_{480, 854};
   int w_ = 480, h_ = 854;
   TextureHandle next_ = 0;

@@ -12,6 +12,7 @@
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/core/director.h"
+#include "engine/core/layer.h"
 #include "host/desktop/bot.h"
 #include "host/desktop/run_session.h"
 
@@ -28,9 +29,11 @@ double threadCpuSeconds() {
 }
 
 // Bot games in one fresh world; `onStep(game, seconds, cpu)` sees the wall time of each fixed step
-// (and its processor time) and the 1-based game it belongs to. Returns the simulated seconds.
-template <class OnStep>
-double playGames(int games, uint64_t seed, OnStep&& onStep) {
+// (and its processor time) and the 1-based game it belongs to, `beforeStep` the world before
+// each step. Returns the simulated seconds.
+template <class OnStep, class BeforeStep = void (*)(Director&)>
+double playGames(
+    int games, uint64_t seed, OnStep&& onStep, BeforeStep&& beforeStep = [](Director&) {}) {
   CommandLine cl;
   cl.headless = cl.autoplay = true;
   cl.games = games;
@@ -48,6 +51,7 @@ double playGames(int games, uint64_t seed, OnStep&& onStep) {
   while (!bot.finished()) {
     int game = static_cast<int>(bot.games().size()) + 1;
     bot.act();
+    beforeStep(d);
     auto t0 = Clock::now();
     double c0 = threadCpuSeconds();
     d.step();
@@ -101,23 +105,59 @@ void BM_BotRunOf100Games(benchmark::State& state) {
 }
 BENCHMARK(BM_BotRunOf100Games)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What a step showed: the class of the running scene's first layer, and whether a transition
+// between scenes runs.
+std::string screenOf(Director& d) {
+  Scene* s = d.runningScene();
+  std::string name = s && !s->children().empty() ? s->children().front()->className() : "none";
+  if (d.isTransitioning()) name += " (in transition)";
+  return name;
+}
+
 // The slowest fixed step of games 101 to 1000 of one long run: what a long session meets once
-// every cache is warm (anything that grows with the session shows here).
+// every cache is warm (anything that grows with the session shows here). The label says which
+// step took the most processor time (its game, its frame in that game and the screens before
+// and after it); the steps that change the screen (a new game's scene built after "play
+// again", its transition ending) are also counted apart, as the heaviest work a game repeats,
+// and so are the steps over 250 us of processor time.
 void BM_WorstStepOfGames101To1000(benchmark::State& state) {
-  double worst = 0, worstCpu = 0, sum = 0;
-  long steps = 0;
+  double worst = 0, worstCpu = 0, worstChangeCpu = 0, sum = 0;
+  long steps = 0, over = 0;
+  std::string where;
   for (auto _ : state) {
-    playGames(1000, 1, [&](int game, double s, double cpu) {
-      if (game <= 100) return;
-      worst = std::max(worst, s);
-      worstCpu = std::max(worstCpu, cpu);
-      sum += s;
-      ++steps;
-    });
+    int lastGame = 0;
+    long frameInGame = 0;
+    Director* director = nullptr;
+    std::string before;
+    playGames(
+        1000, 1,
+        [&](int game, double s, double cpu) {
+          if (game != lastGame) lastGame = game, frameInGame = 0;
+          ++frameInGame;
+          if (game <= 100) return;
+          worst = std::max(worst, s);
+          std::string after = screenOf(*director);
+          if (after != before) worstChangeCpu = std::max(worstChangeCpu, cpu);
+          if (cpu > 250e-6) ++over;
+          if (cpu > worstCpu) {
+            worstCpu = cpu;
+            where = "game " + std::to_string(game) + " frame " + std::to_string(frameInGame) + ", " + before + " -> " +
+                    after;
+          }
+          sum += s;
+          ++steps;
+        },
+        [&](Director& d) {
+          director = &d;
+          before = screenOf(d);
+        });
   }
   state.counters["max_step_us"] = worst * 1e6;
   state.counters["max_step_cpu_us"] = worstCpu * 1e6;
+  state.counters["max_screen_change_step_cpu_us"] = worstChangeCpu * 1e6;
   state.counters["mean_step_us"] = steps ? sum / double(steps) * 1e6 : 0;
+  state.counters["steps_over_250us_cpu"] = double(over);
+  state.SetLabel("slowest: " + where);
 }
 BENCHMARK(BM_WorstStepOfGames101To1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
