@@ -35,33 +35,34 @@ Action* ActionManager::add(Node& target, ActionPtr action, uint64_t currentFrame
   if (inputPhase_) lastInputFrame_ = currentFrame;
   Action* raw = action.get();
   e->action = std::move(action);
+  target.liveActions_.push_back(e.get());
   entries_.push_back(std::move(e));
-  ++target.liveActions_;
   return raw;
 }
 
 void ActionManager::kill(Entry& e, const Node& target) {
   e.dead = true;
-  --target.liveActions_;
+  auto& live = target.liveActions_;
+  live.erase(std::find(live.begin(), live.end(), &e));
 }
 
 void ActionManager::remove(const Node& target, Action* action) {
-  if (target.liveActions_ == 0) return;
-  for (auto& e : entries_)
-    if (!e->dead && e->action.get() == action && refersTo(e->target, e->owner, target)) kill(*e, target);
+  auto& live = target.liveActions_;
+  for (Entry* e : live)
+    if (e->action.get() == action) e->dead = true;
+  live.erase(std::remove_if(live.begin(), live.end(), [](const Entry* e) { return e->dead; }), live.end());
 }
 
 void ActionManager::removeAll(const Node& target) {
-  // Stops at the node's last live entry: a node's actions are usually among the latest added.
-  for (auto it = entries_.rbegin(); it != entries_.rend() && target.liveActions_ > 0; ++it)
-    if (!(*it)->dead && refersTo((*it)->target, (*it)->owner, target)) kill(**it, target);
+  for (Entry* e : target.liveActions_) e->dead = true;
+  target.liveActions_.clear();
 }
 
-int ActionManager::count(const Node& target) const { return target.liveActions_; }
+int ActionManager::count(const Node& target) const { return static_cast<int>(target.liveActions_.size()); }
 
 std::vector<std::string> ActionManager::namesOf(const Node& target) const {
   std::vector<std::string> names;
-  if (target.liveActions_ == 0) return names;
+  if (target.liveActions_.empty()) return names;
   for (const auto& e : entries_)
     if (!e->dead && refersTo(e->target, e->owner, target)) names.push_back(e->action->name());
   return names;

@@ -12,6 +12,16 @@ namespace pobbly {
 
 class Node;
 
+// An action the manager runs, with the node it runs on.
+struct ActionEntry {
+  std::weak_ptr<Node> target;
+  const Node* owner = nullptr;
+  ActionPtr action;
+  uint64_t addedFrame = 0;
+  bool dead = false;
+  bool fromInput = false;
+};
+
 class ActionManager {
  public:
   Action* add(Node& target, ActionPtr action, uint64_t currentFrame);
@@ -41,14 +51,7 @@ class ActionManager {
   static void putBack(std::vector<ShownAhead>& shown);
 
  private:
-  struct Entry {
-    std::weak_ptr<Node> target;
-    const Node* owner = nullptr;
-    ActionPtr action;
-    uint64_t addedFrame = 0;
-    bool dead = false;
-    bool fromInput = false;
-  };
+  using Entry = ActionEntry;
   void kill(Entry& e, const Node& target);
   void sweep();
   std::vector<std::shared_ptr<Entry>> entries_;

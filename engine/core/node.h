@@ -15,6 +15,7 @@
 namespace pobbly {
 
 class Action;
+struct ActionEntry;
 class Director;
 class DrawContext;
 
@@ -150,11 +151,12 @@ class Node : public std::enable_shared_from_this<Node> {
   Size contentSize_;
   bool running_ = false;
   bool paused_ = false;
-  // Live entries the action manager and the scheduler hold for this node, so that stopping or
-  // looking up the actions and timers of a node that has none (most nodes) scans nothing.
+  // The live actions the action manager runs for this node, and the count of its live timers,
+  // so that stopping or counting a node's actions goes straight to them and looking up the
+  // timers of a node that has none (most nodes) scans nothing.
   friend class ActionManager;
   friend class Scheduler;
-  mutable int liveActions_ = 0;
+  mutable std::vector<ActionEntry*> liveActions_;
   mutable int liveTimers_ = 0;
 };
 
