@@ -30,7 +30,16 @@ public class Canvas {
     float width = paint.measureText(text);
     if (paint.align == Paint.Align.CENTER) x -= width / 2;
     if (paint.align == Paint.Align.RIGHT) x -= width;
-    g.drawString(text, x, y);
+    if (paint.style == Paint.Style.FILL) {
+      g.drawString(text, x, y);
+      return;
+    }
+    java.awt.Shape glyphs = new java.awt.font.TextLayout(text, paint.font(), g.getFontRenderContext())
+        .getOutline(java.awt.geom.AffineTransform.getTranslateInstance(x, y));
+    g.setStroke(new java.awt.BasicStroke(paint.strokeWidth, java.awt.BasicStroke.CAP_ROUND,
+        java.awt.BasicStroke.JOIN_ROUND));
+    g.draw(glyphs);
+    if (paint.style == Paint.Style.FILL_AND_STROKE) g.fill(glyphs);
   }
 
   public void drawRect(float left, float top, float right, float bottom, Paint paint) {

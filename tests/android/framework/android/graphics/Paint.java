@@ -10,6 +10,8 @@ public class Paint {
 
   public enum Align { LEFT, CENTER, RIGHT }
 
+  public enum Style { FILL, STROKE, FILL_AND_STROKE }
+
   public static class FontMetricsInt {
     public int top, ascent, descent, bottom, leading;
   }
@@ -22,6 +24,8 @@ public class Paint {
   Typeface typeface = Typeface.DEFAULT;
   Shader shader;
   Align align = Align.LEFT;
+  Style style = Style.FILL;
+  float strokeWidth;
 
   public Paint() {}
 
@@ -43,6 +47,14 @@ public class Paint {
   public Shader setShader(Shader s) {
     shader = s;
     return s;
+  }
+
+  public void setStyle(Style s) {
+    style = s;
+  }
+
+  public void setStrokeWidth(float width) {
+    strokeWidth = width;
   }
 
   public void setTextAlign(Align a) {

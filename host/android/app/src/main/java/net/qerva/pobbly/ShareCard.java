@@ -23,6 +23,7 @@ final class ShareCard {
   private static final int RIM = 0xFFF09A3E;
   private static final int BROWN = 0xFF5A3318;
   private static final int GOLD = 0xFFFFD54A;
+  private static final int INK = 0xFF231433;
   private static final int[] TILES = {0xFF3FAE4E, 0xFFFF85C0, 0xFF2639B5, 0xFFD42A34, 0xFFFFD43A};
 
   private ShareCard() {}
@@ -30,6 +31,18 @@ final class ShareCard {
   /** The card's file name for a score. */
   static String fileName(int score) {
     return "card-" + score + ".png";
+  }
+
+  /** Gold text with a dark outline, centred on the card at baseline y. */
+  private static void outlined(Canvas canvas, Paint text, String s, float size, float y) {
+    text.setTextSize(size);
+    text.setStyle(Paint.Style.STROKE);
+    text.setStrokeWidth(6);
+    text.setColor(INK);
+    canvas.drawText(s, WIDTH / 2f, y, text);
+    text.setStyle(Paint.Style.FILL);
+    text.setColor(GOLD);
+    canvas.drawText(s, WIDTH / 2f, y, text);
   }
 
   /** Writes the card into folder; its file, or null when it cannot be written. */
@@ -52,15 +65,11 @@ final class ShareCard {
     Paint text = new Paint(Paint.ANTI_ALIAS_FLAG);
     text.setTypeface(PobblyFonts.cjk());
     text.setTextAlign(Paint.Align.CENTER);
-    text.setColor(GOLD);
-    text.setTextSize(44);
-    canvas.drawText("Pobbly", WIDTH / 2f, 52, text);
+    outlined(canvas, text, "Pobbly", 44, 52);
     text.setColor(BROWN);
     text.setTextSize(24);
     canvas.drawText("本局得分", WIDTH / 2f, 112, text);
-    text.setColor(GOLD);
-    text.setTextSize(64);
-    canvas.drawText(Integer.toString(score), WIDTH / 2f, 190, text);
+    outlined(canvas, text, Integer.toString(score), 64, 190);
 
     File target = new File(folder, fileName(score));
     return PobblyAssets.writePng(card, target) ? target : null;
