@@ -208,9 +208,7 @@ void Bot::menuStep(Scene& scene) {
     nextAt_ = std::max(nextAt_, now() + kLookAgain);
     return;
   }
-  // The main menu's shop opens only once the guide is complete.
-  if (MainActivity* menu = layerIn<MainActivity>(scene); menu && guide::isComplete(step) && chestStep(scene, *menu))
-    return;
+  if (MainActivity* menu = layerIn<MainActivity>(scene); menu && chestStep(scene, *menu)) return;
   MenuItem* item = findVisibleItemShowing(scene, kContinue);
   if (!item) item = findVisibleItemShowing(scene, kNewGame);
   if (item) {

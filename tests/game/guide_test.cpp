@@ -157,6 +157,25 @@ TEST(Guide, EveryControlIsRefusedAtItsStepsAndActsAtOneItLetsThrough) {
   }
 }
 
+TEST(Guide, TheGuidedGamesFirstStepsAreFlushedAsTheyAreRecorded) {
+  // From a fresh installation: the pop, the bomb button and the blast each store their step at
+  // once, so that a restart does not send the player back.
+  SceneDriver g(SceneDriver::FreshInstall{});
+  g.startPlaying();
+  ASSERT_EQ(g.stored(keys::kJiaocheng), 1);
+  g.setBoard({"11.....2"});
+  struct Move {
+    Vec2 tap;
+    int32_t step;
+  };
+  for (Move m : {Move{SceneDriver::cell(0, 0), 2}, Move{kBomb, 3}, Move{SceneDriver::cell(7, 0), 4}}) {
+    g.tap(m.tap);
+    EXPECT_EQ(g.stored(keys::kJiaocheng), m.step);
+    EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "step " << m.step << " not flushed";
+  }
+  EXPECT_TRUE(g.boardText().empty()) << "the pair popped and the bomb took the last tile";
+}
+
 TEST(Guide, AGameMadeMidGuideShowsNothingButGatesAndMovesOnWithoutAPointer) {
   // The application was restarted at step 4: the air strike's step.
   SceneDriver g;
