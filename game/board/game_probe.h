@@ -15,19 +15,14 @@ namespace pobbly {
 // whole, so a counter added here is in both.
 struct PlayCounters {
   int32_t gameState = Starting;
-  int32_t groupSize = 0;
-  int32_t touchActive = 0;
-  int32_t fallingCount = 0;
-  int32_t riseCount = 0;
-  int32_t seedAccumulator = 0;
-  int32_t finalScore = 0;
-  int32_t bombArmed = 0;
-  int32_t frozen = 0;
-  int32_t superProgress = 0;
-  int32_t superCount = 0;
-  int32_t pendingScore = 0;
-  int32_t pendingCoins = 0;
-  int32_t nameEntryOpen = 0;
+  // The touch on the board: the marked group's size, a touch under way, tiles still falling.
+  int32_t groupSize = 0, touchActive = 0, fallingCount = 0;
+  // Rows risen so far, and the accumulator that seeds the waiting rows' draws.
+  int32_t riseCount = 0, seedAccumulator = 0;
+  // The score at the end, super mode's progress and count, what the tickers still owe.
+  int32_t finalScore = 0, superProgress = 0, superCount = 0, pendingScore = 0, pendingCoins = 0;
+  // The bomb armed, the board frozen, the name entry open (1 for yes).
+  int32_t bombArmed = 0, frozen = 0, nameEntryOpen = 0;
 };
 
 struct GameProbe : PlayCounters {

@@ -109,10 +109,8 @@ TEST(Ice, ThawWithATileInTheTopRowEndsTheGameOnTheNextFrame) {
 
 TEST(Ice, ARowStillRisingWhenTheFreezeStartsArrivesFrozenAndThawsWithTheRest) {
   SceneDriver g;
-  g.startPlaying();
+  g.startFirstRise();
   NewGameView& v = *g.game();
-  g.setBoard({"1......."});
-  g.frames(240 - 30);  // the first rise starts
   ASSERT_EQ(v.probe().riseCount, 1);
   std::array<int, kColumns> rising{};
   for (int c = 0; c < kColumns; ++c) rising[c] = v.risingTile(c)->tag();

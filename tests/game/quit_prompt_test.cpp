@@ -119,10 +119,8 @@ TEST(QuitPrompt, FreezesEveryTimerAndTickerOfTheLayerUntilTheNoButton) {
 
 TEST(QuitPrompt, ARiseUnderWayWaitsBehindThePrompt) {
   SceneDriver g;
-  g.startPlaying();
+  g.startFirstRise();
   NewGameView& v = *g.game();
-  g.setBoard({"1......."});
-  g.frames(240 - 30);  // the first rise starts
   ASSERT_EQ(v.probe().riseCount, 1);
   v.BackButtonCallback();
   g.advance(2.0);

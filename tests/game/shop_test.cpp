@@ -187,10 +187,8 @@ TEST(GameShop, CoinsPendingStandStillWhileOpenAndAreCreditedAfterClosingInSuperM
 
 TEST(GameShop, ARiseUnderWayWaitsBehindTheOpenShop) {
   SceneDriver g;
-  g.startPlaying();
+  g.startFirstRise();
   NewGameView& v = *g.game();
-  g.setBoard({"1......."});
-  g.frames(240 - 30);  // the first rise starts
   ASSERT_EQ(v.probe().riseCount, 1);
   v.ShangChengCallback();
   g.advance(2.0);

@@ -141,6 +141,13 @@ class SceneDriver {
   }
   // Where the cell's centre is on screen while the board is in place.
   static Vec2 cell(int c, int r) { return {55.0f + 53 * c, 257.0f + 53 * r}; }
+  // Plays a board of one tile '1' at (0, 0) into its first rise: returns on the frame the rising
+  // row starts, half a second before it settles.
+  void startFirstRise() {
+    startPlaying();
+    setBoard({"1......."});
+    frames(240 - 30);
+  }
   // Stops the row-rise timer, for tests of the board alone.
   void holdRows() { game()->unschedule("UpMove"); }
 
