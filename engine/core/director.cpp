@@ -110,6 +110,31 @@ void Director::finishTransition() {
   }
 }
 
+int64_t Director::WatchedClock::nowSeconds() const {
+  int64_t now = d_.services_.clock->nowSeconds();
+  for (size_t i = 0; i < d_.clockWatchers_.size(); ++i) d_.clockWatchers_[i].second(now);
+  return now;
+}
+
+template <class List>
+static void forget(List& list, Director::WatchId id) {
+  std::erase_if(list, [id](const auto& w) { return w.first == id; });
+}
+
+Director::WatchId Director::watchInput(std::function<void(const InputEvent&)> watcher) {
+  inputWatchers_.emplace_back(++nextWatch_, std::move(watcher));
+  return nextWatch_;
+}
+
+void Director::unwatchInput(WatchId id) { forget(inputWatchers_, id); }
+
+Director::WatchId Director::watchClock(std::function<void(int64_t)> watcher) {
+  clockWatchers_.emplace_back(++nextWatch_, std::move(watcher));
+  return nextWatch_;
+}
+
+void Director::unwatchClock(WatchId id) { forget(clockWatchers_, id); }
+
 void Director::pause() { paused_ = true; }
 void Director::resume() { paused_ = false; }
 
@@ -137,7 +162,7 @@ void Director::step() {
   events.swap(input_);
   actions_.setInputPhase(true);
   for (const auto& e : events) {
-    if (inputObserver_) inputObserver_(e);
+    for (size_t i = 0; i < inputWatchers_.size(); ++i) inputWatchers_[i].second(e);
     dispatch(e);
   }
   actions_.setInputPhase(false);

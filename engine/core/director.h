@@ -18,6 +18,7 @@
 #include "engine/core/text_input.h"
 #include "engine/core/touch.h"
 #include "engine/core/view.h"
+#include "engine/services/clock.h"
 #include "engine/services/http_client.h"
 
 namespace pobbly {
@@ -68,7 +69,8 @@ class Director {
   SettingsStore& settings() { return *services_.settings; }
   AudioEngine& audio() { return *services_.audio; }
   HostBridge& host() { return *services_.host; }
-  Clock& clock() { return *services_.clock; }
+  // The services' clock, read through the director so that watchers see every reading.
+  Clock& clock() { return watchedClock_; }
   Random& random() { return *services_.random; }
   Log& log() { return *services_.log; }
   HttpClient& http() { return *services_.http; }
@@ -137,8 +139,15 @@ class Director {
     Vec2 p{};
     std::string text{};  // Text, Compose, ReplaceText
   };
-  // Sees each queued event as the step takes it, just before it is dispatched (recorders).
-  void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
+  // Watchers (recorders) see each queued event as the step takes it, just before it is
+  // dispatched, and each reading of the clock with its value. Several may watch at once.
+  using WatchId = uint64_t;
+  WatchId watchInput(std::function<void(const InputEvent&)> watcher);
+  void unwatchInput(WatchId id);
+  WatchId watchClock(std::function<void(int64_t seconds)> watcher);
+  void unwatchClock(WatchId id);
+  // Any event as it was recorded (replays, proofs).
+  void queueInput(InputEvent e) { input_.push_back(std::move(e)); }
   void touchDown(int id, Vec2 p);
   void touchMove(int id, Vec2 p);
   void touchUp(int id, Vec2 p);
@@ -196,7 +205,19 @@ class Director {
   std::deque<InputEvent> input_;
   std::vector<Layer*> keypadLayers_;
   std::vector<FrameHook> hooks_;
-  std::function<void(const InputEvent&)> inputObserver_;
+  // Forwards to services_.clock and tells the clock watchers.
+  class WatchedClock : public Clock {
+   public:
+    explicit WatchedClock(Director& d) : d_(d) {}
+    int64_t nowSeconds() const override;
+
+   private:
+    Director& d_;
+  };
+  WatchedClock watchedClock_{*this};
+  WatchId nextWatch_ = 0;
+  std::vector<std::pair<WatchId, std::function<void(const InputEvent&)>>> inputWatchers_;
+  std::vector<std::pair<WatchId, std::function<void(int64_t)>>> clockWatchers_;
   TextInputTarget* textTarget_ = nullptr;
   std::weak_ptr<Node> textOwner_;
   std::function<void(const TextInputRequest*)> textInputListener_;

@@ -23,11 +23,14 @@ struct CurlHttpClient::Transfer {
   uint64_t id = 0;
   CURL* easy = nullptr;
   std::string body;
+  std::string posted;  // a POST's body, alive for the whole transfer
+  curl_slist* headers = nullptr;
   size_t maxBody = 0;
   bool overflow = false;
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
   }
 
   static size_t write(char* data, size_t size, size_t count, void* self) {
@@ -61,16 +64,16 @@ CurlHttpClient::~CurlHttpClient() {
 void CurlHttpClient::wake() { curl_multi_wakeup(multiOf(multi_)); }
 
 void CurlHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
-  const std::string url = request.url;
+  HttpRequest copy{request.url, {}, request.body};
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
   std::lock_guard lock(mutex_);
-  if (!isHttpUrl(url)) {
+  if (!isHttpUrl(copy.url)) {
     HttpResponse r;
     r.error = "the URL is not http:// or https://";
     finished_.emplace_back(id, std::move(r));
     return;
   }
-  toStart_.emplace_back(id, url);
+  toStart_.emplace_back(id, std::move(copy));
   curl_multi_wakeup(multiOf(multi_));
 }
 
@@ -102,7 +105,7 @@ void CurlHttpClient::run() {
   CURLM* multi = multiOf(multi_);
   std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
   for (;;) {
-    std::vector<std::pair<uint64_t, std::string>> start;
+    std::vector<std::pair<uint64_t, HttpRequest>> start;
     std::vector<uint64_t> cancel;
     {
       std::lock_guard lock(mutex_);
@@ -110,14 +113,22 @@ void CurlHttpClient::run() {
       start.swap(toStart_);
       cancel.swap(toCancel_);
     }
-    for (auto& [id, url] : start) {
+    for (auto& [id, request] : start) {
       auto t = std::make_unique<Transfer>();
       t->id = id;
       t->maxBody = limits_.maxBodyBytes;
       t->easy = curl_easy_init();
       CURL* e = t->easy;
-      curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+      if (request.body.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      } else {
+        t->posted = std::move(request.body);
+        t->headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->posted.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->posted.size()));
+      }
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
       curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);

@@ -41,7 +41,7 @@ class CurlHttpClient : public HttpClient {
 
   // Shared with the worker, under mutex_.
   mutable std::mutex mutex_;
-  std::vector<std::pair<uint64_t, std::string>> toStart_;
+  std::vector<std::pair<uint64_t, HttpRequest>> toStart_;
   std::vector<uint64_t> toCancel_;
   std::vector<std::pair<uint64_t, HttpResponse>> finished_;
   size_t active_ = 0;

@@ -24,6 +24,9 @@ class Node;
 struct HttpRequest {
   std::string url;
   std::string tag;  // a label the reply carries back ("GET INFO")
+  // A request with a body is a POST of these bytes as application/octet-stream; one without is
+  // a GET.
+  std::string body;
 };
 
 struct HttpResponse {

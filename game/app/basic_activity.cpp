@@ -70,4 +70,10 @@ std::unique_ptr<char[]> BasicActivity::getSetSign() {
   return callHostText("setSign", "(Ljava/lang/String;I)Ljava/lang/String;", {host.newString(name), best});
 }
 
+std::unique_ptr<char[]> BasicActivity::getProofSign(const std::string& proofSha256) {
+  HostBridge& host = director_.host();
+  if (!host.findStatic(kHostClass, "proofSign", "(Ljava/lang/String;)Ljava/lang/String;")) return nullptr;
+  return callHostText("proofSign", "(Ljava/lang/String;)Ljava/lang/String;", {host.newString(proofSha256)});
+}
+
 }  // namespace pobbly

@@ -40,10 +40,11 @@ class BasicActivity : public Layer {
   std::unique_ptr<char[]> getTime();
   std::unique_ptr<char[]> getSign();
   std::unique_ptr<char[]> getSetSign();
+  // The host's signature of a game proof whose SHA-256 is `proofSha256` (lowercase hex).
+  std::unique_ptr<char[]> getProofSign(const std::string& proofSha256);
 
  private:
-  std::unique_ptr<char[]> callHostText(const char* method, const char* signature,
-                                       const std::vector<HostValue>& args);
+  std::unique_ptr<char[]> callHostText(const char* method, const char* signature, const std::vector<HostValue>& args);
 };
 
 // The construction pattern of every scene layer: construct, initialise, hand to shared

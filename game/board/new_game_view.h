@@ -17,6 +17,7 @@
 #include "game/board/panel_host.h"
 #include "game/board/result_panel.h"
 #include "game/guide/guide_steps.h"
+#include "game/proof/proof_recorder.h"
 #include "game/rank/name_entry_panel.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/quit_prompt_panel.h"
@@ -121,6 +122,8 @@ class NewGameView : public BasicActivity,
 
   // --- read only: the state as the dump, the bot and tests see it ---
   GameProbe probe() const;
+  // The proof of this scene's game, from the game over on (tests, the bot's runs, the checker).
+  const std::optional<GameProof>& finishedProof() const { return finishedProof_; }
   // The sprites on screen: a cell's tile, the waiting row's and the rising row's tiles (null
   // where there is none), the board container and the name field (null while not built).
   const Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
@@ -230,6 +233,9 @@ class NewGameView : public BasicActivity,
   // At the end of a game, once the final score is stored: a new best is kept, the first one of
   // a player without a name opens the name entry, and the best score is uploaded.
   void rankAtGameEnd(int32_t final);
+  // After the game's upload: its proof to the rank server, which plays it again.
+  void sendProof(int32_t final);
+  void ProofCallback(const HttpResponse& response);
   void RankCallback();
   void HttpJsonRank();
   void HttpCallback(const HttpResponse& response);
@@ -289,6 +295,9 @@ class NewGameView : public BasicActivity,
   // gameState and the other counters of play are the PlayCounters base.
   EditBox* nameBox = nullptr;  // the name field while the name entry is open; a child of this layer
 
+  // First of the panels: it takes the settings before anything of the scene reads them.
+  ProofRecorder proof_{director_};
+  std::optional<GameProof> finishedProof_;
   QuitPromptPanel quitPrompt_;
   ResultPanel resultPanel_;
   NameEntryPanel nameEntry_;

@@ -83,7 +83,7 @@ void MainActivity::HttpJsonRank() {
   const std::string imei = rank::textOrEmpty(getImei().get());
   const std::string t = rank::textOrEmpty(getTime().get());
   const std::string sign = rank::textOrEmpty(getSign().get());
-  director_.http().send({rank::rankQueryUrl(director_.rankServer(), imei, t, sign), rank::kRequestTag},
+  director_.http().send({rank::rankQueryUrl(director_.rankServer(), imei, t, sign), rank::kRequestTag, {}},
                         weak_from_this(), [this](const HttpResponse& r) { HttpCallback(r); });
 }
 

@@ -35,6 +35,10 @@ std::string scoreUploadUrl(const std::string& base, const std::string& imei, int
                     {{"imei", imei}, {"score", std::to_string(score)}, {"name", name}, {"t", t}, {"sign", sign}});
 }
 
+std::string proofUrl(const std::string& base, const std::string& imei, const std::string& t, const std::string& sign) {
+  return requestUrl(base, kProofPath, {{"imei", imei}, {"t", t}, {"sign", sign}});
+}
+
 const char* problemText(ReplyProblem problem) {
   switch (problem) {
     case ReplyProblem::None:

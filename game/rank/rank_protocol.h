@@ -14,6 +14,7 @@ namespace pobbly::rank {
 
 inline constexpr const char* kQueryPath = "/tools/tkxq/getrank.php";
 inline constexpr const char* kUploadPath = "/tools/tkxq/setrank.php";
+inline constexpr const char* kProofPath = "/api/proof";
 inline constexpr const char* kRequestTag = "GET INFO";
 inline constexpr std::string_view kMarker = "~~~~~~";
 inline constexpr int kEntries = 10;
@@ -33,6 +34,8 @@ std::string rankQueryUrl(const std::string& base, const std::string& imei, const
                          const std::string& sign);
 std::string scoreUploadUrl(const std::string& base, const std::string& imei, int32_t score, const std::string& name,
                            const std::string& t, const std::string& sign);
+// The proof's POST: its body is the proof, the query its device, time stamp and signature.
+std::string proofUrl(const std::string& base, const std::string& imei, const std::string& t, const std::string& sign);
 
 // The leaders as the menu holds them: entries keep their values until a reply fills them.
 struct RankEntries {

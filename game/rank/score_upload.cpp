@@ -6,6 +6,7 @@
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
+#include "game/proof/game_proof.h"
 #include "game/rank/rank_protocol.h"
 #include "game/store/keys.h"
 
@@ -19,9 +20,40 @@ void NewGameView::rankAtGameEnd(int32_t final) {
     if (settings.getInt(keys::kIsTian, 0) == 0) InPutGameName();
   }
   RankCallback();
+  sendProof(final);
 }
 
 void NewGameView::RankCallback() { HttpJsonRank(); }
+
+void NewGameView::sendProof(int32_t final) {
+  // The recording ends here, before the host's time stamps for the requests read the clock.
+  finishedProof_ = proof_.finish(final);
+  // With no rank server (tests, replays without one) nothing is sent.
+  if (!finishedProof_ || director_.rankServer().empty()) return;
+  std::string body = encodeProof(*finishedProof_);
+  Log& log = director_.log();
+  if (body.empty()) {
+    log.write("proof: cannot compress the game's proof");
+    return;
+  }
+  const std::string imei = rank::textOrEmpty(getImei().get());
+  const std::string t = rank::textOrEmpty(getTime().get());
+  const std::string sign = rank::textOrEmpty(getProofSign(sha256Hex(body)).get());
+  if (sign.empty()) {
+    log.write("proof: the host signs no proofs; not sent");
+    return;
+  }
+  director_.http().send({rank::proofUrl(director_.rankServer(), imei, t, sign), rank::kRequestTag, std::move(body)},
+                        weak_from_this(), [this](const HttpResponse& response) { ProofCallback(response); });
+}
+
+void NewGameView::ProofCallback(const HttpResponse& response) {
+  // The server's verdict is its own business; the game only notes what came back.
+  if (!response.succeeded)
+    director_.log().write("proof upload failed: " + response.error);
+  else
+    director_.log().write("proof: " + response.body.substr(0, 200));
+}
 
 void NewGameView::HttpJsonRank() {
   auto& settings = director_.settings();
@@ -33,7 +65,7 @@ void NewGameView::HttpJsonRank() {
   const std::string sign = rank::textOrEmpty(getSetSign().get());
   const std::string url = rank::scoreUploadUrl(director_.rankServer(), imei, score, name, t, sign);
   // The book holds the layer weakly: the reply reaches this layer only while it is on screen.
-  director_.http().send({url, rank::kRequestTag}, weak_from_this(),
+  director_.http().send({url, rank::kRequestTag, {}}, weak_from_this(),
                         [this](const HttpResponse& response) { HttpCallback(response); });
 }
 

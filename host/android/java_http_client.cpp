@@ -6,6 +6,7 @@ namespace pobbly {
 
 void JavaHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   const std::string url = request.url;
+  const bool post = !request.body.empty();
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
   auto fail = [&](const char* why) {
     HttpResponse r;
@@ -13,6 +14,8 @@ void JavaHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callba
     finished(id, std::move(r));
   };
   if (!isHttpUrl(url)) return fail("the URL is not http:// or https://");
+  // The Java side's client sends GETs only; a POST fails like any unreachable request.
+  if (post) return fail("this client sends no POST");
   auto get = host_.findStatic(kJavaClass, "get", "(ILjava/lang/String;)V");
   if (!get) return fail("the host has no HTTP client");
   host_.call(*get, nullptr, {static_cast<int32_t>(id), host_.newString(url)});

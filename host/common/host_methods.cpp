@@ -23,6 +23,12 @@ void installHostMethods(RegistryHostBridge& bridge, HostMethods& host) {
                           if (!name || !score) return b.newString("");
                           return b.newString(host.uploadSignature(*name, *score));
                         });
+  bridge.registerStatic(cls, "proofSign", "(Ljava/lang/String;)Ljava/lang/String;",
+                        [&host](RegistryHostBridge& b, const Args& args) {
+                          const std::optional<std::string> sha = args.size() > 0 ? b.text(args[0]) : std::nullopt;
+                          if (!sha) return b.newString("");
+                          return b.newString(host.proofSignature(*sha));
+                        });
   bridge.registerStatic(cls, "returnObject", "()Ljava/lang/Object;",
                         [cls](RegistryHostBridge& b, const Args&) { return b.newObject(cls); });
   for (const char* method : {"ShareFriendS", "ShareQuan"}) {

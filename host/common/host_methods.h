@@ -25,11 +25,19 @@ class HostMethods {
   // Lowercase hex HMAC-SHA256 of "imei=<id>&score=<score>&name=<name>&t=<t>", or "" with no
   // key. The name is signed as its UTF-8 bytes, before any percent-encoding.
   virtual std::string uploadSignature(std::string_view nameUtf8, int32_t score) = 0;
+  // Lowercase hex HMAC-SHA256 of "imei=<id>&t=<t>&proof=<the proof's SHA-256 in lowercase hex>",
+  // or "" with no key.
+  virtual std::string proofSignature(std::string_view proofSha256) {
+    return sign("imei=" + deviceId() + "&t=" + requestTime() + "&proof=" + std::string(proofSha256));
+  }
+  // The time stamp of the request being built, and the HMAC of a message ("" with no key).
+  virtual std::string requestTime() const = 0;
+  virtual std::string sign(const std::string& message) = 0;
   // "ShareFriendS" or "ShareQuan" with the score of the game.
   virtual void share(std::string_view method, int32_t score) = 0;
 };
 
-// Registers getItem, getTime, getSign, setSign, returnObject and the two share methods; the
+// Registers getItem, getTime, getSign, setSign, proofSign, returnObject and the two share methods; the
 // host must outlive the bridge's use of them.
 void installHostMethods(RegistryHostBridge& bridge, HostMethods& host);
 

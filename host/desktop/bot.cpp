@@ -118,7 +118,11 @@ uint64_t Bot::now() const { return director_.frameIndex(); }
 
 int32_t Bot::stored(const char* key, int32_t def) const { return director_.settings().getInt(key, def); }
 
-void Bot::startGameClock() { clock_.set(kClockFrom + static_cast<int64_t>(draw() % kClockSpan)); }
+void Bot::startGameClock() {
+  // Drawn in any case, so that a given clock leaves the bot's own choices as they were.
+  const int64_t drawn = kClockFrom + static_cast<int64_t>(draw() % kClockSpan);
+  clock_.set(options_.clockAt.value_or(drawn));
+}
 
 std::string Bot::deviceIdFor(uint64_t seed) {
   auto mix = [](uint64_t z) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct BotOptions {
   // The first-play guide counts as finished before the launch, as it did for a player who has
   // been through it; otherwise the bot plays through the guide first.
   bool skipGuide = false;
+  // Every game's wall clock starts here (then runs on with game time), in place of one drawn
+  // from the seed: games against a real rank server, whose time window it must fit.
+  std::optional<int64_t> clockAt;
 };
 
 struct BotGame {

@@ -64,9 +64,9 @@ class DesktopHost : public HostMethods {
 
  private:
   std::optional<std::string> signingKey();
-  std::string sign(const std::string& message);
+  std::string sign(const std::string& message) override;
   // t of the request being built: the last time stamp handed out, or now.
-  std::string requestTime() const;
+  std::string requestTime() const override;
   bool writeShareCard(int32_t score, const std::string& path);
 
   std::string dataDir_;

@@ -7,43 +7,21 @@
 
 namespace pobbly {
 
-using Kind = Director::InputEvent::Kind;
-
 int64_t RecordingClock::nowSeconds() const {
-  uint64_t frame = director_ ? director_->frameIndex() : 0;
-  if (frame != frame_) {
-    frame_ = frame;
-    readings_ = 0;
-  }
   int64_t now = inner_->nowSeconds();
-  if (log_.clock.empty() || log_.clock.back().seconds != now) log_.clock.push_back({frame, readings_, now});
-  ++readings_;
+  changes_.note(director_ ? director_->frameIndex() : 0, now);
   return now;
 }
 
-int64_t ReplayClock::nowSeconds() const {
-  if (changes_.empty()) return 0;
-  uint64_t frame = director_ ? director_->frameIndex() : 0;
-  if (frame != frame_) {
-    frame_ = frame;
-    readings_ = 0;
-  }
-  auto due = [&](const ReplayLog::ClockChange& c) {
-    return c.frame < frame || (c.frame == frame && c.reading <= readings_);
-  };
-  while (next_ < changes_.size() && due(changes_[next_])) ++next_;
-  ++readings_;
-  return changes_[next_ == 0 ? 0 : next_ - 1].seconds;
-}
+int64_t ReplayClock::nowSeconds() const { return changes_.read(director_ ? director_->frameIndex() : 0); }
 
 ReplayRecorder::~ReplayRecorder() {
-  if (watching_) director_.setInputObserver(nullptr);
+  if (watching_) director_.unwatchInput(*watching_);
 }
 
 void ReplayRecorder::begin() {
   log_.settings = director_.settings().values();
-  watching_ = true;
-  director_.setInputObserver([this](const Director::InputEvent& e) {
+  watching_ = director_.watchInput([this](const Director::InputEvent& e) {
     log_.input.push_back({director_.frameIndex(), e});
   });
 }
@@ -74,39 +52,7 @@ void ReplayPlayer::beforeStep() {
   uint64_t now = director_.frameIndex();
   applyLifecycle(now);
   while (nextInput_ < log_.input.size() && log_.input[nextInput_].frame <= now + 1) {
-    const auto& e = log_.input[nextInput_++].event;
-    switch (e.kind) {
-      case Kind::Down:
-        director_.touchDown(e.id, e.p);
-        break;
-      case Kind::Move:
-        director_.touchMove(e.id, e.p);
-        break;
-      case Kind::Up:
-        director_.touchUp(e.id, e.p);
-        break;
-      case Kind::Cancel:
-        director_.touchCancel(e.id);
-        break;
-      case Kind::Back:
-        director_.backKey();
-        break;
-      case Kind::Text:
-        director_.typeText(e.text);
-        break;
-      case Kind::Compose:
-        director_.composeText(e.text);
-        break;
-      case Kind::Backspace:
-        director_.textBackspace();
-        break;
-      case Kind::Return:
-        director_.textReturn();
-        break;
-      case Kind::ReplaceText:
-        director_.replaceText(e.text);
-        break;
-    }
+    director_.queueInput(log_.input[nextInput_++].event);
   }
 }
 

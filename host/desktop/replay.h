@@ -19,6 +19,7 @@
 #include "engine/core/director.h"
 #include "engine/services/clock.h"
 #include "engine/services/settings_store.h"
+#include "game/proof/game_proof.h"
 
 namespace pobbly {
 
@@ -35,11 +36,7 @@ struct ReplayLog {
     uint64_t frame;   // the last step run before it
     bool background;  // true: to the background; false: back to the foreground
   };
-  struct ClockChange {
-    uint64_t frame;
-    uint32_t reading;  // readings taken earlier in the same frame
-    int64_t seconds;
-  };
+  using ClockChange = pobbly::ClockChange;
   struct HttpReply {
     uint64_t frame;    // the step whose HTTP pump delivered it
     uint64_t request;  // the request it answered, counted from 1 in order of sending
@@ -69,17 +66,15 @@ struct ReplayLog {
 // Passes the readings of another clock through and writes each change of value to the log.
 class RecordingClock : public Clock {
  public:
-  RecordingClock(std::unique_ptr<Clock> inner, ReplayLog& log) : inner_(std::move(inner)), log_(log) {}
+  RecordingClock(std::unique_ptr<Clock> inner, ReplayLog& log) : inner_(std::move(inner)), changes_(log.clock) {}
   void follow(const Director& director) { director_ = &director; }
   int64_t nowSeconds() const override;
   Clock& inner() { return *inner_; }
 
  private:
   std::unique_ptr<Clock> inner_;
-  ReplayLog& log_;
+  mutable ClockChangeWriter changes_;
   const Director* director_ = nullptr;
-  mutable uint64_t frame_ = UINT64_MAX;
-  mutable uint32_t readings_ = 0;
 };
 
 // Reads back what a RecordingClock wrote, reading by reading.
@@ -90,11 +85,8 @@ class ReplayClock : public Clock {
   int64_t nowSeconds() const override;
 
  private:
-  std::vector<ReplayLog::ClockChange> changes_;
+  mutable ClockChangeReader changes_;
   const Director* director_ = nullptr;
-  mutable size_t next_ = 0;  // the first change not yet in effect
-  mutable uint64_t frame_ = UINT64_MAX;
-  mutable uint32_t readings_ = 0;
 };
 
 // Records a run into a log: call begin() right before the launch and finish() at the end.
@@ -111,7 +103,7 @@ class ReplayRecorder {
  private:
   Director& director_;
   ReplayLog& log_;
-  bool watching_ = false;
+  std::optional<Director::WatchId> watching_;
 };
 
 // An application that tells a recorder when the host goes to the background and back.

@@ -32,8 +32,8 @@ class WebHost : public HostMethods {
   void share(std::string_view method, int32_t score) override;
 
  private:
-  std::string sign(const std::string& message);
-  std::string requestTime() const;
+  std::string sign(const std::string& message) override;
+  std::string requestTime() const override;
 
   Clock& clock_;
   Log& log_;

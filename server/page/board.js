@@ -1,5 +1,6 @@
 // The leaderboard: pages of 100 records from /api/top, a search by name, and a refresh every
-// few seconds ("?refresh=N" sets the seconds). Names are put in as text, never as markup.
+// few seconds ("?refresh=N" sets the seconds). Names are put in as text, never as markup. A
+// verified score (its game's proof played again on the server) is marked with a tick.
 (function () {
   'use strict';
   const pageSize = 100;
@@ -21,7 +22,10 @@
     const fresh = document.createDocumentFragment();
     for (const entry of data.entries) {
       const tr = document.createElement('tr');
-      tr.append(cell(entry.place, 'place'), cell(entry.name, 'name'), cell(entry.score, 'score'));
+      const proof = cell(entry.verified ? '\u2714' : '', 'proof');
+      if (entry.verified) proof.title = 'The game was played again on the server and ended with this score';
+      tr.append(cell(entry.place, 'place'), cell(entry.name, 'name'), cell(entry.score, 'score'), proof);
+      if (entry.verified) tr.className = 'verified';
       fresh.append(tr);
     }
     rows.replaceChildren(fresh);

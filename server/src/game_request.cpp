@@ -18,6 +18,7 @@ Route routeOf(std::string_view path) {
   if (path == kScoreUploadPath) return Route::ScoreUpload;
   if (path == "/") return Route::Page;
   if (path == "/api/top") return Route::Top;
+  if (path == kProofPath) return Route::Proof;
   if (path == "/healthz") return Route::Health;
   if (path == "/metrics") return Route::Metrics;
   if (path.starts_with("/play/") || path == "/play") return Route::Play;
@@ -100,16 +101,20 @@ std::string signedMessage(const GameRequest& r) {
   std::string message = "imei=" + r.imei;
   if (r.upload) message += "&score=" + r.scoreText + "&name=" + r.name;
   message += "&t=" + r.time;
+  if (r.proof) message += "&proof=" + r.proofSha256;
   return message;
 }
 
 std::string replayKey(const GameRequest& r) { return r.imei + ':' + r.time + ':' + r.sign; }
 
-CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::string, std::string>>& params,
-                             const CheckLimits& limits) {
+namespace {
+
+CheckResult check(GameRequest start, const std::vector<std::pair<std::string, std::string>>& params,
+                  const CheckLimits& limits) {
   CheckResult result;
+  const bool upload = start.upload;
+  result.request = std::move(start);
   GameRequest& r = result.request;
-  r.upload = upload;
 
   // Each parameter the request takes, present once; sign is judged with the signature.
   struct Slot {
@@ -178,6 +183,23 @@ CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::strin
   }
   result.status = Status::Ok;
   return result;
+}
+
+}  // namespace
+
+CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::string, std::string>>& params,
+                             const CheckLimits& limits) {
+  GameRequest r;
+  r.upload = upload;
+  return check(std::move(r), params, limits);
+}
+
+CheckResult checkProofRequest(const std::vector<std::pair<std::string, std::string>>& params, std::string proofSha256,
+                              const CheckLimits& limits) {
+  GameRequest r;
+  r.proof = true;
+  r.proofSha256 = std::move(proofSha256);
+  return check(std::move(r), params, limits);
 }
 
 }  // namespace rankd

@@ -16,11 +16,12 @@ namespace rankd {
 
 class SigningKey;
 
-enum class Route { RankQuery, ScoreUpload, Top, Page, Play, Health, Metrics, Unknown };
+enum class Route { RankQuery, ScoreUpload, Proof, Top, Page, Play, Health, Metrics, Unknown };
 
 // Paths the game asks for.
 inline constexpr std::string_view kRankQueryPath = "/tools/tkxq/getrank.php";
 inline constexpr std::string_view kScoreUploadPath = "/tools/tkxq/setrank.php";
+inline constexpr std::string_view kProofPath = "/api/proof";
 
 struct Target {
   bool valid = false;  // the request target is an origin-form URI
@@ -41,6 +42,8 @@ struct GameRequest {
   std::string name;  // upload only
   std::string scoreText;
   int64_t score = 0;
+  bool proof = false;       // a game's proof: the query's parameters over the proof's hash
+  std::string proofSha256;  // of the proof's bytes, lowercase hex
 };
 
 struct CheckLimits {
@@ -60,6 +63,11 @@ struct CheckResult {
 // message the game signs, then the time window.
 CheckResult checkGameRequest(bool upload, const std::vector<std::pair<std::string, std::string>>& params,
                              const CheckLimits& limits);
+
+// Checks the parameters of a game proof's POST: those of the rank query, with a signature over
+// "imei=<id>&t=<t>&proof=<SHA-256 of the body>".
+CheckResult checkProofRequest(const std::vector<std::pair<std::string, std::string>>& params, std::string proofSha256,
+                              const CheckLimits& limits);
 
 // The message a request's signature covers.
 std::string signedMessage(const GameRequest& request);

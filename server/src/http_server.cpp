@@ -10,8 +10,10 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 
+#include "game/proof/game_proof.h"
 #include "server/src/game_request.h"
 #include "server/src/page_files.h"
 #include "server/src/replies.h"
@@ -69,6 +71,16 @@ bool parseCount(std::string_view text, size_t& out) {
 
 // The file under `root` that a /play/ path names, when it is one: no segment may climb out and
 // the resolved file must still lie inside the root.
+// "~~~~~~{"status":"verified"}", or "unverified" with the reason.
+std::string verdictReply(ProofResult result) {
+  nlohmann::json j;
+  if (result == ProofResult::Verified)
+    j = {{"status", "verified"}};
+  else
+    j = {{"status", "unverified"}, {"reason", proofResultName(result)}};
+  return std::string(kMarker) + j.dump();
+}
+
 std::optional<fs::path> webFile(const std::string& root, std::string_view path) {
   std::string_view rest = path.substr(std::string_view("/play").size());
   if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
@@ -120,7 +132,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (server_.draining_) return close();
     parser_.emplace();
     parser_->header_limit(kRequestHeaderLimit);
-    parser_->body_limit(kRequestBodyLimit);
+    parser_->body_limit(kProofBodyLimit);
     stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
     reading_ = true;
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -131,6 +143,16 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void onRead(beast::error_code ec) {
     started_ = std::chrono::steady_clock::now();
+    // A declared length over the bound stops the read before the header is done: the request
+    // line has been read by then.
+    if (ec == http::error::body_limit && parseTarget(parser_->get().target()).route == Route::Proof) {
+      keepAlive_ = false;
+      record_ = {};
+      record_.method = std::string(parser_->get().method_string());
+      record_.path = std::string(kProofPath);
+      services_.metrics.recordProof(ProofResult::TooLarge, 0);
+      return reply(Endpoint::Proof, Status::BodyTooLarge, statusReply(Status::BodyTooLarge));
+    }
     if (ec == http::error::header_limit || ec == http::error::body_limit) {
       keepAlive_ = false;
       record_ = {};
@@ -155,14 +177,22 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = request.keep_alive();
     record_ = {};
     record_.method = std::string(request.method_string());
-    if (request.method() != http::verb::get) {
-      record_.path = "?";
+    Target target = parseTarget(request.target());
+    // Proofs are posted; everything else is a GET, with no body to speak of.
+    const http::verb wanted = target.route == Route::Proof ? http::verb::post : http::verb::get;
+    if (request.method() != wanted) {
+      record_.path = target.route == Route::Proof ? target.path : "?";
       return reply(Endpoint::Other, Status::MethodNotAllowed, statusReply(Status::MethodNotAllowed));
     }
-    Target target = parseTarget(request.target());
     record_.path = target.valid ? target.path : "?";
     if (!target.valid) return reply(Endpoint::Other, Status::BadRequest, statusReply(Status::BadRequest));
+    if (target.route != Route::Proof && request.body().size() > kRequestBodyLimit) {
+      keepAlive_ = false;
+      return reply(Endpoint::Other, Status::TooLarge, statusReply(Status::TooLarge));
+    }
     switch (target.route) {
+      case Route::Proof:
+        return handleProof(target, request.body());
       case Route::RankQuery:
       case Route::ScoreUpload:
         return handleGame(target);
@@ -249,6 +279,66 @@ class Session : public std::enable_shared_from_this<Session> {
       else
         answer(Status::Unavailable, {});
     });
+  }
+
+  // A game's proof: the request is checked and admitted like a rank query (its signature over
+  // the proof's hash), the proof read within its bounds, then played again on the checker's
+  // pool; the answer is its verdict.
+  void handleProof(const Target& target, const std::string& body) {
+    CheckLimits limits{.now = static_cast<int64_t>(std::time(nullptr)),
+                       .windowSeconds = services_.options.limits.replayWindowSeconds,
+                       .maxScore = services_.options.maxScore,
+                       .key = &services_.key};
+    CheckResult checked = checkProofRequest(target.params, pobbly::sha256Hex(body), limits);
+    GameRequest& r = checked.request;
+    record_.imei = r.imei;
+    record_.time = r.time;
+    if (checked.status != Status::Ok) return reply(Endpoint::Proof, checked.status, statusReply(checked.status));
+    std::string error;
+    bool tooLarge = false;
+    std::optional<pobbly::GameProof> proof = pobbly::decodeProof(body, pobbly::ProofBounds{}, error, &tooLarge);
+    if (!proof) {
+      services_.metrics.recordProof(tooLarge ? ProofResult::TooLarge : ProofResult::Malformed, 0);
+      return reply(Endpoint::Proof, Status::BadProof,
+                   std::string(kMarker) + nlohmann::json{{"status", word(Status::BadProof)}, {"reason", error}}.dump(
+                                              -1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    record_.score = std::to_string(proof->finalScore);
+
+    stream_.expires_never();
+    auto guard = asio::make_work_guard(stream_.get_executor());
+    auto answer = [self = shared_from_this(), guard = std::move(guard)](Status status, std::string body) {
+      auto write = [self, status, body = std::move(body)]() mutable {
+        if (status == Status::Unavailable) return self->unavailable(Endpoint::Proof);
+        self->reply(Endpoint::Proof, status, std::move(body));
+      };
+      asio::dispatch(self->stream_.get_executor(), std::move(write));
+    };
+    auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), proof = std::move(*proof),
+                          answer]() mutable {
+      switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
+        case Admission::Admitted:
+          break;
+        case Admission::RateLimited:
+          return answer(Status::RateLimited, statusReply(Status::RateLimited));
+        case Admission::Replayed:
+          return answer(Status::Replayed, statusReply(Status::Replayed));
+        case Admission::Unavailable:
+          return answer(Status::Unavailable, {});
+      }
+      bool queued = services_.proofs.submit(std::move(proof), r.imei, r.seconds, [answer](const ProofVerdict& v) {
+        if (!v.stored) return answer(Status::Unavailable, {});
+        answer(Status::Ok, verdictReply(v.result));
+      });
+      if (!queued) {
+        services_.metrics.recordProof(ProofResult::Busy, 0);
+        answer(Status::Busy, statusReply(Status::Busy));
+      }
+    };
+    if (server_.storePool_)
+      asio::post(*server_.storePool_, std::move(admitAndCheck));
+    else
+      admitAndCheck();
   }
 
   void unavailable(Endpoint endpoint) {

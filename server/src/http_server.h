@@ -17,6 +17,7 @@
 #include "server/src/access_log.h"
 #include "server/src/metrics.h"
 #include "server/src/options.h"
+#include "server/src/proof_checker.h"
 #include "server/src/signing_key.h"
 #include "server/src/store.h"
 
@@ -30,6 +31,7 @@ struct Services {
   const SigningKey& key;
   AccessLog& log;
   Metrics& metrics;
+  ProofChecker& proofs;
 };
 
 class HttpServer {

@@ -17,6 +17,7 @@
 #include "server/src/http_server.h"
 #include "server/src/metrics.h"
 #include "server/src/options.h"
+#include "server/src/proof_checker.h"
 #include "server/src/redis_store.h"
 #include "server/src/signing_key.h"
 #include "server/src/sqlite_store.h"
@@ -67,14 +68,15 @@ int main(int argc, char** argv) {
   }
   rankd::SigningKey key(std::move(*keyBytes));
 
+  const rankd::Ranking ranking = options.requireProof ? rankd::Ranking::VerifiedOnly : rankd::Ranking::All;
   std::unique_ptr<rankd::Store> store;
   if (options.redis) {
-    store = std::make_unique<rankd::RedisStore>(options.redisHost, options.redisPort, options.limits);
+    store = std::make_unique<rankd::RedisStore>(options.redisHost, options.redisPort, options.limits, ranking);
     if (!store->healthy())
       std::cerr << "pobbly-rankd: Redis at " << options.redisHost << ":" << options.redisPort
                 << " does not answer yet; requests get 503 until it does\n";
   } else {
-    auto sqlite = std::make_unique<rankd::SqliteStore>(options.sqlitePath, options.limits);
+    auto sqlite = std::make_unique<rankd::SqliteStore>(options.sqlitePath, options.limits, ranking);
     if (!sqlite->open(error)) {
       std::cerr << "pobbly-rankd: " << error << '\n';
       return 1;
@@ -90,7 +92,15 @@ int main(int argc, char** argv) {
   rankd::Metrics metrics;
   unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   boost::asio::io_context io(static_cast<int>(threads));
-  rankd::HttpServer server(io, {options, *store, key, log, metrics});
+  unsigned proofWorkers =
+      options.proofWorkers ? options.proofWorkers : std::max(1u, std::thread::hardware_concurrency() / 2);
+  rankd::ProofChecker proofs({.workers = proofWorkers,
+                              .queue = options.proofQueue,
+                              .budget = std::chrono::seconds(options.proofSeconds),
+                              .windowSeconds = options.limits.replayWindowSeconds,
+                              .assetsDir = options.assetsDir},
+                             *store, metrics);
+  rankd::HttpServer server(io, {options, *store, key, log, metrics, proofs});
   if (!server.listen(error)) {
     std::cerr << "pobbly-rankd: " << error << '\n';
     return 1;
@@ -140,6 +150,7 @@ int main(int argc, char** argv) {
     stopped.notify_all();
   }
   watchdog.join();
+  proofs.close();
   store->close();
   log.flush();
   std::cerr << "pobbly-rankd: stopped\n";

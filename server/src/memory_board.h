@@ -26,9 +26,14 @@ struct Record {
 
 class MemoryBoard {
  public:
+  explicit MemoryBoard(Ranking ranking = Ranking::All) : ranking_(ranking) {}
   // Puts or replaces a device's record.
   void put(const std::string& imei, const Record& record);
+  // Keeps the device's proven score when it beats the one kept.
+  void prove(const std::string& imei, int64_t score);
   std::optional<Record> find(const std::string& imei) const;
+  std::optional<int64_t> proven(const std::string& imei) const;
+  // By the board's ranking.
   RankAnswer rank(std::string_view imei, size_t count) const;
   TopPage top(size_t offset, size_t limit, std::string_view search) const;
   size_t size() const;
@@ -45,6 +50,10 @@ class MemoryBoard {
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
   BoardEntry entryAt(Tree::const_iterator at, int64_t place) const;
+  bool verified(const std::string& imei, int64_t score) const;
+  // Puts the record into the verified order, or takes it out, as its proof stands.
+  void placeVerified(const std::string& imei, const Record& record);
+  const Tree& ranked() const { return ranking_ == Ranking::All ? order_ : verifiedOrder_; }
 
   mutable std::shared_mutex mutex_;
   uint64_t version_ = 0;  // counts the changes
@@ -53,8 +62,11 @@ class MemoryBoard {
   mutable std::shared_ptr<const std::string> topCache_;
   mutable uint64_t cacheVersion_ = 0;
   mutable size_t cacheCount_ = 0;
+  Ranking ranking_;
   Tree order_;
+  Tree verifiedOrder_;  // the verified records only
   std::unordered_map<std::string, Record> records_;
+  std::unordered_map<std::string, int64_t> proven_;
 };
 
 }  // namespace rankd

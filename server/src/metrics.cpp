@@ -6,10 +6,20 @@ namespace rankd {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEndpointNames{
-    "getrank", "setrank", "api_top", "page", "play", "healthz", "metrics", "other"};
-}
+    "getrank", "setrank", "proof", "api_top", "page", "play", "healthz", "metrics", "other"};
+
+constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> kProofResultNames{
+    "verified",    "continued", "bad_clock", "no_end",    "wrong_end",
+    "wrong_score", "over_time", "too_large", "malformed", "busy"};
+}  // namespace
 
 std::string_view endpointName(Endpoint e) { return kEndpointNames[static_cast<size_t>(e)]; }
+std::string_view proofResultName(ProofResult r) { return kProofResultNames[static_cast<size_t>(r)]; }
+
+void Metrics::recordProof(ProofResult result, double seconds) {
+  proofs_[static_cast<size_t>(result)].fetch_add(1, std::memory_order_relaxed);
+  proofMicros_.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
 
 void Metrics::recordRequest(Endpoint endpoint, Status status, double seconds) {
   auto e = static_cast<size_t>(endpoint);
@@ -70,6 +80,20 @@ std::string Metrics::render() const {
                 "pobbly_open_connections %lld\n",
                 static_cast<unsigned long long>(storeErrors_.load(std::memory_order_relaxed)),
                 static_cast<long long>(connections_.load(std::memory_order_relaxed)));
+  out += line;
+  out +=
+      "# HELP pobbly_proofs_total Game proofs, by what became of them.\n"
+      "# TYPE pobbly_proofs_total counter\n";
+  for (size_t r = 0; r < proofs_.size(); ++r) {
+    std::snprintf(line, sizeof line, "pobbly_proofs_total{result=\"%s\"} %llu\n", kProofResultNames[r].data(),
+                  static_cast<unsigned long long>(proofs_[r].load(std::memory_order_relaxed)));
+    out += line;
+  }
+  std::snprintf(line, sizeof line,
+                "# HELP pobbly_proof_replay_seconds_total Time spent playing proofs again.\n"
+                "# TYPE pobbly_proof_replay_seconds_total counter\n"
+                "pobbly_proof_replay_seconds_total %.6f\n",
+                proofMicros_.load(std::memory_order_relaxed) / 1e6);
   out += line;
   return out;
 }

@@ -12,7 +12,23 @@
 
 namespace rankd {
 
-enum class Endpoint : unsigned char { GetRank, SetRank, Top, Page, Play, Health, Metrics, Other, Count };
+enum class Endpoint : unsigned char { GetRank, SetRank, Proof, Top, Page, Play, Health, Metrics, Other, Count };
+
+// What became of a game's proof: its verdict once played again, or why it was refused before.
+enum class ProofResult : unsigned char {
+  Verified,    // ended at its last frame with its final score; the score is proven
+  Continued,   // the game continued a saved board
+  BadClock,    // its start clock lies outside the time window of its time stamp
+  NoEnd,       // no game over by its last frame
+  WrongEnd,    // a game over at another frame
+  WrongScore,  // a game over with another score
+  OverTime,    // playing it again ran past the time bound
+  TooLarge,    // refused: over a size, length or count bound
+  Malformed,   // refused: not a proof that reads
+  Busy,        // refused: every worker busy and the queue full
+  Count
+};
+std::string_view proofResultName(ProofResult r);
 
 std::string_view endpointName(Endpoint e);
 
@@ -20,6 +36,7 @@ class Metrics {
  public:
   void recordRequest(Endpoint endpoint, Status status, double seconds);
   void recordStoreError() { storeErrors_.fetch_add(1, std::memory_order_relaxed); }
+  void recordProof(ProofResult result, double seconds);
   void connectionOpened() { connections_.fetch_add(1, std::memory_order_relaxed); }
   void connectionClosed() { connections_.fetch_sub(1, std::memory_order_relaxed); }
   int64_t connections() const { return connections_.load(std::memory_order_relaxed); }
@@ -39,6 +56,8 @@ class Metrics {
   std::array<std::array<std::atomic<uint64_t>, kStatuses>, kEndpoints> requests_{};
   std::array<Histogram, kEndpoints> latency_{};
   std::atomic<uint64_t> storeErrors_{0};
+  std::array<std::atomic<uint64_t>, static_cast<size_t>(ProofResult::Count)> proofs_{};
+  std::atomic<uint64_t> proofMicros_{0};  // spent playing proofs again
   std::atomic<int64_t> connections_{0};
 };
 

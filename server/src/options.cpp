@@ -29,8 +29,8 @@ std::string helpText() {
 
 Answers the game's rank query (/tools/tkxq/getrank.php) and score upload
 (/tools/tkxq/setrank.php), checking each request's HMAC-SHA256 signature, time stamp, replay,
-rate limits and values; serves the leaderboard page at / (data at /api/top), /healthz and
-/metrics.
+rate limits and values; checks the proofs of finished games (POST /api/proof) by playing
+them again; serves the leaderboard page at / (data at /api/top), /healthz and /metrics.
 
 Options:
   --help                  this text
@@ -52,6 +52,13 @@ Options:
   --access-log FILE       one JSON line per request to FILE, "-" for standard output (the
                           default) or "off"
   --ready-file FILE       once listening, write HOST:PORT to FILE
+  --require-proof         rank only verified scores (a proof of the game was played again and
+                          ended with the score) on the page and in the rank query
+  --proof-workers N       threads that play proofs again (default: half the cores, at least 1)
+  --proof-queue N         proofs waiting for a worker at most; more are refused (default 256)
+  --proof-seconds S       longest a proof may take to play again (default 5)
+  --assets DIR            the game's asset pack the proofs are played with (default: the
+                          pack of this build)
 
 SIGTERM or SIGINT finishes the requests in flight, then closes the store.
 )";
@@ -63,6 +70,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     std::string_view flag = argv[i];
     if (flag == "--help" || flag == "-h") {
       o.help = true;
+      continue;
+    }
+    if (flag == "--require-proof") {
+      o.requireProof = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -118,6 +129,17 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
       o.accessLog = std::string(value);
     } else if (flag == "--ready-file") {
       o.readyFile = std::string(value);
+    } else if (flag == "--proof-workers") {
+      if (!parseNumber(value, 1, 1024, number)) return bad("want 1 to 1024");
+      o.proofWorkers = static_cast<unsigned>(number);
+    } else if (flag == "--proof-queue") {
+      if (!parseNumber(value, 1, 100000, number)) return bad("want 1 to 100000");
+      o.proofQueue = static_cast<size_t>(number);
+    } else if (flag == "--proof-seconds") {
+      if (!parseNumber(value, 1, 600, number)) return bad("want 1 to 600 seconds");
+      o.proofSeconds = static_cast<int>(number);
+    } else if (flag == "--assets") {
+      o.assetsDir = std::string(value);
     } else {
       error = "unknown option " + std::string(flag) + " (see --help)";
       return std::nullopt;

@@ -26,6 +26,11 @@ struct Options {
   std::string webDir;
   std::string accessLog = "-";
   std::string readyFile;
+  bool requireProof = false;
+  unsigned proofWorkers = 0;  // 0: half the cores, at least one
+  size_t proofQueue = 256;
+  int proofSeconds = 5;
+  std::string assetsDir = POBBLY_DEFAULT_ASSETS;
   bool help = false;
 };
 

@@ -13,6 +13,8 @@ constexpr const char* kBoard = "pobbly:board";
 constexpr const char* kMember = "pobbly:member";
 constexpr const char* kName = "pobbly:name";
 constexpr const char* kReached = "pobbly:reached";
+constexpr const char* kProven = "pobbly:proven";
+constexpr const char* kVerified = "pobbly:verified";
 constexpr size_t kConnectionsKept = 64;
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
@@ -55,24 +57,49 @@ if old then
   local best = redis.call('ZSCORE', KEYS[1], old)
   if best and tonumber(best) >= score then return 0 end
   redis.call('ZREM', KEYS[1], old)
+  redis.call('ZREM', KEYS[6], old)
 end
 local member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[4]), imei)
 redis.call('ZADD', KEYS[1], score, member)
 redis.call('HSET', KEYS[2], imei, member)
+local proven = redis.call('HGET', KEYS[5], imei)
+if proven and tonumber(proven) == score then redis.call('ZADD', KEYS[6], score, member) end
 return 1
 )lua";
 
-// {total, {name, score, place, ...}}: a page of the board, or of the names containing ARGV[3]
-// (lowercase) among the first ARGV[4] records.
+// Keeps the better proven score; the device's record joins the verified board when its best
+// score is the proven one. KEYS board, members, proven, verified; ARGV imei, score.
+constexpr const char* kProveScript = R"lua(
+local imei, score = ARGV[1], tonumber(ARGV[2])
+local old = redis.call('HGET', KEYS[3], imei)
+if old and tonumber(old) >= score then return 0 end
+redis.call('HSET', KEYS[3], imei, score)
+local member = redis.call('HGET', KEYS[2], imei)
+if member then
+  local best = redis.call('ZSCORE', KEYS[1], member)
+  if best and tonumber(best) == score then redis.call('ZADD', KEYS[4], score, member) end
+end
+return 1
+)lua";
+
+// {total, {name, score, place, verified, ...}}: a page of the board, or of the names containing
+// ARGV[3] (lowercase) among the first ARGV[4] records; verified is 1 when the device's proven
+// score (KEYS[3]) is its best.
 constexpr const char* kTopScript = R"lua(
 local offset, limit, search = tonumber(ARGV[1]), tonumber(ARGV[2]), ARGV[3]
 local out = {}
+local function verified(member, score)
+  local proven = redis.call('HGET', KEYS[3], string.sub(member, 17))
+  if proven and tonumber(proven) == tonumber(score) then return 1 end
+  return 0
+end
 if search == '' then
   local entries = redis.call('ZREVRANGE', KEYS[1], offset, offset + limit - 1, 'WITHSCORES')
   for i = 1, #entries, 2 do
     out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(entries[i], 17)) or ''
     out[#out + 1] = entries[i + 1]
     out[#out + 1] = offset + (i + 1) / 2
+    out[#out + 1] = verified(entries[i], entries[i + 1])
   end
   return {redis.call('ZCARD', KEYS[1]), out}
 end
@@ -84,10 +111,11 @@ while place < scan do
     place = place + 1
     local name = redis.call('HGET', KEYS[2], string.sub(entries[i], 17)) or ''
     if string.find(string.lower(name), search, 1, true) then
-      if total >= offset and #out < 3 * limit then
+      if total >= offset and #out < 4 * limit then
         out[#out + 1] = name
         out[#out + 1] = entries[i + 1]
         out[#out + 1] = place
+        out[#out + 1] = verified(entries[i], entries[i + 1])
       end
       total = total + 1
     end
@@ -97,8 +125,8 @@ return {total, out}
 )lua";
 
 // The scripts, by RedisStore::Script.
-const std::array<std::string, 5>& scripts() {
-  static const std::array<std::string, 5> texts{
+const std::array<std::string, 6>& scripts() {
+  static const std::array<std::string, 6> texts{
       // 0 admitted, 1 rate limited, 2 replayed.
       std::string(kOverLimit) + "if limited then return 1 elseif replayed then return 2 end return 0\n", kSubmitScript,
       // {place or -1, {name, score, ...}}: KEYS board, members, names; ARGV imei, count.
@@ -111,7 +139,8 @@ const std::array<std::string, 5>& scripts() {
       std::string(kOverLimit) + "if limited then return {1} elseif replayed then return {2} end\n" +
           "local board, members, names = KEYS[4], KEYS[5], KEYS[6]\n"
           "local imei, count = ARGV[5], tonumber(ARGV[6])\n" +
-          kRankBody + "return {0, place, out}\n"};
+          kRankBody + "return {0, place, out}\n",
+      kProveScript};
   return texts;
 }
 
@@ -144,8 +173,8 @@ struct RedisStore::Connection {
 
 void RedisStore::ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
-RedisStore::RedisStore(std::string host, int port, AdmissionLimits limits)
-    : host_(std::move(host)), port_(port), limits_(limits) {}
+RedisStore::RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking)
+    : host_(std::move(host)), port_(port), limits_(limits), board_(ranking == Ranking::All ? kBoard : kVerified) {}
 
 RedisStore::~RedisStore() { close(); }
 
@@ -237,7 +266,7 @@ std::optional<RankAnswer> RedisStore::rankOf(const redisReply* place, const redi
 }
 
 std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) {
-  Reply reply = run(kRank, {kBoard, kMember, kName}, {std::string(imei), std::to_string(count)});
+  Reply reply = run(kRank, {board_, kMember, kName}, {std::string(imei), std::to_string(count)});
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) return std::nullopt;
   return rankOf(reply->element[0], reply->element[1]);
 }
@@ -245,7 +274,7 @@ std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) 
 Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey,
                                    size_t count, std::optional<RankAnswer>& answer) {
   std::vector<std::string> keys = admissionKeys(address, imei, replayKey);
-  keys.insert(keys.end(), {kBoard, kMember, kName});
+  keys.insert(keys.end(), {board_, kMember, kName});
   std::vector<std::string> args = admissionArgs();
   args.insert(args.end(), {std::string(imei), std::to_string(count)});
   Reply reply = run(kAdmitRank, keys, args);
@@ -258,7 +287,7 @@ Admission RedisStore::admitAndRank(std::string_view address, std::string_view im
 std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_view search) {
   if (limit == 0) return TopPage{};
   Reply reply =
-      run(kTop, {kBoard, kName},
+      run(kTop, {board_, kName, kProven},
           {std::to_string(offset), std::to_string(limit), lowerAscii(search), std::to_string(kMaxSearchScan)});
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
       reply->element[1]->type != REDIS_REPLY_ARRAY)
@@ -266,15 +295,20 @@ std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_
   TopPage page;
   page.total = integerOf(reply->element[0]);
   const redisReply* list = reply->element[1];
-  for (size_t i = 0; i + 2 < list->elements; i += 3)
-    page.entries.push_back(
-        {integerOf(list->element[i + 2]), textOf(list->element[i]), integerOf(list->element[i + 1])});
+  for (size_t i = 0; i + 3 < list->elements; i += 4)
+    page.entries.push_back({integerOf(list->element[i + 2]), textOf(list->element[i]), integerOf(list->element[i + 1]),
+                            integerOf(list->element[i + 3]) == 1});
   return page;
 }
 
 void RedisStore::submit(Upload upload, std::function<void(bool)> done) {
-  Reply reply =
-      run(kSubmit, {kBoard, kMember, kName, kReached}, {upload.imei, std::to_string(upload.score), upload.name});
+  Reply reply = run(kSubmit, {kBoard, kMember, kName, kReached, kProven, kVerified},
+                    {upload.imei, std::to_string(upload.score), upload.name});
+  done(reply && reply->type == REDIS_REPLY_INTEGER);
+}
+
+void RedisStore::prove(std::string_view imei, int64_t score, std::function<void(bool)> done) {
+  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified}, {std::string(imei), std::to_string(score)});
   done(reply && reply->type == REDIS_REPLY_INTEGER);
 }
 

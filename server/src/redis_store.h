@@ -6,6 +6,8 @@
 //   pobbly:member   hash imei -> its member in the board
 //   pobbly:name     hash imei -> name
 //   pobbly:reached  counter behind <tie>
+//   pobbly:proven   hash imei -> the best score a checked proof showed
+//   pobbly:verified sorted set like pobbly:board, of the records whose best score is proven
 //   pobbly:rate:*   rate-limit counters, expiring with their window
 //   pobbly:seen:*   replay keys, expiring with the time window
 // An upload is acknowledged once Redis has run its script; how durable that is is Redis's
@@ -27,7 +29,7 @@ namespace rankd {
 
 class RedisStore : public Store {
  public:
-  RedisStore(std::string host, int port, AdmissionLimits limits);
+  RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking = Ranking::All);
   ~RedisStore() override;
 
   Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
@@ -36,6 +38,7 @@ class RedisStore : public Store {
                          std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
+  void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) override;
   bool healthy() override;
   bool blocking() const override { return true; }
   void close() override;
@@ -44,7 +47,7 @@ class RedisStore : public Store {
   static constexpr int kMaxSearchScan = 200000;
 
  private:
-  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kScriptCount };
+  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kProve, kScriptCount };
   struct Connection;
   struct ReplyDeleter {
     void operator()(redisReply* reply) const;
@@ -64,6 +67,7 @@ class RedisStore : public Store {
   std::string host_;
   int port_;
   AdmissionLimits limits_;
+  const char* board_;  // the sorted set that ranks: every record, or the verified ones
   std::mutex mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
   bool closed_ = false;

@@ -32,7 +32,8 @@ std::string statusReply(Status status) { return std::string(kMarker) + dump({{"s
 std::string topJson(const TopPage& page, size_t offset) {
   nlohmann::json entries = nlohmann::json::array();
   for (const BoardEntry& entry : page.entries)
-    entries.push_back({{"place", entry.place}, {"name", entry.name}, {"score", entry.score}});
+    entries.push_back(
+        {{"place", entry.place}, {"name", entry.name}, {"score", entry.score}, {"verified", entry.verified}});
   return dump({{"total", page.total}, {"offset", offset}, {"entries", std::move(entries)}});
 }
 

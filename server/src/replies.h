@@ -18,7 +18,7 @@ std::string rankReply(const RankAnswer& answer);
 std::string topTenJson(const std::vector<BoardEntry>& top);
 // "~~~~~~{"status":"<word>"}"
 std::string statusReply(Status status);
-// {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..},..]}
+// {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..,"verified":true|false},..]}
 std::string topJson(const TopPage& page, size_t offset);
 
 }  // namespace rankd

@@ -10,5 +10,7 @@ namespace rankd {
 inline constexpr size_t kRequestHeaderLimit = 8 * 1024;
 // Game requests have no body; a small one is read and ignored.
 inline constexpr size_t kRequestBodyLimit = 1024;
+// A game's proof: a long game's is a few kilobytes.
+inline constexpr size_t kProofBodyLimit = 64 * 1024;
 
 }  // namespace rankd

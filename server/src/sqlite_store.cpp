@@ -10,7 +10,8 @@ namespace {
 constexpr size_t kMaxBatch = 4096;
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, AdmissionLimits limits) : path_(std::move(path)), guard_(limits) {}
+SqliteStore::SqliteStore(std::string path, AdmissionLimits limits, Ranking ranking)
+    : path_(std::move(path)), guard_(limits), board_(ranking) {}
 
 SqliteStore::~SqliteStore() { close(); }
 
@@ -33,7 +34,12 @@ bool SqliteStore::open(std::string& error) {
                          "INSERT INTO scores (imei, name, score, reached) VALUES (?, ?, ?, ?)"
                          " ON CONFLICT (imei) DO UPDATE SET name = excluded.name,"
                          " score = excluded.score, reached = excluded.reached",
-                         -1, &upsert_, nullptr) != SQLITE_OK) {
+                         -1, &upsert_, nullptr) != SQLITE_OK ||
+      !exec("CREATE TABLE IF NOT EXISTS proven (imei TEXT PRIMARY KEY, score INTEGER NOT NULL)") ||
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO proven (imei, score) VALUES (?, ?)"
+                         " ON CONFLICT (imei) DO UPDATE SET score = max(score, excluded.score)",
+                         -1, &prove_, nullptr) != SQLITE_OK) {
     error = "cannot set up " + path_ + ": " + sqlite3_errmsg(db_);
     return false;
   }
@@ -45,6 +51,11 @@ bool SqliteStore::open(std::string& error) {
     board_.put(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), record);
     nextReached_ = std::max(nextReached_, record.reached + 1);
   }
+  sqlite3_finalize(load);
+  load = nullptr;
+  sqlite3_prepare_v2(db_, "SELECT imei, score FROM proven", -1, &load, nullptr);
+  while (load && sqlite3_step(load) == SQLITE_ROW)
+    board_.prove(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), sqlite3_column_int64(load, 1));
   sqlite3_finalize(load);
   writer_ = std::thread([this] { writeLoop(); });
   return true;
@@ -61,15 +72,23 @@ std::optional<TopPage> SqliteStore::top(size_t offset, size_t limit, std::string
 }
 
 void SqliteStore::submit(Upload upload, std::function<void(bool)> done) {
+  enqueue({std::move(upload), std::move(done), false});
+}
+
+void SqliteStore::prove(std::string_view imei, int64_t score, std::function<void(bool)> done) {
+  enqueue({Upload{std::string(imei), {}, score}, std::move(done), true});
+}
+
+void SqliteStore::enqueue(Pending pending) {
   {
     std::lock_guard lock(mutex_);
     if (!closing_) {
-      queue_.push_back({std::move(upload), std::move(done)});
+      queue_.push_back(std::move(pending));
       wake_.notify_one();
       return;
     }
   }
-  done(false);
+  pending.done(false);
 }
 
 bool SqliteStore::healthy() {
@@ -77,13 +96,27 @@ bool SqliteStore::healthy() {
   return db_ && !closing_ && !failed_;
 }
 
-bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out) {
+bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
+                              std::vector<std::pair<std::string, int64_t>>& proven) {
+  proven.clear();
   // The records as they stand after each upload of the batch, in order.
   std::unordered_map<std::string, Record> latest;
   uint64_t reached = nextReached_;
   if (!exec("BEGIN")) return false;
   for (Pending& pending : batch) {
     const Upload& up = pending.upload;
+    if (pending.proof) {
+      sqlite3_reset(prove_);
+      sqlite3_bind_text(prove_, 1, up.imei.data(), static_cast<int>(up.imei.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(prove_, 2, up.score);
+      if (sqlite3_step(prove_) != SQLITE_DONE) {
+        sqlite3_reset(prove_);
+        exec("ROLLBACK");
+        return false;
+      }
+      proven.emplace_back(up.imei, up.score);
+      continue;
+    }
     auto known = latest.find(up.imei);
     std::optional<Record> before;
     if (known != latest.end())
@@ -109,6 +142,7 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
     }
   }
   sqlite3_reset(upsert_);
+  sqlite3_reset(prove_);
   if (!exec("COMMIT")) {
     exec("ROLLBACK");
     return false;
@@ -121,6 +155,7 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
 void SqliteStore::writeLoop() {
   std::vector<Pending> batch;
   std::vector<std::pair<std::string, Record>> committed;
+  std::vector<std::pair<std::string, int64_t>> proven;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -133,9 +168,11 @@ void SqliteStore::writeLoop() {
         queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
       }
     }
-    bool durable = commitBatch(batch, committed);
-    if (durable)
+    bool durable = commitBatch(batch, committed, proven);
+    if (durable) {
+      for (const auto& [imei, score] : proven) board_.prove(imei, score);
       for (const auto& [imei, record] : committed) board_.put(imei, record);
+    }
     {
       std::lock_guard lock(mutex_);
       failed_ = !durable;
@@ -155,6 +192,8 @@ void SqliteStore::close() {
   if (writer_.joinable()) writer_.join();
   if (upsert_) sqlite3_finalize(upsert_);
   upsert_ = nullptr;
+  if (prove_) sqlite3_finalize(prove_);
+  prove_ = nullptr;
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }

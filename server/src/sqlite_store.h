@@ -1,7 +1,7 @@
 // The board in one SQLite file (WAL). One writer thread commits the uploads that queued up
 // while the previous commit was syncing in one transaction, so many uploads share one sync;
-// each is answered only after its commit. Reads are served from a MemoryBoard that is updated
-// after each commit, so they never wait for the disk and never see an undurable score.
+// each is answered only after its commit; proven scores (table proven) go the same way. Reads are served from a
+// MemoryBoard that is updated after each commit, so they never wait for the disk and never see an undurable score.
 #pragma once
 
 #include <sqlite3.h>
@@ -21,7 +21,7 @@ namespace rankd {
 
 class SqliteStore : public Store {
  public:
-  SqliteStore(std::string path, AdmissionLimits limits);
+  SqliteStore(std::string path, AdmissionLimits limits, Ranking ranking = Ranking::All);
   ~SqliteStore() override;
 
   // Opens (or creates) the file and loads the board; false with the reason in `error`.
@@ -31,16 +31,21 @@ class SqliteStore : public Store {
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
+  void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) override;
   bool healthy() override;
   void close() override;
 
  private:
+  // An upload, or a proven score (proof set; then only the upload's imei and score count).
   struct Pending {
     Upload upload;
     std::function<void(bool)> done;
+    bool proof = false;
   };
+  void enqueue(Pending pending);
   void writeLoop();
-  bool commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out);
+  bool commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
+                   std::vector<std::pair<std::string, int64_t>>& proven);
   bool exec(const char* sql);
 
   std::string path_;
@@ -48,6 +53,7 @@ class SqliteStore : public Store {
   MemoryBoard board_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* prove_ = nullptr;
   uint64_t nextReached_ = 1;
 
   std::mutex mutex_;

@@ -26,7 +26,10 @@ enum class Status : unsigned char {
   BadRequest,     // not a request the server can read
   NotFound,       // no such path
   MethodNotAllowed,
-  Unavailable,  // the store cannot be reached
+  Unavailable,   // the store cannot be reached
+  BodyTooLarge,  // a proof's body over its bound
+  BadProof,      // a proof that does not read, or over a bound of what it may hold
+  Busy,          // every proof worker busy and the queue full
   Count
 };
 
@@ -54,6 +57,9 @@ inline constexpr std::array<StatusInfo, static_cast<size_t>(Status::Count)> kSta
     {"not_found", 404},
     {"method_not_allowed", 405},
     {"unavailable", 503},
+    {"body_too_large", 413},
+    {"bad_proof", 400},
+    {"busy", 503},
 }};
 
 inline constexpr const StatusInfo& info(Status s) { return kStatusTable[static_cast<size_t>(s)]; }

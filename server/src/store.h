@@ -1,5 +1,6 @@
 // Where the board lives: one record per device (its name and best score, equal scores ordered
-// by who reached them first), plus the seen-set and the rate-limit counters that several
+// by who reached them first, and the best score a checked proof showed the device playing: the
+// record is verified while the two are equal), plus the seen-set and the rate-limit counters that several
 // servers sharing one store must share too. SqliteStore and RedisStore implement it and pass
 // the same tests.
 #pragma once
@@ -18,6 +19,7 @@ struct BoardEntry {
   int64_t place = 0;  // from 1
   std::string name;
   int64_t score = 0;
+  bool verified = false;  // a checked proof of a game that ended with this score came in
 };
 
 struct RankAnswer {
@@ -37,6 +39,10 @@ struct Upload {
   std::string name;
   int64_t score = 0;
 };
+
+// Which records the rank query and the page rank: all, or only the verified ones (the others
+// are then left off the board, and places count verified records only).
+enum class Ranking { All, VerifiedOnly };
 
 // Rate limits count requests per fixed window; a limit of 0 is no limit. Replay keys are kept
 // for replayWindowSeconds.
@@ -72,6 +78,9 @@ class Store {
   // Keeps the upload's score when it beats the device's best and its name in any case. `done`
   // is called once, from any thread, with true only after the record is durable.
   virtual void submit(Upload upload, std::function<void(bool durable)> done) = 0;
+  // Keeps `score` as the device's proven score when it beats the one kept; a record whose best
+  // score equals it is verified, now or once the upload comes. `done` as for submit().
+  virtual void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) = 0;
   virtual bool healthy() = 0;
   // Whether the calls wait on another process (they are then made off the I/O threads).
   virtual bool blocking() const { return false; }

@@ -301,7 +301,7 @@ JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_httpGet(JNIEnv* env, 
   gProbeAnswered = false;
   gProbeReply.clear();
   const std::thread::id game = std::this_thread::get_id();
-  app->director().http().send({utf8(env, url), "GET INFO"}, view, [game](const HttpResponse& r) {
+  app->director().http().send({utf8(env, url), "GET INFO", {}}, view, [game](const HttpResponse& r) {
     gProbeAnswered = true;
     if (std::this_thread::get_id() != game)
       gProbeReply = "answered off the game's thread";

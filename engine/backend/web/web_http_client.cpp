@@ -56,10 +56,12 @@ WebHttpClient::~WebHttpClient() {
 
 void WebHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   const std::string url = request.url;
+  const bool post = !request.body.empty();
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
-  if (!isHttpUrl(url)) {
+  if (!isHttpUrl(url) || post) {
+    // The page's fetch bridge sends GETs only; a POST fails like any unreachable request.
     HttpResponse r;
-    r.error = "not an http(s) address";
+    r.error = post ? "this client sends no POST" : "not an http(s) address";
     ready_.emplace_back(id, std::move(r));
     return;
   }

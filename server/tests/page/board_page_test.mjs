@@ -1,7 +1,8 @@
 // The leaderboard page in a real Chromium (Debian's, found on PATH) driven by Playwright,
-// against a real pobbly-rankd: order, paging, search, refresh after an upload, and names shown
-// as text.
-//   node board_page_test.mjs PATH_TO_POBBLY_RANKD [SCREENSHOT.png]
+// against a real pobbly-rankd: order, paging, search, refresh after an upload, names shown as
+// text, and the mark of a score the server has seen played (a bot's game, played by
+// rankd_bot_game, whose proof the server played again).
+//   node board_page_test.mjs PATH_TO_POBBLY_RANKD [SCREENSHOT.png [PATH_TO_RANKD_BOT_GAME]]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
 import { createHmac } from 'node:crypto';
@@ -10,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 
-const [rankd, screenshot] = process.argv.slice(2);
+const [rankd, screenshot, botGame] = process.argv.slice(2);
 assert.ok(rankd, 'usage: node board_page_test.mjs PATH_TO_POBBLY_RANKD [SCREENSHOT.png]');
 const key = 'page-test-key';
 const work = mkdtempSync(join(tmpdir(), 'rankd-page-'));
@@ -123,6 +124,22 @@ try {
     await page.click('#clear');
     await page.waitForFunction(() => document.querySelectorAll('#rows tr').length === 100);
   });
+
+  if (botGame) {
+    await check('marks the score of a game the server has seen played, and only that one', async () => {
+      const port = base.split(':').pop();
+      const out = execFileSync(botGame, [port, '7'], { encoding: 'utf8', env: { ...process.env, POBBLY_SIGN_KEY: key } });
+      const game = JSON.parse(out);
+      assert.equal(game.answered, true, out);
+      // The upload is stored first and the proof's verdict after it: the mark comes with a later refresh.
+      await page.waitForFunction(() => document.querySelector('#rows td.proof')?.textContent === '\u2714',
+        null, { timeout: 5000 });
+      const rows = await page.$$eval('#rows tr', (trs) => trs.slice(0, 3).map((tr) =>
+        [tr.querySelector('td.name').textContent, tr.querySelector('td.score').textContent,
+          tr.querySelector('td.proof').textContent]));
+      assert.deepEqual(rows, [['bot', String(game.score), '\u2714'], ['Zed', '1000', ''], ['Alice', '300', '']]);
+    });
+  }
 
   if (screenshot) await page.screenshot({ path: screenshot, fullPage: false });
 } catch (e) {

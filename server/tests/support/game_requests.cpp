@@ -38,6 +38,21 @@ std::string uploadTarget(std::string_view key, const std::string& imei, int64_t 
          "&sign=" + hmacHex(key, "imei=" + imei + "&score=" + sc + "&name=" + name + "&t=" + ts);
 }
 
+std::string proofTarget(std::string_view key, const std::string& imei, int64_t t, std::string_view proof) {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  EVP_Digest(proof.data(), proof.size(), digest, &length, EVP_sha256(), nullptr);
+  std::string sha;
+  char pair[3];
+  for (unsigned i = 0; i < length; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+    sha += pair;
+  }
+  std::string ts = std::to_string(t);
+  return "/api/proof?imei=" + percentEncode(imei) + "&t=" + percentEncode(ts) +
+         "&sign=" + hmacHex(key, "imei=" + imei + "&t=" + ts + "&proof=" + sha);
+}
+
 std::string deviceId(uint64_t n) {
   char id[33];
   std::snprintf(id, sizeof id, "%016llx%016llx", 0xfeedULL, static_cast<unsigned long long>(n));

@@ -19,6 +19,8 @@ int64_t now();
 std::string queryTarget(std::string_view key, const std::string& imei, int64_t t);
 std::string uploadTarget(std::string_view key, const std::string& imei, int64_t score, const std::string& name,
                          int64_t t);
+// A proof's POST target, signed over the proof's bytes.
+std::string proofTarget(std::string_view key, const std::string& imei, int64_t t, std::string_view proof);
 // A device id made from a number: 32 lowercase hex characters.
 std::string deviceId(uint64_t n);
 

@@ -176,6 +176,11 @@ HttpReply HttpClient::raw(const std::string& bytes) {
   return {static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 
+HttpReply HttpClient::post(const std::string& target, const std::string& body) {
+  return raw("POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n" +
+             "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
 RedisServer::RedisServer(const TempDir& dir) : dir_(dir), port_(freePort()) {}
 
 RedisServer::~RedisServer() {

@@ -59,6 +59,8 @@ class HttpClient {
   HttpReply get(const std::string& target);
   // Sends these bytes on a fresh connection and reads one reply.
   HttpReply raw(const std::string& bytes);
+  // A POST of the body, as the game sends a proof, on a fresh connection.
+  HttpReply post(const std::string& target, const std::string& body);
 
  private:
   struct Impl;

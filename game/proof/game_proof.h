@@ -1,0 +1,94 @@
+// The proof of one game: everything the game scene reads from outside between its start and
+// its game over (the settings store as it stood, the wall clock's readings and the input
+// events by frame), with the final score it claims. Played again through the game's own code,
+// it ends the same way on any machine, which is how the rank server checks a score.
+//
+// Frames count from the scene's creation (frame 0: the step that made it). A clock change
+// keeps the value of the reading-th reading within its frame and the later ones, as replays
+// keep theirs. On the wire the proof is a small binary form compressed with zlib.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/services/settings_store.h"
+
+namespace pobbly {
+
+struct ClockChange {
+  uint64_t frame;
+  uint32_t reading;  // readings taken earlier in the same frame
+  int64_t seconds;
+  bool operator==(const ClockChange&) const = default;
+};
+
+// Reads a list of clock changes back, reading by reading: the value of the last change due.
+class ClockChangeReader {
+ public:
+  explicit ClockChangeReader(std::vector<ClockChange> changes) : changes_(std::move(changes)) {}
+  int64_t read(uint64_t frame);
+
+ private:
+  std::vector<ClockChange> changes_;
+  size_t next_ = 0;  // the first change not yet in effect
+  uint64_t frame_ = UINT64_MAX;
+  uint32_t readings_ = 0;
+};
+
+// Writes down the readings of a clock as changes of value.
+class ClockChangeWriter {
+ public:
+  explicit ClockChangeWriter(std::vector<ClockChange>& out) : out_(out) {}
+  void note(uint64_t frame, int64_t seconds);
+
+ private:
+  std::vector<ClockChange>& out_;
+  uint64_t frame_ = UINT64_MAX;
+  uint32_t readings_ = 0;
+};
+
+struct GameProof {
+  struct Input {
+    uint64_t frame;
+    Director::InputEvent event;
+    bool operator==(const Input& o) const {
+      return frame == o.frame && event.kind == o.event.kind && event.id == o.event.id && event.p.x == o.event.p.x &&
+             event.p.y == o.event.p.y && event.text == o.event.text;
+    }
+  };
+  SettingsStore::Values settings;  // the store as the scene was made
+  std::vector<ClockChange> clock;
+  std::vector<Input> input;
+  uint64_t frames = 0;     // the frame of the game over
+  int32_t finalScore = 0;  // the final score the game showed
+
+  // The first clock reading: when the game started by the device's clock.
+  std::optional<int64_t> startClock() const;
+  bool operator==(const GameProof&) const = default;
+};
+
+// What a proof may hold; a proof over any bound is refused as it is read.
+struct ProofBounds {
+  size_t maxCompressedBytes = 64 * 1024;
+  size_t maxBytes = 1024 * 1024;         // once inflated
+  uint64_t maxFrames = 60ull * 60 * 60;  // an hour of play
+  size_t maxInputs = 200000;
+  size_t maxClockChanges = 100000;
+  size_t maxSettings = 256;
+};
+
+// The compressed bytes that go to the rank server.
+std::string encodeProof(const GameProof& proof);
+// Reads compressed bytes back, every field checked against the bounds; on failure `error` says
+// what was wrong and *tooLarge tells a proof over a bound from a malformed one.
+std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
+                                     bool* tooLarge = nullptr);
+
+// The lowercase hex SHA-256 of the bytes: what the proof's signature covers.
+std::string sha256Hex(std::string_view bytes);
+
+}  // namespace pobbly

@@ -1,0 +1,33 @@
+#include "game/proof/proof_recorder.h"
+
+namespace pobbly {
+
+ProofRecorder::ProofRecorder(Director& director) : director_(director), base_(director.frameIndex()) {
+  proof_.settings = director.settings().values();
+  input_ = director.watchInput([this](const Director::InputEvent& e) {
+    // What the scene never sees is left out: events of the step that made it (they went to the
+    // scene before it) and those a transition holds back.
+    if (frame() == 0 || director_.isTransitioning()) return;
+    proof_.input.push_back({frame(), e});
+  });
+  clockWatch_ = director.watchClock([this](int64_t seconds) { clock_.note(frame(), seconds); });
+}
+
+ProofRecorder::~ProofRecorder() { stop(); }
+
+void ProofRecorder::stop() {
+  if (input_) director_.unwatchInput(*input_);
+  if (clockWatch_) director_.unwatchClock(*clockWatch_);
+  input_.reset();
+  clockWatch_.reset();
+}
+
+std::optional<GameProof> ProofRecorder::finish(int32_t finalScore) {
+  if (!recording()) return std::nullopt;
+  stop();
+  proof_.frames = frame();
+  proof_.finalScore = finalScore;
+  return std::move(proof_);
+}
+
+}  // namespace pobbly

@@ -1,0 +1,35 @@
+// Records the proof of the game scene it belongs to: made with the scene, before the scene
+// reads anything, it takes the settings store as it stands and from then on writes down the
+// clock's readings and the input events the game scene can see, until the game is over.
+#pragma once
+
+#include <optional>
+
+#include "engine/core/director.h"
+#include "game/proof/game_proof.h"
+
+namespace pobbly {
+
+class ProofRecorder {
+ public:
+  explicit ProofRecorder(Director& director);
+  ~ProofRecorder();
+  ProofRecorder(const ProofRecorder&) = delete;
+  ProofRecorder& operator=(const ProofRecorder&) = delete;
+
+  // Stops recording at the game over, with the final score the game showed; the proof, once.
+  std::optional<GameProof> finish(int32_t finalScore);
+  bool recording() const { return input_.has_value(); }
+
+ private:
+  void stop();
+  uint64_t frame() const { return director_.frameIndex() - base_; }
+
+  Director& director_;
+  uint64_t base_;
+  GameProof proof_;
+  ClockChangeWriter clock_{proof_.clock};
+  std::optional<Director::WatchId> input_, clockWatch_;
+};
+
+}  // namespace pobbly

@@ -1,0 +1,98 @@
+#include "server/src/proof_checker.h"
+
+#include <future>
+
+#include "game/proof/proof_check.h"
+
+namespace rankd {
+
+namespace {
+
+ProofResult resultOf(pobbly::ProofOutcome outcome) {
+  switch (outcome) {
+    case pobbly::ProofOutcome::Verified:
+      return ProofResult::Verified;
+    case pobbly::ProofOutcome::Continued:
+      return ProofResult::Continued;
+    case pobbly::ProofOutcome::NoEnd:
+      return ProofResult::NoEnd;
+    case pobbly::ProofOutcome::WrongEnd:
+      return ProofResult::WrongEnd;
+    case pobbly::ProofOutcome::WrongScore:
+      return ProofResult::WrongScore;
+    case pobbly::ProofOutcome::OverTime:
+      return ProofResult::OverTime;
+  }
+  return ProofResult::Malformed;
+}
+
+}  // namespace
+
+ProofChecker::ProofChecker(ProofCheckOptions options, Store& store, Metrics& metrics)
+    : options_(std::move(options)), store_(store), metrics_(metrics) {
+  for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { work(); });
+}
+
+ProofChecker::~ProofChecker() { close(); }
+
+bool ProofChecker::clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds) {
+  // The game's own length counts too: a long game started long before its upload.
+  const int64_t played = static_cast<int64_t>(frames / 60);
+  return start <= t + windowSeconds && start >= t - played - windowSeconds;
+}
+
+bool ProofChecker::submit(pobbly::GameProof proof, std::string imei, int64_t t, Done done) {
+  std::lock_guard lock(mutex_);
+  if (closing_ || queue_.size() >= options_.queue) return false;
+  queue_.push_back({std::move(proof), std::move(imei), t, std::move(done)});
+  wake_.notify_one();
+  return true;
+}
+
+void ProofChecker::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    wake_.notify_all();
+  }
+  for (auto& w : workers_)
+    if (w.joinable()) w.join();
+  workers_.clear();
+}
+
+void ProofChecker::work() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    check(job);
+  }
+}
+
+void ProofChecker::check(Job& job) {
+  auto started = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+  ProofVerdict verdict;
+  std::optional<int64_t> start = job.proof.startClock();
+  if (!start || !clockFits(*start, job.proof.frames, job.t, options_.windowSeconds)) {
+    verdict.result = ProofResult::BadClock;
+  } else {
+    pobbly::ProofReplay replay = pobbly::replayProof(job.proof, options_.assetsDir, options_.budget);
+    verdict.result = resultOf(replay.outcome);
+  }
+  if (verdict.result == ProofResult::Verified) {
+    std::promise<bool> kept;
+    store_.prove(job.imei, job.proof.finalScore, [&kept](bool durable) { kept.set_value(durable); });
+    verdict.stored = kept.get_future().get();
+    if (!verdict.stored) metrics_.recordStoreError();
+  }
+  metrics_.recordProof(verdict.result, seconds());
+  job.done(verdict);
+}
+
+}  // namespace rankd

@@ -1,0 +1,72 @@
+// Checks games' proofs off the request threads: a bounded pool of workers plays each proof
+// again through the game's own code (pobbly_game_headless) and, when the game ends with the
+// score it claims, keeps that score as the device's proven score in the store.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/proof/game_proof.h"
+#include "server/src/metrics.h"
+#include "server/src/store.h"
+
+namespace rankd {
+
+struct ProofCheckOptions {
+  unsigned workers = 1;
+  size_t queue = 256;
+  std::chrono::seconds budget{5};  // the longest one proof may take to play again
+  int64_t windowSeconds = 300;     // how far the start clock may lie from the time stamp
+  std::string assetsDir;
+};
+
+struct ProofVerdict {
+  ProofResult result = ProofResult::Malformed;
+  bool stored = true;  // false: verified, but the store could not keep it
+};
+
+class ProofChecker {
+ public:
+  using Done = std::function<void(const ProofVerdict&)>;
+  ProofChecker(ProofCheckOptions options, Store& store, Metrics& metrics);
+  ~ProofChecker();
+  ProofChecker(const ProofChecker&) = delete;
+  ProofChecker& operator=(const ProofChecker&) = delete;
+
+  // Queues a checked request's proof; `t` is its time stamp. False when the queue is full
+  // (`done` is then never called); otherwise `done` is called once, from a worker.
+  bool submit(pobbly::GameProof proof, std::string imei, int64_t t, Done done);
+  // Finishes the proofs queued and stops the workers.
+  void close();
+
+  // Whether a game that started at `start` by the device's clock and lasted `frames` could
+  // have ended by its time stamp `t`, both within the window.
+  static bool clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds);
+
+ private:
+  struct Job {
+    pobbly::GameProof proof;
+    std::string imei;
+    int64_t t;
+    Done done;
+  };
+  void work();
+  void check(Job& job);
+
+  ProofCheckOptions options_;
+  Store& store_;
+  Metrics& metrics_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace rankd

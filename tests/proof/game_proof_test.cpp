@@ -1,0 +1,172 @@
+// Game proofs: what a bot's game records, that it reads back exactly and within its bounds, and
+// that playing it again through the game's own scene ends where and with the score it says, and
+// nowhere else once anything in it is changed.
+#include "game/proof/game_proof.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "game/proof/proof_check.h"
+#include "game/store/keys.h"
+#include "tests/support/bot_games.h"
+
+namespace pobbly {
+namespace {
+
+using Kind = Director::InputEvent::Kind;
+
+const std::string kAssets = POBBLY_DEFAULT_ASSETS;
+
+// One bot game, played once for the whole suite.
+const test::PlayedGame& botGame() {
+  static const test::PlayedGame game = [] {
+    test::BotRun bot;
+    bot.seed = 11;
+    test::BotRunResult run = test::playBotGames(bot);
+    EXPECT_EQ(run.games.size(), 1u) << run.error;
+    return run.games.empty() ? test::PlayedGame{} : run.games.front();
+  }();
+  return game;
+}
+
+TEST(GameProof, ABotGameRecordsItsEndScoreAndInputAndReadsBackExactly) {
+  const test::PlayedGame& g = botGame();
+  const GameProof& p = g.proof;
+  EXPECT_EQ(p.finalScore, g.game.score);
+  EXPECT_NEAR(static_cast<double>(p.frames) / 60.0, g.game.gameSeconds, 1.0);
+  ASSERT_TRUE(p.startClock());
+  EXPECT_GT(p.input.size(), 10u);
+  EXPECT_EQ(p.settings.count(keys::kEnter), 1u);
+
+  std::string bytes = encodeProof(p);
+  // A game of a few minutes stays within a few kilobytes.
+  EXPECT_LT(bytes.size(), 8u * 1024) << g.game.gameSeconds << " s of play";
+  std::string error;
+  std::optional<GameProof> back = decodeProof(bytes, {}, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, p);
+}
+
+TEST(GameProof, PlayedAgainItEndsAtItsLastFrameWithItsScore) {
+  const GameProof& p = botGame().proof;
+  ProofReplay r = replayProof(p, kAssets);
+  EXPECT_EQ(outcomeWord(r.outcome), "verified");
+  EXPECT_EQ(r.endFrame, p.frames);
+  EXPECT_EQ(r.finalScore, p.finalScore);
+}
+
+// The first touch-down on the board and its lift.
+std::pair<size_t, size_t> firstBoardTap(const GameProof& p) {
+  for (size_t i = 0; i < p.input.size(); ++i) {
+    const auto& e = p.input[i].event;
+    if (e.kind != Kind::Down || e.p.y > 700 || e.p.y < 100) continue;
+    for (size_t j = i + 1; j < p.input.size(); ++j)
+      if (p.input[j].event.kind == Kind::Up && p.input[j].event.id == e.id) return {i, j};
+  }
+  return {SIZE_MAX, SIZE_MAX};
+}
+
+TEST(GameProof, AChangedProofDoesNotEndWhereItClaims) {
+  const GameProof& original = botGame().proof;
+  struct Case {
+    const char* what;
+    std::function<void(GameProof&)> change;
+    std::vector<ProofOutcome> expected;
+  };
+  const std::vector<ProofOutcome> diverged = {ProofOutcome::NoEnd, ProofOutcome::WrongEnd, ProofOutcome::WrongScore};
+  const Case cases[] = {
+      {"score raised by 100", [](GameProof& p) { p.finalScore += 100; }, {ProofOutcome::WrongScore}},
+      {"end one frame later", [](GameProof& p) { p.frames += 1; }, {ProofOutcome::WrongEnd}},
+      {"end one frame sooner", [](GameProof& p) { p.frames -= 1; }, {ProofOutcome::NoEnd}},
+      {"first tap moved up the screen, off the stack",
+       [](GameProof& p) {
+         auto [down, up] = firstBoardTap(p);
+         ASSERT_NE(down, SIZE_MAX);
+         p.input[down].event.p.y += 400;
+         p.input[up].event.p.y += 400;
+       },
+       diverged},
+      {"a continued game",
+       [](GameProof& p) { p.settings[keys::kEnter] = keys::kEnterContinue; },
+       {ProofOutcome::Continued}},
+  };
+  for (const Case& c : cases) {
+    GameProof p = original;
+    c.change(p);
+    ProofReplay r = replayProof(p, kAssets);
+    EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), r.outcome), c.expected.end())
+        << c.what << ": " << outcomeWord(r.outcome);
+  }
+}
+
+TEST(GameProof, AReplayPastItsTimeBoundStops) {
+  ProofReplay r = replayProof(botGame().proof, kAssets, std::chrono::seconds(0));
+  EXPECT_EQ(r.outcome, ProofOutcome::OverTime);
+}
+
+std::string compressed(const std::string& raw) {
+  // zlib framing as encodeProof's, over bytes of our choosing.
+  uLongf size = compressBound(raw.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+  out.resize(size);
+  return out;
+}
+
+TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
+  const std::string good = encodeProof(botGame().proof);
+  GameProof endless = botGame().proof;
+  endless.frames = 10ull * 3600 * 60;  // ten hours
+  std::string noise(10 * 1024 * 1024, '\0');
+  std::mt19937 rng(5);
+  for (char& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {"truncated", good.substr(0, good.size() / 2), false},
+      {"cut by one byte", good.substr(0, good.size() - 1), false},
+      {"bytes after its end", good + "x", false},
+      {"not zlib", "PBP1 plain text", false},
+      {"empty", "", false},
+      {"10 MB", noise, true},
+      {"inflating past its bound", compressed(std::string(2 * 1024 * 1024, 'a')), true},
+      {"a game that never ends", encodeProof(endless), true},
+      {"another format", compressed("XXXX and more"), false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    bool tooLarge = !c.tooLarge;
+    EXPECT_FALSE(decodeProof(c.bytes, {}, error, &tooLarge)) << c.what;
+    EXPECT_EQ(tooLarge, c.tooLarge) << c.what << ": " << error;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+// A proof the release build recorded (scripts/record-proof makes it again) plays to the same
+// end in this build, whatever its compiler flags.
+TEST(GameProof, AProofRecordedByTheReleaseBuildPlaysToItsEndHere) {
+  const std::string file = std::string(POBBLY_SOURCE_DIR) + "/tests/proofs/bot-seed-7.proof";
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string error;
+  std::optional<GameProof> p = decodeProof(bytes.str(), {}, error);
+  ASSERT_TRUE(p) << error;
+  EXPECT_GT(p->finalScore, 0);
+  ProofReplay r = replayProof(*p, kAssets);
+  EXPECT_EQ(outcomeWord(r.outcome), "verified");
+  EXPECT_EQ(r.finalScore, p->finalScore);
+  EXPECT_EQ(r.endFrame, p->frames);
+}
+
+}  // namespace
+}  // namespace pobbly

@@ -1,0 +1,92 @@
+// Whole games played by the desktop program's bot on the headless backend, in this process,
+// with the proof each game recorded: for the proof tests, the rank server's end-to-end tests
+// and the proof fixture.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "game/board/new_game_view.h"
+#include "host/desktop/bot.h"
+#include "host/desktop/command_line.h"
+#include "host/desktop/run_session.h"
+#include "host/desktop/settable_clock.h"
+
+namespace pobbly::test {
+
+struct PlayedGame {
+  BotGame game;
+  GameProof proof;
+};
+
+struct BotRun {
+  int games = 1;
+  uint64_t seed = 1;
+  std::optional<int64_t> clockAt;  // every game's start clock; the bot's own when not given
+  std::string rankServer;          // where the game's requests go; none when empty
+  // After the last game, how long to go on (at about the real pace) for the requests in flight.
+  std::chrono::seconds settle{0};
+};
+
+struct BotRunResult {
+  std::vector<PlayedGame> games;
+  std::string error;
+  size_t inFlight = 0;  // requests still unanswered at the end
+  std::vector<HttpRequest> sent;
+};
+
+inline NewGameView* gameViewOf(Director& d) {
+  Scene* scene = d.currentScene();
+  if (!scene) return nullptr;
+  for (auto& c : scene->children())
+    if (auto* v = dynamic_cast<NewGameView*>(c.get())) return v;
+  return nullptr;
+}
+
+inline BotRunResult playBotGames(const BotRun& run) {
+  BotRunResult out;
+  CommandLine cl;
+  cl.headless = true;
+  cl.autoplay = true;
+  cl.games = run.games;
+  cl.seed = run.seed;
+  cl.rankServer = run.rankServer;
+  int code = 0;
+  auto session = RunSession::open(cl, out.error, code);
+  if (!session) return out;
+  Director& d = session->director();
+  HeadlessBackend backend(d, session->application());
+  Bot bot(d, *session->settableClock(), BotOptions{run.games, run.seed, /*skipGuide=*/true, run.clockAt});
+  bot.onGameEnd([&](const BotGame& g) {
+    NewGameView* v = gameViewOf(d);
+    if (v && v->finishedProof()) out.games.push_back({g, *v->finishedProof()});
+  });
+  bot.prepare();
+  session->beforeLaunch();
+  if (!backend.start()) {
+    out.error = "the application did not start";
+    return out;
+  }
+  while (!bot.finished() && !d.hasEnded()) {
+    bot.act();
+    backend.runFrames(1);
+  }
+  auto until = std::chrono::steady_clock::now() + run.settle;
+  while (d.http().inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+    backend.runFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  out.inFlight = d.http().inFlight();
+  out.sent = d.http().sent();
+  d.end();
+  return out;
+}
+
+}  // namespace pobbly::test
