@@ -32,9 +32,9 @@ TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
     auto layer = w.runLayer();
     RecordingHttpClient* server = w.http;
     w.d().services().http = std::make_unique<HttpReplyRecorder>(std::move(w.d().services().http), log, w.d());
-    w.d().http().send({"http://rank.test/a", "GET INFO"}, layer, recorded.callback(w.d()));
-    w.d().http().send({"http://rank.test/b", "GET INFO"}, layer, recorded.callback(w.d()));
-    w.d().http().send({"http://rank.test/c", "GET INFO"}, layer, recorded.callback(w.d()));
+    w.d().http().send({"http://rank.test/a", "GET INFO", {}}, layer, recorded.callback(w.d()));
+    w.d().http().send({"http://rank.test/b", "GET INFO", {}}, layer, recorded.callback(w.d()));
+    w.d().http().send({"http://rank.test/c", "GET INFO", {}}, layer, recorded.callback(w.d()));
     w.frames(2);
     server->reply(1, RecordingHttpClient::ok("~~~~~~{\"b\":1}"));
     w.frames(3);
@@ -55,7 +55,7 @@ TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
   w.d().services().http = std::make_unique<ReplayHttpClient>(loaded->http, w.d());
   Heard replayed;
   for (const char* url : {"http://rank.test/a", "http://rank.test/b", "http://rank.test/c"})
-    w.d().http().send({url, "GET INFO"}, layer, replayed.callback(w.d()));
+    w.d().http().send({url, "GET INFO", {}}, layer, replayed.callback(w.d()));
   w.frames(10);
   EXPECT_EQ(replayed.replies, recorded.replies);
   EXPECT_EQ(w.d().http().inFlight(), 1u);

@@ -150,8 +150,9 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
   }
 }
 
-// A proof the release build recorded (scripts/record-proof makes it again) plays to the same
-// end in this build, whatever its compiler flags.
+// A proof the release build recorded plays to the same end in this build, whatever its compiler
+// flags. A change to the game's rules or the bot's play changes the game the proof holds: then
+// record it again with scripts/record-proof.
 TEST(GameProof, AProofRecordedByTheReleaseBuildPlaysToItsEndHere) {
   const std::string file = std::string(POBBLY_SOURCE_DIR) + "/tests/proofs/bot-seed-7.proof";
   std::ifstream in(file, std::ios::binary);
@@ -163,7 +164,7 @@ TEST(GameProof, AProofRecordedByTheReleaseBuildPlaysToItsEndHere) {
   ASSERT_TRUE(p) << error;
   EXPECT_GT(p->finalScore, 0);
   ProofReplay r = replayProof(*p, kAssets);
-  EXPECT_EQ(outcomeWord(r.outcome), "verified");
+  EXPECT_EQ(outcomeWord(r.outcome), "verified") << "if the game's rules changed on purpose, run scripts/record-proof";
   EXPECT_EQ(r.finalScore, p->finalScore);
   EXPECT_EQ(r.endFrame, p->frames);
 }

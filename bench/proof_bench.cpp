@@ -1,0 +1,48 @@
+// Playing proofs again, as the rank server does for every finished game: bot games of the usual
+// length (four to nine minutes of game time) are recorded once, then replayed through the game
+// scene on a fresh headless world each. One thread: the figure is proofs per second per core.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/proof/proof_check.h"
+#include "tests/support/bot_games.h"
+
+namespace {
+
+const std::vector<pobbly::GameProof>& proofs() {
+  static const std::vector<pobbly::GameProof> all = [] {
+    std::vector<pobbly::GameProof> out;
+    pobbly::test::BotRun run;
+    run.games = 8;
+    run.seed = 1;
+    for (auto& g : pobbly::test::playBotGames(run).games) out.push_back(g.proof);
+    return out;
+  }();
+  return all;
+}
+
+void BM_ReplayBotGameProof(benchmark::State& state) {
+  const auto& all = proofs();
+  if (all.empty()) {
+    state.SkipWithError("no bot game was played");
+    return;
+  }
+  size_t next = 0, verified = 0;
+  double gameSeconds = 0;
+  for (auto _ : state) {
+    const pobbly::GameProof& p = all[next++ % all.size()];
+    pobbly::ProofReplay r = pobbly::replayProof(p, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(60));
+    verified += r.outcome == pobbly::ProofOutcome::Verified;
+    gameSeconds += static_cast<double>(p.frames) / 60.0;
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  state.counters["game_s_per_proof"] = gameSeconds / static_cast<double>(state.iterations());
+  state.counters["verified_share"] = static_cast<double>(verified) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
