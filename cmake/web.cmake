@@ -17,7 +17,8 @@ foreach(lib nlohmann stb)
   file(CREATE_LINK /usr/include/${lib} ${WEB_SYSINC}/${lib} SYMBOLIC)
 endforeach()
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
+# -ffp-contract=off: the same game as every other build (no fused multiply-add).
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -ffp-contract=off)
 
 file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
   engine/core/*.cpp engine/render/*.cpp engine/ui/*.cpp engine/services/*.cpp engine/backend/web/*.cpp)
@@ -25,6 +26,8 @@ list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
   ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding|services/jni_[^/]*)\\.cpp$")
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+# No zlib or OpenSSL here: the proof's stand-in, and no proofs sent.
+list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX ".*/game/proof/proof_deflate\\.cpp$")
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp host/common/*.cpp)
 list(APPEND WEB_HOST_SOURCES host/desktop/state_dump.cpp host/desktop/settable_clock.cpp)
 

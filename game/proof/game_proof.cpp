@@ -1,12 +1,11 @@
 #include "game/proof/game_proof.h"
 
-#include <openssl/evp.h>
-#include <zlib.h>
-
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
+
+#include "game/proof/proof_deflate.h"
 
 namespace pobbly {
 
@@ -223,16 +222,7 @@ std::optional<int64_t> GameProof::startClock() const {
   return clock.front().seconds;
 }
 
-std::string encodeProof(const GameProof& proof) {
-  std::string in = raw(proof);
-  uLongf size = compressBound(in.size());
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size(),
-                Z_BEST_COMPRESSION) != Z_OK)
-    return {};
-  out.resize(size);
-  return out;
-}
+std::string encodeProof(const GameProof& proof) { return deflateProofBytes(raw(proof)); }
 
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
                                      bool* tooLarge) {
@@ -245,48 +235,20 @@ std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& 
   if (bytes.size() > bounds.maxCompressedBytes)
     return over("the proof has " + std::to_string(bytes.size()) + " bytes, over " +
                 std::to_string(bounds.maxCompressedBytes));
-  // Inflated into a buffer of the bound and no further, so a small bomb cannot grow past it.
-  std::string raw(bounds.maxBytes + 1, '\0');
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    error = "cannot inflate";
+  std::string inflated;
+  bool inflatesTooFar = false;
+  if (!inflateProofBytes(bytes, bounds.maxBytes, inflated, error, inflatesTooFar)) {
+    if (inflatesTooFar) return over(error);
     return std::nullopt;
   }
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(raw.data());
-  z.avail_out = static_cast<uInt>(raw.size());
-  int rc = inflate(&z, Z_FINISH);
-  size_t produced = raw.size() - z.avail_out;
-  bool trailing = z.avail_in != 0;
-  inflateEnd(&z);
-  if (produced > bounds.maxBytes) return over("the proof inflates past " + std::to_string(bounds.maxBytes) + " bytes");
-  if (rc != Z_STREAM_END || trailing) {
-    error = "the proof is not whole zlib data";
-    return std::nullopt;
-  }
-  raw.resize(produced);
   try {
-    return parse(raw, bounds);
+    return parse(inflated, bounds);
   } catch (const std::length_error& e) {
     return over(e.what());
   } catch (const std::exception& e) {
     error = e.what();
     return std::nullopt;
   }
-}
-
-std::string sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
 }
 
 }  // namespace pobbly
