@@ -1,6 +1,5 @@
 #include "game/proof/game_proof.h"
 
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
@@ -37,7 +36,8 @@ class Writer {
   }
   // Floats by their bits, so a coordinate comes back exactly.
   void real(float f) {
-    uint32_t bits = std::bit_cast<uint32_t>(f);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
     for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
   }
   void raw(std::string_view s) { out_.append(s); }
@@ -78,7 +78,9 @@ class Reader {
     if (in_.size() - at_ < 4) refuse(std::string("the proof ends inside ") + what);
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(in_[at_++])) << (8 * i);
-    return std::bit_cast<float>(bits);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
   }
   std::string_view take(size_t n) {
     if (in_.size() - at_ < n) refuse("the proof is too short");

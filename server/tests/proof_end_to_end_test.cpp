@@ -16,6 +16,10 @@ namespace {
 using pobbly::GameProof;
 using Kind = pobbly::Director::InputEvent::Kind;
 
+// The sanitizer build on a busy machine plays a game again far slower than the release build
+// does: the time bound of these servers leaves it room (its own test stops a replay at once).
+const std::vector<std::string> kSlowReplays{"--proof-seconds", "120"};
+
 // The signing key the game's host reads, for one test.
 class SignKeyEnv {
  public:
@@ -74,7 +78,7 @@ uint64_t proofCount(HttpClient& client, const std::string& result) {
 }
 
 TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsChangeNothing) {
-  RankServer& server = startServer();
+  RankServer& server = startServer(kSlowReplays);
   HttpClient client = server.client();
   pobbly::test::BotRunResult run = botGameAgainst(server, 5);
   ASSERT_EQ(run.games.size(), 1u) << run.error;
@@ -174,7 +178,9 @@ TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsCha
 }
 
 TEST_P(BoardTest, RequireProofRanksOnlyVerifiedScores) {
-  RankServer& server = startServer({"--require-proof"});
+  std::vector<std::string> flags = kSlowReplays;
+  flags.push_back("--require-proof");
+  RankServer& server = startServer(flags);
   HttpClient client = server.client();
   const std::string cheat = deviceId(77);
   ASSERT_EQ(client.get(uploadTarget(server.key(), cheat, 9999999, "cheat", now())).status, 200);
