@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Posts game proofs to pobbly-rankd as fast as its workers take them, for the benchmark.
+
+    post_proofs.py KEY HOST:PORT SECONDS THREADS PROOF_FILE...
+        Each post is signed for a device of its own (so none is a replay) with the time stamp
+        of now; prints one line: RESULT posted=N verified=V unverified=U refused=R per_second=P"""
+import hashlib
+import hmac
+import http.client
+import json
+import sys
+import threading
+import time
+
+
+def main():
+    key, address, seconds, threads = sys.argv[1].encode(), sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+    proofs = [open(p, "rb").read() for p in sys.argv[5:]]
+    host, port = address.rsplit(":", 1)
+    counts = {"verified": 0, "unverified": 0, "refused": 0}
+    lock = threading.Lock()
+    next_device = [1 << 40]
+    end = time.time() + seconds
+
+    def worker(n):
+        conn = http.client.HTTPConnection(host, int(port), timeout=60)
+        i = n
+        while time.time() < end:
+            body = proofs[i % len(proofs)]
+            i += 1
+            with lock:
+                device = next_device[0]
+                next_device[0] += 1
+            imei = f"{device:032x}"
+            t = int(time.time())
+            sha = hashlib.sha256(body).hexdigest()
+            sign = hmac.new(key, f"imei={imei}&t={t}&proof={sha}".encode(), hashlib.sha256).hexdigest()
+            try:
+                conn.request("POST", f"/api/proof?imei={imei}&t={t}&sign={sign}", body,
+                             {"Content-Type": "application/octet-stream"})
+                reply = conn.getresponse()
+                text = reply.read().decode()
+            except Exception:
+                conn.close()
+                conn = http.client.HTTPConnection(host, int(port), timeout=60)
+                with lock:
+                    counts["refused"] += 1
+                continue
+            status = "refused"
+            if reply.status == 200:
+                status = json.loads(text.split("~~~~~~", 1)[1]).get("status", "refused")
+            with lock:
+                counts[status if status in counts else "refused"] += 1
+
+    started = time.time()
+    pool = [threading.Thread(target=worker, args=(n,)) for n in range(threads)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    took = time.time() - started
+    posted = sum(counts.values())
+    print(f"RESULT posted={posted} verified={counts['verified']} unverified={counts['unverified']} "
+          f"refused={counts['refused']} per_second={counts['verified'] / took:.1f}")
+
+
+main()
