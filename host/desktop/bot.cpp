@@ -20,7 +20,6 @@
 #include "game/shop/bonus_status.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/keys.h"
-#include "host/desktop/bot_planner.h"
 #include "host/desktop/settable_clock.h"
 
 namespace pobbly {
@@ -261,16 +260,18 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
     checkProp(v);
     return;
   }
-  if (v.probe().fallingCount > 0 || v.probe().touchActive) return;
+  // One look at the game serves until the bot touches something.
+  const GameProbe seen = v.probe();
+  if (seen.fallingCount > 0 || seen.touchActive) return;
   if (int32_t step = stored(keys::kJiaocheng, 0); !guide::isComplete(step) && guideGameStep(scene, v, step)) return;
   if (t - gameStart_ >= kGameFrameLimit) {
     current_.cutShort = true;
     return;
   }
-  Codes codes = v.probe().codes;
+  const Codes& codes = seen.codes;
   if (propPhase_ == PropPhase::Aiming) {
     propPhase_ = PropPhase::None;
-    if (v.probe().bombArmed == 1)
+    if (seen.bombArmed == 1)
       if (auto cell = bot::bestBombCell(codes))
         if (tapCells(scene, v, cell->cells, true)) {
           propPhase_ = PropPhase::Checking;
@@ -284,7 +285,8 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
   // Below the danger height the bot waits for groups that earn coins; pairs and threes keep
   // the board low but earn nothing, and without coins the shop is no help.
   bool danger = bot::tallest(codes) >= kDangerHeight;
-  auto pop = bot::bestPop(codes, noise, {}, danger ? 2 : kCoinGroup);
+  if (!plan_ || plan_->codes() != codes) plan_.emplace(codes);
+  auto pop = plan_->best(noise, danger ? 2 : kCoinGroup);
   bool popHelps = pop && bot::tallest(afterPop(codes, pop->cells)) < kDangerHeight;
   if (danger && !popHelps && tryProp(v)) return;
   if (pop && tapCells(scene, v, pop->cells, false)) return;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "host/desktop/bot_planner.h"
 
 namespace pobbly {
 
@@ -134,6 +135,8 @@ class Bot {
   std::vector<BotGame> games_;
 
   uint64_t nextAt_ = 0;  // no new decision before this frame
+  // The scored pops of the board last looked at, kept while its tiles stay the same.
+  std::optional<bot::PopPlan> plan_;
   struct Finger {
     bool down = false;
     bool onBoard = false;

@@ -50,18 +50,27 @@ double boardValue(const Codes& codes, const Weights& w) {
   return w.mobility * mobile - w.flatness * flat - w.danger * over * over;
 }
 
-std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise, const Weights& w, int minSize) {
+PopPlan::PopPlan(const Codes& codes, const Weights& w)
+    : codes_(codes), weights_(w), groups_(poppableGroups(codes)), values_(groups_.size()) {}
+
+std::optional<Choice> PopPlan::best(const std::vector<double>& noise, int minSize) {
   std::optional<Choice> best;
-  std::vector<Group> groups = poppableGroups(codes);
-  for (size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const Group& group = groups_[g];
     if (static_cast<int>(group.cells.size()) < minSize) continue;
-    double n = static_cast<double>(group.cells.size());
-    double value = w.points * n * n + boardValue(afterPop(codes, group.cells), w);
+    if (!values_[g]) {
+      double n = static_cast<double>(group.cells.size());
+      values_[g] = weights_.points * n * n + boardValue(afterPop(codes_, group.cells), weights_);
+    }
+    double value = *values_[g];
     if (g < noise.size()) value += 1e-3 * noise[g];
     if (!best || value > best->value) best = Choice{group.cells, value};
   }
   return best;
+}
+
+std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise, const Weights& w, int minSize) {
+  return PopPlan(codes, w).best(noise, minSize);
 }
 
 std::optional<Choice> bestBombCell(const Codes& codes, const Weights& w) {

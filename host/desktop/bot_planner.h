@@ -44,6 +44,23 @@ struct Choice {
 // `noise` in [0, 1) per group (of any size) breaks ties the same way for the same bot seed.
 std::optional<Choice> bestPop(const Codes& codes, const std::vector<double>& noise = {}, const Weights& w = {},
                               int minSize = 2);
+// The pops of one board, each group scored once when it is first asked for. The bot looks at
+// the same board many times while it waits for a group worth popping (the board changes only
+// when a row rises), so it keeps one of these until the tiles change.
+class PopPlan {
+ public:
+  explicit PopPlan(const Codes& codes, const Weights& w = {});
+  const Codes& codes() const { return codes_; }
+  // As bestPop on the plan's board.
+  std::optional<Choice> best(const std::vector<double>& noise, int minSize);
+
+ private:
+  Codes codes_;
+  Weights weights_;
+  std::vector<Group> groups_;
+  std::vector<std::optional<double>> values_;  // points plus boardValue after the pop, per group
+};
+
 // The tile whose bomb block leaves the best board.
 std::optional<Choice> bestBombCell(const Codes& codes, const Weights& w = {});
 

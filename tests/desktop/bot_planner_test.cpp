@@ -75,6 +75,26 @@ TEST(Planner, AMinimumSizeLeavesTheSmallerGroupsOut) {
   EXPECT_FALSE(bestPop(board({"11.3344."}), {}, {}, 5));
 }
 
+TEST(Planner, AKeptPlanChoosesAsAFreshSearchWhateverItWasAskedBefore) {
+  // Scores are kept per group as they are first needed: asking for fives first must not leave
+  // the pairs unscored or scored wrong when the next look takes any group, and the tie noise
+  // still decides between groups of equal worth.
+  Codes b = board({"3.......", "2.4.....", "11.22222", "44.55.66"});
+  PopPlan plan(b);
+  struct Ask {
+    std::vector<double> noise;
+    int minSize;
+  };
+  for (const Ask& a : {Ask{{}, 5}, Ask{{}, 2}, Ask{{0.9, 0, 0, 0, 0, 0}, 2}, Ask{{0, 0, 0, 0, 0, 0.9}, 2}, Ask{{}, 6},
+                       Ask{{0.5}, 5}}) {
+    auto kept = plan.best(a.noise, a.minSize), fresh = bestPop(b, a.noise, {}, a.minSize);
+    ASSERT_EQ(kept.has_value(), fresh.has_value()) << "min " << a.minSize;
+    if (!fresh) continue;
+    EXPECT_EQ(kept->cells, fresh->cells) << "min " << a.minSize;
+    EXPECT_EQ(kept->value, fresh->value) << "min " << a.minSize;
+  }
+}
+
 TEST(Planner, TheBombGoesWhereItLowersTheTallestColumnsAndIsTouchedOnItsCentre) {
   Codes b = board({
       "0.......",
