@@ -28,10 +28,13 @@
 // in WAL mode NORMAL does not sync on commit either; its one fsync on the committing
 // connection is the WAL header when the log starts again from the top after a checkpoint, and
 // that fsync (0.1 to several ms) would land on whichever frame flushed next. Every fsync
-// instead runs on the checkpoint thread, which has its own connection at synchronous=NORMAL:
-// a checkpoint syncs the WAL before copying its pages into the database and syncs the
-// database before the WAL may be reused, and when the log has begun again from the top the
-// thread syncs the WAL at once, standing in for the header sync the flush skipped.
+// instead runs on the checkpoint thread: before a checkpoint it syncs the WAL, the checkpoint
+// then copies the WAL's pages into the database on the thread's own connection (also at
+// synchronous=OFF), and right after it the thread syncs the database; when the log has begun
+// again from the top the thread syncs the WAL at once, standing in for the header sync the
+// flush skipped. The syncs run outside SQLite's checkpoint lock, so the lock is held only for
+// the copy: on a busy disk a sync may take seconds, and a lock held that long would keep the
+// flusher from copying the WAL itself (below) and let the log grow with every flush.
 //
 // The trade-off against power loss (never against process kills): commits since the last
 // checkpoint live in the page cache and may be lost, at most `checkpointFrames` frames or
@@ -263,12 +266,17 @@ class SqliteSettingsStore::Checkpointer {
       if (sync || reserve) openWal();
       if (sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
       if (reserve) reserveTo(want);
-      if (syncDb) syncDatabaseFile();
       if (due) {
+        // The WAL is synced before its pages are copied into the database; commits that land
+        // between the sync and the copy reach the database with their frames not yet synced,
+        // the same exposure as the flusher's own copy, closed by the database sync just after.
+        if (!sync) openWal();
+        if (!sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
         running_.store(true, std::memory_order_release);
         checkpoint();
         running_.store(false, std::memory_order_release);
       }
+      if (syncDb || due) syncDatabaseFile();
       lk.lock();
     }
   }
@@ -547,7 +555,7 @@ bool SqliteSettingsStore::openFile(std::string* error) {
   }
   sqlite3_extended_result_codes(checkpointDb, 1);
   sqlite3_wal_autocheckpoint(checkpointDb, 0);
-  query(checkpointDb, "PRAGMA synchronous = NORMAL");
+  query(checkpointDb, "PRAGMA synchronous = OFF");  // the thread syncs around the copy itself
   int pageSize = kPageSize;
   query(db_, "PRAGMA page_size", [&](sqlite3_stmt* st) { pageSize = sqlite3_column_int(st, 0); });
   checkpointer_ = std::make_unique<Checkpointer>(checkpointDb, file_ + "-wal", pageSize, options_);
