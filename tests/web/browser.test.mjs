@@ -148,7 +148,9 @@ const scoreShown = (s) => Number(findTag(s.scene, TAG_SCORE)?.shows ?? NaN);
 
 test("the page loads without a console error, draws, and taps pop groups (at a high pixel ratio, letterboxed)", async () => {
   // A landscape window at twice the pixels: the game fits its height, centred, backed by 2x pixels.
-  const {page, ctx, errors} = await openPage({viewport: {width: 900, height: 600}, scale: 2, finishedGuide: true});
+  // The fixed clock seeds the boards, so the groups tapped below are the same on every run.
+  const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`, viewport: {width: 900, height: 600}, scale: 2,
+                                              finishedGuide: true});
   const fit = await page.evaluate(() => {
     const c = document.getElementById("game"), r = c.getBoundingClientRect();
     return {w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height};
