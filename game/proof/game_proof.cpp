@@ -1,5 +1,6 @@
 #include "game/proof/game_proof.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
@@ -80,6 +81,9 @@ class Reader {
     for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(in_[at_++])) << (8 * i);
     float f;
     std::memcpy(&f, &bits, sizeof f);
+    // A touch point is a place on the screen: infinities and NaNs (never recorded) are refused,
+    // since the game would turn them into cells and they compare unequal to themselves.
+    if (!std::isfinite(f)) refuse(std::string(what) + " is not a finite number");
     return f;
   }
   std::string_view take(size_t n) {

@@ -3,7 +3,7 @@
 # corpus for a while. New inputs go to a scratch folder, so the corpus in the tree stays as is;
 # a finding is written to the build folder and fails the run.
 #   run_fuzz.sh BUILD_DIR [SECONDS] [TARGET] [extra libFuzzer options...]
-# TARGET is archive (the default), script, replay, particle or command_line. For a long run on
+# TARGET is archive (the default), script, replay, particle, command_line or proof. For a long run on
 # several cores add -fork=N (or -jobs=N -workers=N). POBBLY_FUZZ_BUILT=1 skips the build (the
 # test suite builds once, then runs the targets side by side).
 set -euo pipefail
@@ -24,7 +24,8 @@ case "$target" in
   replay) corpus="$here/corpus_replay"; options=(-max_len=8192 -dict="$here/json.dict") ;;
   particle) corpus="$here/corpus_particle"; options=(-max_len=8192 -dict="$here/plist.dict") ;;
   command_line) corpus="$here/corpus_command_line"; options=(-max_len=512 -dict="$here/command_line.dict") ;;
-  *) echo "run_fuzz.sh: unknown target '$target' (archive, script, replay, particle, command_line)" >&2; exit 2 ;;
+  proof) corpus="$here/corpus_proof"; options=(-max_len=8192) ;;
+  *) echo "run_fuzz.sh: unknown target '$target' (archive, script, replay, particle, command_line, proof)" >&2; exit 2 ;;
 esac
 
 if [[ "${POBBLY_FUZZ_BUILT:-}" != 1 ]]; then

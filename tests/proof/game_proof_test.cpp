@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -122,6 +123,8 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
   const std::string good = encodeProof(botGame().proof);
   GameProof endless = botGame().proof;
   endless.frames = 10ull * 3600 * 60;  // ten hours
+  GameProof notANumber = botGame().proof;
+  for (auto& in : notANumber.input) in.event.p.x = std::numeric_limits<float>::quiet_NaN();
   std::string noise(10 * 1024 * 1024, '\0');
   std::mt19937 rng(5);
   for (char& c : noise) c = static_cast<char>(rng());
@@ -140,6 +143,7 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
       {"inflating past its bound", compressed(std::string(2 * 1024 * 1024, 'a')), true},
       {"a game that never ends", encodeProof(endless), true},
       {"another format", compressed("XXXX and more"), false},
+      {"a touch at a place that is not a number", encodeProof(notANumber), false},
   };
   for (const Case& c : cases) {
     std::string error;
