@@ -83,10 +83,14 @@ GameProbe NewGameView::probe() const {
   p.waitingRow = waitingRowCodes();
   if (boardContainer) {
     p.boardPosition = boardContainer->position();
-    for (int i = 0; i < kCells; ++i)
-      if (grid[i]) p.tilesOnScreen[i] = boardContainer->position() + grid[i]->position();
+    for (int i = 0; i < kCells; ++i) p.tilesOnScreen[i] = tileOnScreen(i);
   }
   return p;
+}
+
+std::optional<Vec2> NewGameView::tileOnScreen(int cell) const {
+  if (!boardContainer || !grid[cell]) return std::nullopt;
+  return boardContainer->position() + grid[cell]->position();
 }
 
 Row NewGameView::waitingRowCodes() const {

@@ -122,6 +122,12 @@ class NewGameView : public BasicActivity,
 
   // --- read only: the state as the dump, the bot and tests see it ---
   GameProbe probe() const;
+  // The parts of the probe that a look each frame needs, without copying the rest: the
+  // counters of play, where one cell's tile is on the screen (nothing for an empty cell or
+  // while the board is not built) and the tile codes.
+  const PlayCounters& counters() const { return *this; }
+  std::optional<Vec2> tileOnScreen(int cell) const;
+  game::Codes codes() const;
   // The proof of this scene's game, from the game over on (tests, the bot's runs, the checker).
   const std::optional<GameProof>& finishedProof() const { return finishedProof_; }
   // The sprites on screen: a cell's tile, the waiting row's and the rising row's tiles (null
@@ -251,8 +257,7 @@ class NewGameView : public BasicActivity,
   std::shared_ptr<Sprite> makeTile(int code);
   // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
   void replaceTile(int c, int r, int code);
-  // The codes of the grid and of the waiting row, for the board's rules.
-  game::Codes codes() const;
+  // The codes of the waiting row, for the board's rules.
   game::Row waitingRowCodes() const;
 
   // --- the board's rules shown in sprites (board_binding.cpp) ---

@@ -88,9 +88,12 @@ Layer* layerIn(Scene& scene) {
 }
 NewGameView* gameIn(Scene& scene) { return layerIn<NewGameView>(scene); }
 
-// Whether a touch at the point would land on a button (menus take touches first).
+// Whether a touch at the point would land on a button (menus take touches first). A menu
+// shows only while every node above it is visible, so hidden subtrees are not searched.
 bool onAButton(const Node& node, Vec2 p) {
+  if (!node.isVisible()) return false;
   for (auto& c : node.children()) {
+    if (!c->isVisible()) continue;
     if (auto* m = dynamic_cast<Menu*>(c.get()); m && m->isEnabled() && m->isShownOnScreen() && m->itemAt(p))
       return true;
     if (onAButton(*c, p)) return true;
@@ -154,7 +157,7 @@ void Bot::act() {
     // when the finger lifts.
     if (finger_.onBoard && t == finger_.downAt + 1 && propPhase_ != PropPhase::Checking) {
       Scene* s = director_.currentScene();
-      if (NewGameView* v = s ? gameIn(*s) : nullptr; v && v->probe().groupSize >= 2) ++current_.pops;
+      if (NewGameView* v = s ? gameIn(*s) : nullptr; v && v->counters().groupSize >= 2) ++current_.pops;
     }
     if (t >= finger_.upAt) {
       director_.touchUp(1, finger_.at);
@@ -186,7 +189,7 @@ void Bot::act() {
     chestsPending_ = 0;
     chestCoinsPending_ = 0;
   }
-  switch (v->probe().gameState) {
+  switch (v->counters().gameState) {
     case Over:
       overStep(*scene, *v);
       break;
@@ -224,8 +227,8 @@ void Bot::menuStep(Scene& scene) {
 void Bot::overStep(Scene& scene, NewGameView& v) {
   if (!recorded_) {
     recorded_ = true;
-    current_.score = v.probe().finalScore;
-    current_.rises = v.probe().riseCount;
+    current_.score = v.counters().finalScore;
+    current_.rises = v.counters().riseCount;
     current_.gameSeconds = double(now() - gameStart_) / 60.0;
     current_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     games_.push_back(current_);
@@ -261,14 +264,14 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
     return;
   }
   // One look at the game serves until the bot touches something.
-  const GameProbe seen = v.probe();
+  const PlayCounters seen = v.counters();
   if (seen.fallingCount > 0 || seen.touchActive) return;
   if (int32_t step = stored(keys::kJiaocheng, 0); !guide::isComplete(step) && guideGameStep(scene, v, step)) return;
   if (t - gameStart_ >= kGameFrameLimit) {
     current_.cutShort = true;
     return;
   }
-  const Codes& codes = seen.codes;
+  const Codes codes = v.codes();
   if (propPhase_ == PropPhase::Aiming) {
     propPhase_ = PropPhase::None;
     if (seen.bombArmed == 1)
@@ -280,8 +283,8 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
         }
   }
 
-  std::vector<double> noise;
-  for (int i = 0; i < kCells / 2; ++i) noise.push_back(double(draw() % 1000) / 1000.0);
+  std::vector<double> noise(kCells / 2);
+  for (double& n : noise) n = double(draw() % 1000) / 1000.0;
   // Below the danger height the bot waits for groups that earn coins; pairs and threes keep
   // the board low but earn nothing, and without coins the shop is no help.
   bool danger = bot::tallest(codes) >= kDangerHeight;
@@ -318,7 +321,7 @@ bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
     case 1: {
       // The first pop: the group that leaves the best board.
       std::vector<double> even(kCells / 2, 0.5);
-      auto pop = bot::bestPop(v.probe().codes, even);
+      auto pop = bot::bestPop(v.codes(), even);
       bool tapped = pop && tapCells(scene, v, pop->cells, false);
       if (!tapped) nextAt_ = t + kLookAgain;
       return true;
@@ -327,8 +330,8 @@ bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
       return press(Bomb);
     case 3:
       // The bomb armed, a tile to blow up; disarmed (a touch beside the tiles), the button again.
-      if (v.probe().bombArmed == 1) {
-        auto cell = bot::bestBombCell(v.probe().codes);
+      if (v.counters().bombArmed == 1) {
+        auto cell = bot::bestBombCell(v.codes());
         return thinkThen(cell && tapCells(scene, v, cell->cells, true));
       }
       return press(Bomb);
@@ -354,7 +357,7 @@ bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
 bool Bot::tryProp(NewGameView& v) {
   // With the allowance spent the prop buttons are gone.
   if (stored(keys::kDaojv, keys::kDaojvDefault) <= 0) return false;
-  auto usable = [&](Prop p) { return propWorks_[p] && !(p == Ice && v.probe().frozen == 1); };
+  auto usable = [&](Prop p) { return propWorks_[p] && !(p == Ice && v.counters().frozen == 1); };
   auto owned = [&](Prop p) { return stored(offerFor(p).key, keys::kPropCountDefault); };
   for (Prop p : kDangerOrder) {
     if (!usable(p) || owned(p) <= 0) continue;
@@ -386,7 +389,7 @@ void Bot::pressProp(NewGameView& v, Prop p) {
 
 void Bot::checkProp(NewGameView& v) {
   if (propPhase_ == PropPhase::Arming) {
-    if (v.probe().bombArmed == 1) {
+    if (v.counters().bombArmed == 1) {
       propPhase_ = PropPhase::Aiming;
       nextAt_ = now() + between(kThinkMin, kThinkMax);
       return;
@@ -477,10 +480,8 @@ void Bot::touch(Vec2 at, bool onBoard) {
 void Bot::pressItem(MenuItem& item) { touch(worldCentreOf(item), false); }
 
 bool Bot::tapCells(Scene& scene, NewGameView& v, const std::vector<int>& cells, bool firstOnly) {
-  GameProbe probe = v.probe();
-  if (!probe.boardPosition) return false;
   for (int cell : cells) {
-    if (std::optional<Vec2> tile = probe.tilesOnScreen[cell]) {
+    if (std::optional<Vec2> tile = v.tileOnScreen(cell)) {
       Vec2 at = *tile;
       if (!onAButton(scene, at)) {
         touch(at, true);

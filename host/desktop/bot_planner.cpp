@@ -39,13 +39,44 @@ int tallest(const Codes& codes) {
   return *std::max_element(h.begin(), h.end());
 }
 
+int tilesInGroups(const Codes& codes) {
+  // Each group's tiles are counted as a fill reaches them (matching is the same relation from
+  // any tile of a group, so the order of the fill does not change which tiles it reaches),
+  // on a stack of cells instead of a list of them.
+  Marks seen{};
+  int stack[kCells];
+  int total = 0;
+  for (int start = 0; start < kCells; ++start) {
+    if (codes[start] == kEmpty || seen[start]) continue;
+    seen[start] = 1;
+    stack[0] = start;
+    int top = 1, size = 0;
+    while (top > 0) {
+      const int i = stack[--top];
+      ++size;
+      const int c = columnOf(i), r = rowOf(i), code = codes[i];
+      auto enter = [&](int j) {
+        if (codes[j] != kEmpty && !seen[j] && codesMatch(codes[j], code)) {
+          seen[j] = 1;
+          stack[top++] = j;
+        }
+      };
+      if (c >= 1) enter(i - kRows);
+      if (c <= kColumns - 2) enter(i + kRows);
+      if (r <= kRows - 2) enter(i + 1);
+      if (r >= 1) enter(i - 1);
+    }
+    if (size >= 2) total += size;
+  }
+  return total;
+}
+
 double boardValue(const Codes& codes, const Weights& w) {
   auto h = heights(codes);
   int top = *std::max_element(h.begin(), h.end());
   double flat = 0;
   for (int x : h) flat += double(x) * x;
-  int mobile = 0;
-  for (const Group& g : poppableGroups(codes)) mobile += static_cast<int>(g.cells.size());
+  int mobile = tilesInGroups(codes);
   int over = std::max(0, top - kSafeHeight);
   return w.mobility * mobile - w.flatness * flat - w.danger * over * over;
 }

@@ -20,6 +20,9 @@ struct Group {
 // Every group of two or more matching tiles, each once.
 std::vector<Group> poppableGroups(const Codes& codes);
 
+// How many tiles are in groups of two or more: the sum of the sizes of poppableGroups.
+int tilesInGroups(const Codes& codes);
+
 // Tiles in each column (columns never have holes once the falls are over).
 std::array<int, game::kColumns> heights(const Codes& codes);
 int tallest(const Codes& codes);

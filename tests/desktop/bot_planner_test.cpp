@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "game/board/rules/pop.h"
@@ -29,6 +30,33 @@ TEST(Planner, SeesEachGroupOfTwoOrMoreOnce) {
   // A boxed tile joins the plain tiles of its colour; the cells come in the fill's order.
   EXPECT_EQ(groups[0].cells, (std::vector<int>{cellIndex(0, 0), cellIndex(1, 0), cellIndex(0, 1)}));
   EXPECT_EQ(groups[1].cells, (std::vector<int>{cellIndex(3, 0), cellIndex(3, 1)}));
+}
+
+TEST(Planner, TheTilesInGroupsAreTheTilesOfTheGroupsItSees) {
+  // The count the board's value uses against the groups themselves, on boards of every code
+  // (frozen and boxed, boxed frozen) with holes, few colours for big groups and many for pairs.
+  std::mt19937 rng(17);
+  for (int n = 0; n < 400; ++n) {
+    const bool few = n % 2 == 0;
+    Codes b;
+    for (int& cell : b) {
+      if (rng() % 6 == 0)
+        cell = kEmpty;
+      else if (few)
+        cell = int(rng() % 2) + (rng() % 2 ? kBoxedOffset : 0) + (rng() % 4 == 0 ? kFrozenOffset : 0);
+      else
+        cell = int(rng() % kCodes);
+    }
+    int listed = 0;
+    for (const Group& g : poppableGroups(b)) listed += static_cast<int>(g.cells.size());
+    ASSERT_EQ(tilesInGroups(b), listed) << "board " << n;
+  }
+  Codes full;
+  full.fill(0);
+  for (int i = 0; i < kCells; i += 3) full[i] = kBoxedOffset;
+  EXPECT_EQ(tilesInGroups(full), kCells) << "one colour, boxed or not: one group of every tile";
+  EXPECT_EQ(tilesInGroups(emptyBoard()), 0);
+  EXPECT_EQ(tilesInGroups(board({"0505af.1"})), 0) << "a tile and its frozen code do not match";
 }
 
 TEST(Planner, APopUnboxesBoxedTilesAndTheTilesAboveFall) {
