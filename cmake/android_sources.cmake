@@ -19,11 +19,9 @@ function(pobbly_android_sources root out_var)
     ${root}/game/*.cpp
     ${root}/host/android/*.cpp)
   list(FILTER sources EXCLUDE REGEX
-    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding)\\.cpp$|.*/game/proof/proof_deflate\\.cpp$")
+    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client)\\.cpp$|.*/game/proof/proof_deflate\\.cpp$")
   list(APPEND sources
-    ${root}/engine/backend/gles2/gles2_renderer.cpp
-    # The portable percent-encoding (the browser build's, which has no libcurl either).
-    ${root}/engine/backend/web/web_url_encoding.cpp)
+    ${root}/engine/backend/gles2/gles2_renderer.cpp)
   list(SORT sources)
   set(${out_var} ${sources} PARENT_SCOPE)
 endfunction()

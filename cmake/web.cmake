@@ -23,7 +23,7 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -ffp-contra
 file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
   engine/core/*.cpp engine/render/*.cpp engine/ui/*.cpp engine/services/*.cpp engine/backend/web/*.cpp)
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-  ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/url_encoding|services/jni_[^/]*)\\.cpp$")
+  ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/jni_[^/]*)\\.cpp$")
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 # No zlib or OpenSSL here: the proof's stand-in, and no proofs sent.

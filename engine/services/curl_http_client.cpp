@@ -1,6 +1,7 @@
 #include "engine/services/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <map>
 #include <memory>
@@ -8,18 +9,85 @@
 
 namespace pobbly {
 
+// The libcurl functions the client calls, looked up in the library opened at run time. The
+// types are those the header declares.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_wakeup) multi_wakeup;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
 namespace {
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+template <class F>
+bool lookUp(void* library, const char* name, F& f, std::string& missing) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  if (!f && missing.empty()) missing = name;
+  return f != nullptr;
 }
 
-CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
+// Opens the library once per process and name and keeps it open (libcurl and its TLS library
+// are not made to be unloaded); libcurl's global set-up runs once, on the first worker that
+// opens it. Returns null and says why when the library or one of its functions is missing.
+const CurlApi* openCurl(const std::string& library, std::string& why) {
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::unique_ptr<CurlApi>, std::string>> opened;
+  std::lock_guard lock(mutex);
+  auto it = opened.find(library);
+  if (it == opened.end()) {
+    auto api = std::make_unique<CurlApi>();
+    std::string failure;
+    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      std::string missing;
+      auto& a = *api;
+      bool all = lookUp(handle, "curl_global_init", a.global_init, missing) &
+                 lookUp(handle, "curl_multi_init", a.multi_init, missing) &
+                 lookUp(handle, "curl_multi_cleanup", a.multi_cleanup, missing) &
+                 lookUp(handle, "curl_multi_wakeup", a.multi_wakeup, missing) &
+                 lookUp(handle, "curl_multi_add_handle", a.multi_add_handle, missing) &
+                 lookUp(handle, "curl_multi_remove_handle", a.multi_remove_handle, missing) &
+                 lookUp(handle, "curl_multi_perform", a.multi_perform, missing) &
+                 lookUp(handle, "curl_multi_info_read", a.multi_info_read, missing) &
+                 lookUp(handle, "curl_multi_poll", a.multi_poll, missing) &
+                 lookUp(handle, "curl_easy_init", a.easy_init, missing) &
+                 lookUp(handle, "curl_easy_cleanup", a.easy_cleanup, missing) &
+                 lookUp(handle, "curl_easy_setopt", a.easy_setopt, missing) &
+                 lookUp(handle, "curl_easy_getinfo", a.easy_getinfo, missing) &
+                 lookUp(handle, "curl_easy_strerror", a.easy_strerror, missing) &
+                 lookUp(handle, "curl_slist_append", a.slist_append, missing) &
+                 lookUp(handle, "curl_slist_free_all", a.slist_free_all, missing);
+      if (!all)
+        failure = library + " has no " + missing;
+      else if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        failure = library + " cannot be set up";
+    } else {
+      const char* error = dlerror();
+      failure = "cannot open " + library + (error ? std::string(": ") + error : std::string());
+    }
+    if (!failure.empty()) api.reset();
+    it = opened.emplace(library, std::make_pair(std::move(api), std::move(failure))).first;
+  }
+  why = it->second.second;
+  return it->second.first.get();
+}
 
 }  // namespace
 
 struct CurlHttpClient::Transfer {
+  const CurlApi& curl;
   uint64_t id = 0;
   CURL* easy = nullptr;
   std::string body;
@@ -28,9 +96,10 @@ struct CurlHttpClient::Transfer {
   size_t maxBody = 0;
   bool overflow = false;
 
+  explicit Transfer(const CurlApi& api) : curl(api) {}
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) curl.easy_cleanup(easy);
+    if (headers) curl.slist_free_all(headers);
   }
 
   static size_t write(char* data, size_t size, size_t count, void* self) {
@@ -45,36 +114,39 @@ struct CurlHttpClient::Transfer {
   }
 };
 
-CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) {
-  initCurlOnce();
-  multi_ = curl_multi_init();
-  worker_ = std::thread([this] { run(); });
-}
+CurlHttpClient::CurlHttpClient(HttpLimits limits, std::string library)
+    : limits_(limits), library_(std::move(library)) {}
 
 CurlHttpClient::~CurlHttpClient() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    wakeLocked();
   }
-  wake();
   if (worker_.joinable()) worker_.join();
-  curl_multi_cleanup(multiOf(multi_));
 }
 
-void CurlHttpClient::wake() { curl_multi_wakeup(multiOf(multi_)); }
+void CurlHttpClient::wakeLocked() {
+  if (multi_) api_->multi_wakeup(static_cast<CURLM*>(multi_));
+  idle_.notify_one();
+}
 
 void CurlHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   HttpRequest copy{request.url, {}, request.body};
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
-  std::lock_guard lock(mutex_);
-  if (!isHttpUrl(copy.url)) {
-    HttpResponse r;
-    r.error = "the URL is not http:// or https://";
-    finished_.emplace_back(id, std::move(r));
-    return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!isHttpUrl(copy.url)) {
+      HttpResponse r;
+      r.error = "the URL is not http:// or https://";
+      finished_.emplace_back(id, std::move(r));
+      return;
+    }
+    toStart_.emplace_back(id, std::move(copy));
+    wakeLocked();
   }
-  toStart_.emplace_back(id, std::move(copy));
-  curl_multi_wakeup(multiOf(multi_));
+  // The worker, and libcurl with it, starts with the first transfer.
+  if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
 }
 
 void CurlHttpClient::pump() {
@@ -84,7 +156,7 @@ void CurlHttpClient::pump() {
     std::lock_guard lock(mutex_);
     if (!dropped.empty()) {
       toCancel_.insert(toCancel_.end(), dropped.begin(), dropped.end());
-      curl_multi_wakeup(multiOf(multi_));
+      wakeLocked();
     }
     done.swap(finished_);
   }
@@ -101,8 +173,36 @@ size_t CurlHttpClient::readyReplies() const {
   return finished_.size();
 }
 
+void CurlHttpClient::failEveryRequest(const std::string& why) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    for (auto& [id, request] : toStart_) {
+      HttpResponse r;
+      r.error = why;
+      finished_.emplace_back(id, std::move(r));
+    }
+    toStart_.clear();
+    toCancel_.clear();
+    if (stopping_) return;
+    idle_.wait(lock);
+  }
+}
+
 void CurlHttpClient::run() {
-  CURLM* multi = multiOf(multi_);
+  std::string why;
+  const CurlApi* api = openCurl(library_, why);
+  CURLM* multi = api ? api->multi_init() : nullptr;
+  if (!multi) {
+    failEveryRequest(api ? "libcurl cannot start a transfer" : why);
+    return;
+  }
+  const CurlApi& curl = *api;
+  {
+    // From here on send, pump and the destructor wake the worker through libcurl.
+    std::lock_guard lock(mutex_);
+    api_ = api;
+    multi_ = multi;
+  }
   std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
   for (;;) {
     std::vector<std::pair<uint64_t, HttpRequest>> start;
@@ -114,32 +214,32 @@ void CurlHttpClient::run() {
       cancel.swap(toCancel_);
     }
     for (auto& [id, request] : start) {
-      auto t = std::make_unique<Transfer>();
+      auto t = std::make_unique<Transfer>(curl);
       t->id = id;
       t->maxBody = limits_.maxBodyBytes;
-      t->easy = curl_easy_init();
+      t->easy = curl.easy_init();
       CURL* e = t->easy;
-      curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+      curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
       if (request.body.empty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
       } else {
         t->posted = std::move(request.body);
-        t->headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->posted.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->posted.size()));
+        t->headers = curl.slist_append(nullptr, "Content-Type: application/octet-stream");
+        curl.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, t->posted.data());
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->posted.size()));
       }
-      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+      curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+      curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+      curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
       // A declared length over the bound fails before the body is read.
-      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-      curl_easy_setopt(e, CURLOPT_USERAGENT, "pobbly");
-      curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-      curl_multi_add_handle(multi, e);
+      curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+      curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+      curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+      curl.easy_setopt(e, CURLOPT_USERAGENT, "pobbly");
+      curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
+      curl.multi_add_handle(multi, e);
       transfers.emplace(id, std::move(t));
     }
 
@@ -147,25 +247,25 @@ void CurlHttpClient::run() {
     for (uint64_t id : cancel) {
       auto it = transfers.find(id);
       if (it == transfers.end()) continue;
-      curl_multi_remove_handle(multi, it->second->easy);
+      curl.multi_remove_handle(multi, it->second->easy);
       transfers.erase(it);
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl.multi_perform(multi, &running);
     int left = 0;
     std::vector<std::pair<uint64_t, HttpResponse>> done;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       const CURLcode result = msg->data.result;
       HttpResponse r;
-      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+      curl.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
       if (t->overflow || result == CURLE_FILESIZE_EXCEEDED) {
         r.error = "the reply body is over " + std::to_string(limits_.maxBodyBytes) + " bytes";
       } else if (result != CURLE_OK) {
         // curl's text of the code names the kind of failure, never the URL or its query.
-        r.error = curl_easy_strerror(result);
+        r.error = curl.easy_strerror(result);
       } else if (r.status < 200 || r.status > 299) {
         r.error = "HTTP status " + std::to_string(r.status);
       } else {
@@ -173,7 +273,7 @@ void CurlHttpClient::run() {
       }
       r.body = std::move(t->body);
       done.emplace_back(t->id, std::move(r));
-      curl_multi_remove_handle(multi, t->easy);
+      curl.multi_remove_handle(multi, t->easy);
       transfers.erase(t->id);
     }
     {
@@ -183,9 +283,15 @@ void CurlHttpClient::run() {
     }
     // Sleeps until a socket is ready, curl's next time-out, or a wake-up from send, pump or
     // the destructor.
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
-  for (auto& [id, t] : transfers) curl_multi_remove_handle(multi, t->easy);
+  for (auto& [id, t] : transfers) curl.multi_remove_handle(multi, t->easy);
+  transfers.clear();
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = nullptr;
+  }
+  curl.multi_cleanup(multi);
 }
 
 }  // namespace pobbly

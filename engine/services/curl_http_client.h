@@ -1,10 +1,16 @@
 // The desktop's HTTP client on libcurl's multi interface. One worker thread runs every transfer
 // (name resolution included), so nothing blocks the game's thread; finished transfers wait in a
-// queue until the director's pump hands them to their callbacks on the main thread.
+// queue until the director's pump hands them to their callbacks on the main thread. libcurl (and
+// the TLS, Kerberos, LDAP and other libraries it brings) is not linked into the program: the
+// worker starts with the first transfer and opens it then, so a program that has sent nothing
+// yet has loaded none of it (the start of the game sends nothing). If it cannot be opened, every
+// request fails with the reason.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,9 +18,15 @@
 
 namespace pobbly {
 
+struct CurlApi;  // the libcurl functions, looked up at run time
+
 class CurlHttpClient : public HttpClient {
  public:
-  explicit CurlHttpClient(HttpLimits limits = {});
+  // libcurl's library name, opened at run time.
+  static constexpr const char* kLibrary = "libcurl.so.4";
+
+  // `library` names the libcurl to open (tests: one that is not there).
+  explicit CurlHttpClient(HttpLimits limits = {}, std::string library = kLibrary);
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -34,9 +46,13 @@ class CurlHttpClient : public HttpClient {
  private:
   struct Transfer;
   void run();
-  void wake();
+  // Fails every request while libcurl cannot be had, until the client goes.
+  void failEveryRequest(const std::string& why);
+  // Wakes the worker, in its poll or (without libcurl) its wait; mutex_ held.
+  void wakeLocked();
 
   HttpLimits limits_;
+  std::string library_;
   HttpRequestBook book_;  // main thread only
 
   // Shared with the worker, under mutex_.
@@ -46,8 +62,10 @@ class CurlHttpClient : public HttpClient {
   std::vector<std::pair<uint64_t, HttpResponse>> finished_;
   size_t active_ = 0;
   bool stopping_ = false;
+  std::condition_variable idle_;  // the worker's wait when libcurl cannot be had
+  const CurlApi* api_ = nullptr;      // set by the worker once libcurl is open
+  void* multi_ = nullptr;         // CURLM*, the worker's (and curl_multi_wakeup's from any thread)
 
-  void* multi_ = nullptr;  // CURLM*, used by the worker (and curl_multi_wakeup from any thread)
   std::thread worker_;
 };
 

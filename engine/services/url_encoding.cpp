@@ -1,19 +1,23 @@
+// Percent-encoding of a query value, the same in every build: letters, digits, "-", ".", "_"
+// and "~" kept, every other byte as %XX in capitals (what libcurl's curl_easy_escape gives).
 #include "engine/services/url_encoding.h"
-
-#include <curl/curl.h>
-
-#include <climits>
 
 namespace pobbly {
 
 std::string percentEncode(std::string_view value) {
-  if (value.empty()) return {};
-  if (value.size() > INT_MAX / 3) return {};
-  // libcurl has ignored the handle argument since 7.82; none is made for it.
-  char* encoded = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-  if (!encoded) return {};
-  std::string out(encoded);
-  curl_free(encoded);
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
   return out;
 }
 

@@ -219,6 +219,24 @@ TEST(CurlHttpClient, DestroyingTheClientWithTransfersInFlightEndsThem) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
+// libcurl is opened by the worker: a library that cannot be opened fails each request, those
+// sent before the worker tried and those after, with the reason, and the client still ends.
+TEST(CurlHttpClient, WithoutItsLibraryEveryRequestFailsWithTheReason) {
+  test::TestWorld w;
+  auto owner = w.runLayer();
+  CurlHttpClient client({}, "libcurl-not-here.so.4");
+  Replies replies;
+  client.send({"http://127.0.0.1:9/early", "GET INFO"}, owner, replies.callback());
+  ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == 1; }));
+  client.send({"http://127.0.0.1:9/late", "GET INFO"}, owner, replies.callback());
+  ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == 2; }));
+  for (const HttpResponse& r : replies.got) {
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_NE(r.error.find("cannot open libcurl-not-here.so.4"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(client.inFlight(), 0u);
+}
+
 TEST(UrlEncoding, ValuesArePercentEncodedAsUtf8BytesKeepingUnreservedCharacters) {
   EXPECT_EQ(percentEncode("Ann Lee & Co"), "Ann%20Lee%20%26%20Co");
   EXPECT_EQ(percentEncode("小明"), "%E5%B0%8F%E6%98%8E");
