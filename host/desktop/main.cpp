@@ -39,6 +39,9 @@ bool hasDisplay() {
 
 int runWindowed(const CommandLine& cl) {
   catchQuitSignals();
+  // SDL's video starts before the world's threads (the settings store's, audio's): see
+  // SdlVideoHold. A failure here is the window's to report, after the world's own errors.
+  SdlVideoHold video;
   std::string error;
   int code = 0;
   auto session = RunSession::open(cl, error, code);

@@ -25,15 +25,23 @@ constexpr double kUploadAheadMargin = 0.008;
 
 }  // namespace
 
-SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
-    : director_(director), options_(std::move(options)) {
+SdlVideoHold::SdlVideoHold() {
   // SIGINT and SIGTERM are the host's to handle (quitRequested), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = SDL_GetError();
+  ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!ok_) error_ = SDL_GetError();
+}
+
+SdlVideoHold::~SdlVideoHold() {
+  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
+    : director_(director), options_(std::move(options)), video_(std::make_unique<SdlVideoHold>()) {
+  if (!video_->ok()) {
+    error_ = video_->error();
     return;
   }
-  videoInit_ = true;
   // Touches reach the game as touches and clicks as the mouse finger, never both for one press.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
@@ -104,7 +112,7 @@ SdlBackend::~SdlBackend() {
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
-  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  video_.reset();
 }
 
 void SdlBackend::screenshotEvery(double seconds, std::string pathPattern) {

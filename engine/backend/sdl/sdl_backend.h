@@ -34,6 +34,25 @@ struct SdlBackendOptions {
   std::function<void(Renderer&, Size design)> pausedOverlay;
 };
 
+// SDL's video and event subsystems, started as the backend starts them (SDL's own signal
+// handlers left out) and stopped when this goes; SDL counts the starts, so a backend made while
+// one is held shares them. A host takes one before it starts any thread: SDL's video start opens
+// the X input method, which reads the locale's compose table a character at a time, and once a
+// second thread runs each of those reads takes the stream's lock (about 5 ms more).
+class SdlVideoHold {
+ public:
+  SdlVideoHold();
+  ~SdlVideoHold();
+  SdlVideoHold(const SdlVideoHold&) = delete;
+  SdlVideoHold& operator=(const SdlVideoHold&) = delete;
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  std::string error_;
+};
+
 class SdlBackend {
  public:
   static constexpr int kMouseTouchId = 0;  // fingers get ids from 1
@@ -92,7 +111,7 @@ class SdlBackend {
   Director& director_;
   SdlBackendOptions options_;
   std::string error_;
-  bool videoInit_ = false;
+  std::unique_ptr<SdlVideoHold> video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
