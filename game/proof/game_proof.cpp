@@ -13,7 +13,7 @@ using Kind = Director::InputEvent::Kind;
 
 namespace {
 
-constexpr std::string_view kMagic = "PBP1";
+constexpr std::string_view kMagic = "PBP";
 constexpr int kLastKind = Kind::ReplaceText;
 
 bool isTouch(Kind k) { return k == Kind::Down || k == Kind::Move || k == Kind::Up || k == Kind::Cancel; }
@@ -49,6 +49,11 @@ class Writer {
 };
 
 [[noreturn]] void refuse(const std::string& why) { throw std::runtime_error(why); }
+
+// A proof of a format this reader does not know.
+struct UnknownVersion : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class Reader {
  public:
@@ -102,6 +107,7 @@ class Reader {
 std::string raw(const GameProof& p) {
   Writer w;
   w.raw(kMagic);
+  w.number(kProofVersion);
   w.number(zigzag(p.finalScore));
   w.number(p.frames);
   w.number(p.settings.size());
@@ -142,6 +148,10 @@ std::string raw(const GameProof& p) {
 GameProof parse(std::string_view bytes, const ProofBounds& b) {
   Reader r(bytes);
   if (r.take(kMagic.size()) != kMagic) refuse("not a game proof");
+  // The version first: the fields after it are those of the version.
+  if (uint64_t version = r.number("the format's version"); version != kProofVersion)
+    throw UnknownVersion("the proof's format is version " + std::to_string(version) + "; this reader reads version " +
+                         std::to_string(kProofVersion));
   GameProof p;
   int64_t score = unzigzag(r.number("the final score"));
   if (score < 0 || score > INT32_MAX) refuse("the final score is out of range");
@@ -231,29 +241,27 @@ std::optional<int64_t> GameProof::startClock() const {
 std::string encodeProof(const GameProof& proof) { return deflateProofBytes(raw(proof)); }
 
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
-                                     bool* tooLarge) {
-  if (tooLarge) *tooLarge = false;
-  auto over = [&](std::string why) {
-    if (tooLarge) *tooLarge = true;
-    error = std::move(why);
+                                     ProofRefusal* refusal) {
+  auto refused = [&](ProofRefusal why, std::string what) {
+    if (refusal) *refusal = why;
+    error = std::move(what);
     return std::nullopt;
   };
   if (bytes.size() > bounds.maxCompressedBytes)
-    return over("the proof has " + std::to_string(bytes.size()) + " bytes, over " +
-                std::to_string(bounds.maxCompressedBytes));
-  std::string inflated;
+    return refused(ProofRefusal::OverBound, "the proof has " + std::to_string(bytes.size()) + " bytes, over " +
+                                                std::to_string(bounds.maxCompressedBytes));
+  std::string inflated, why;
   bool inflatesTooFar = false;
-  if (!inflateProofBytes(bytes, bounds.maxBytes, inflated, error, inflatesTooFar)) {
-    if (inflatesTooFar) return over(error);
-    return std::nullopt;
-  }
+  if (!inflateProofBytes(bytes, bounds.maxBytes, inflated, why, inflatesTooFar))
+    return refused(inflatesTooFar ? ProofRefusal::OverBound : ProofRefusal::Malformed, std::move(why));
   try {
     return parse(inflated, bounds);
   } catch (const std::length_error& e) {
-    return over(e.what());
+    return refused(ProofRefusal::OverBound, e.what());
+  } catch (const UnknownVersion& e) {
+    return refused(ProofRefusal::UnknownVersion, e.what());
   } catch (const std::exception& e) {
-    error = e.what();
-    return std::nullopt;
+    return refused(ProofRefusal::Malformed, e.what());
   }
 }
 

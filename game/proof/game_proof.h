@@ -5,7 +5,11 @@
 //
 // Frames count from the scene's creation (frame 0: the step that made it). A clock change
 // keeps the value of the reading-th reading within its frame and the later ones, as replays
-// keep theirs. On the wire the proof is a small binary form compressed with zlib.
+// keep theirs. On the wire the proof is a small binary form compressed with zlib: "PBP", the
+// format's version (a variable-length number, kProofVersion for what encodeProof writes), then
+// the fields of that version: the final score, the frame of the game over, the settings, the
+// clock changes and the input events, each list after its count. A reader refuses a version
+// it does not know before it reads anything else.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +75,9 @@ struct GameProof {
   bool operator==(const GameProof&) const = default;
 };
 
+// The version of the proof's format that encodeProof writes and decodeProof reads.
+inline constexpr uint64_t kProofVersion = 1;
+
 // What a proof may hold; a proof over any bound is refused as it is read.
 struct ProofBounds {
   size_t maxCompressedBytes = 64 * 1024;
@@ -83,10 +90,17 @@ struct ProofBounds {
 
 // The compressed bytes that go to the rank server.
 std::string encodeProof(const GameProof& proof);
+// Why a proof was refused as it was read.
+enum class ProofRefusal {
+  Malformed,       // it does not read as a proof
+  OverBound,       // over a size, length or count bound
+  UnknownVersion,  // a version of the format other than kProofVersion
+};
+
 // Reads compressed bytes back, every field checked against the bounds; on failure `error` says
-// what was wrong and *tooLarge tells a proof over a bound from a malformed one.
+// what was wrong and *refusal which kind of refusal it is.
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
-                                     bool* tooLarge = nullptr);
+                                     ProofRefusal* refusal = nullptr);
 
 // The lowercase hex SHA-256 of the bytes: what the proof's signature covers.
 std::string sha256Hex(std::string_view bytes);

@@ -69,8 +69,6 @@ bool parseCount(std::string_view text, size_t& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The file under `root` that a /play/ path names, when it is one: no segment may climb out and
-// the resolved file must still lie inside the root.
 // "~~~~~~{"status":"verified"}", or "unverified" with the reason.
 std::string verdictReply(ProofResult result) {
   nlohmann::json j;
@@ -81,6 +79,21 @@ std::string verdictReply(ProofResult result) {
   return std::string(kMarker) + j.dump();
 }
 
+// What a proof refused as it was read counts as.
+ProofResult refusalResult(pobbly::ProofRefusal refusal) {
+  switch (refusal) {
+    case pobbly::ProofRefusal::OverBound:
+      return ProofResult::TooLarge;
+    case pobbly::ProofRefusal::UnknownVersion:
+      return ProofResult::UnknownVersion;
+    case pobbly::ProofRefusal::Malformed:
+      break;
+  }
+  return ProofResult::Malformed;
+}
+
+// The file under `root` that a /play/ path names, when it is one: no segment may climb out and
+// the resolved file must still lie inside the root.
 std::optional<fs::path> webFile(const std::string& root, std::string_view path) {
   std::string_view rest = path.substr(std::string_view("/play").size());
   if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
@@ -295,10 +308,10 @@ class Session : public std::enable_shared_from_this<Session> {
     record_.time = r.time;
     if (checked.status != Status::Ok) return reply(Endpoint::Proof, checked.status, statusReply(checked.status));
     std::string error;
-    bool tooLarge = false;
-    std::optional<pobbly::GameProof> proof = pobbly::decodeProof(body, pobbly::ProofBounds{}, error, &tooLarge);
+    pobbly::ProofRefusal refusal = pobbly::ProofRefusal::Malformed;
+    std::optional<pobbly::GameProof> proof = pobbly::decodeProof(body, pobbly::ProofBounds{}, error, &refusal);
     if (!proof) {
-      services_.metrics.recordProof(tooLarge ? ProofResult::TooLarge : ProofResult::Malformed, 0);
+      services_.metrics.recordProof(refusalResult(refusal), 0);
       return reply(Endpoint::Proof, Status::BadProof,
                    std::string(kMarker) + nlohmann::json{{"status", word(Status::BadProof)}, {"reason", error}}.dump(
                                               -1, ' ', false, nlohmann::json::error_handler_t::replace));

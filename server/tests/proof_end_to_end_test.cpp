@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/proof/game_proof.h"
+#include "game/proof/proof_deflate.h"
 #include "server/tests/board_fixture.h"
 #include "tests/support/bot_games.h"
 
@@ -143,15 +144,23 @@ TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsCha
   const std::string imei = deviceId(device++);
   GameProof endless = original;
   endless.frames = 10ull * 3600 * 60;
+  // The game's proof as a later version of the format would begin it.
+  std::string inflated, why;
+  bool tooFar = false;
+  ASSERT_TRUE(pobbly::inflateProofBytes(sent, 1 << 20, inflated, why, tooFar)) << why;
+  const std::string later = pobbly::deflateProofBytes(
+      "PBP" + std::string(1, static_cast<char>(pobbly::kProofVersion + 1)) + inflated.substr(4));
   struct Refusal {
     const char* what;
     std::string bytes;
     int status;
+    std::string reason;  // part of the answer's reason, when it has one
   };
   const Refusal refusals[] = {
-      {"10 MB", std::string(10 * 1024 * 1024, 'x'), 413},
-      {"truncated", sent.substr(0, sent.size() / 2), 400},
-      {"never ending", pobbly::encodeProof(endless), 400},
+      {"10 MB", std::string(10 * 1024 * 1024, 'x'), 413, ""},
+      {"truncated", sent.substr(0, sent.size() / 2), 400, "not whole"},
+      {"never ending", pobbly::encodeProof(endless), 400, "frames, over"},
+      {"of a later version", later, 400, "format is version " + std::to_string(pobbly::kProofVersion + 1)},
   };
   auto before = topEntries(client);
   for (const Refusal& r : refusals) {
@@ -159,10 +168,15 @@ TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsCha
     HttpReply reply = client.post(proofTarget(server.key(), imei, now(), r.bytes), r.bytes);
     EXPECT_EQ(reply.status, r.status) << r.what << ": " << reply.body;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << r.what;
+    if (r.status != 400) continue;
+    nlohmann::json answer = jsonAfterMarker(reply.body);
+    EXPECT_EQ(answer["status"], "bad_proof") << r.what;
+    EXPECT_NE(answer.value("reason", "").find(r.reason), std::string::npos) << r.what << ": " << reply.body;
   }
   EXPECT_EQ(topEntries(client), before);
   EXPECT_EQ(proofCount(client, "too_large"), 2u);
   EXPECT_EQ(proofCount(client, "malformed"), 1u);
+  EXPECT_EQ(proofCount(client, "unknown_version"), 1u);
   EXPECT_EQ(proofCount(client, "verified"), 1u);
 
   // The signature covers the proof's bytes and the key; the same request twice is a replay.

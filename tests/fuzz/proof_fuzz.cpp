@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bounds.maxInputs = 2000;
   bounds.maxClockChanges = 2000;
   std::string error;
-  bool tooLarge = false;
-  auto proof = decodeProof(deflateProofBytes(raw), bounds, error, &tooLarge);
+  auto proof = decodeProof(deflateProofBytes(raw), bounds, error);
   if (!proof) {
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;

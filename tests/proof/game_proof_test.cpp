@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "game/proof/proof_check.h"
+#include "game/proof/proof_deflate.h"
 #include "game/store/keys.h"
 #include "tests/support/bot_games.h"
 
@@ -128,30 +129,45 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
   std::string noise(10 * 1024 * 1024, '\0');
   std::mt19937 rng(5);
   for (char& c : noise) c = static_cast<char>(rng());
+  // The inflated form of a good proof, with its version changed.
+  std::string inflated, why;
+  bool tooFar = false;
+  ASSERT_TRUE(inflateProofBytes(good, 1 << 20, inflated, why, tooFar)) << why;
+  ASSERT_EQ(inflated.substr(0, 4), std::string("PBP") + static_cast<char>(kProofVersion));
+  auto withVersion = [&](std::string version) { return compressed("PBP" + version + inflated.substr(4)); };
+  using R = ProofRefusal;
   struct Case {
     const char* what;
     std::string bytes;
-    bool tooLarge;
+    ProofRefusal refusal;
   };
   const Case cases[] = {
-      {"truncated", good.substr(0, good.size() / 2), false},
-      {"cut by one byte", good.substr(0, good.size() - 1), false},
-      {"bytes after its end", good + "x", false},
-      {"not zlib", "PBP1 plain text", false},
-      {"empty", "", false},
-      {"10 MB", noise, true},
-      {"inflating past its bound", compressed(std::string(2 * 1024 * 1024, 'a')), true},
-      {"a game that never ends", encodeProof(endless), true},
-      {"another format", compressed("XXXX and more"), false},
-      {"a touch at a place that is not a number", encodeProof(notANumber), false},
+      {"truncated", good.substr(0, good.size() / 2), R::Malformed},
+      {"cut by one byte", good.substr(0, good.size() - 1), R::Malformed},
+      {"bytes after its end", good + "x", R::Malformed},
+      {"not zlib", "PBP1 plain text", R::Malformed},
+      {"empty", "", R::Malformed},
+      {"10 MB", noise, R::OverBound},
+      {"inflating past its bound", compressed(std::string(2 * 1024 * 1024, 'a')), R::OverBound},
+      {"a game that never ends", encodeProof(endless), R::OverBound},
+      {"another format", compressed("XXXX and more"), R::Malformed},
+      {"a touch at a place that is not a number", encodeProof(notANumber), R::Malformed},
+      {"the next version", withVersion({static_cast<char>(kProofVersion + 1)}), R::UnknownVersion},
+      {"version 0", withVersion({'\0'}), R::UnknownVersion},
+      {"a version of two bytes", withVersion("\x81\x01"), R::UnknownVersion},
+      {"the version cut short", compressed("PBP\x81"), R::Malformed},
   };
   for (const Case& c : cases) {
     std::string error;
-    bool tooLarge = !c.tooLarge;
-    EXPECT_FALSE(decodeProof(c.bytes, {}, error, &tooLarge)) << c.what;
-    EXPECT_EQ(tooLarge, c.tooLarge) << c.what << ": " << error;
+    ProofRefusal refusal = c.refusal == R::Malformed ? R::OverBound : R::Malformed;
+    EXPECT_FALSE(decodeProof(c.bytes, {}, error, &refusal)) << c.what;
+    EXPECT_EQ(refusal, c.refusal) << c.what << ": " << error;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+  std::string error;
+  decodeProof(withVersion({static_cast<char>(kProofVersion + 1)}), {}, error);
+  EXPECT_EQ(error, "the proof's format is version " + std::to_string(kProofVersion + 1) +
+                       "; this reader reads version " + std::to_string(kProofVersion));
 }
 
 // A proof the release build recorded plays to the same end in this build, whatever its compiler
