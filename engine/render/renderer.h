@@ -41,6 +41,27 @@ struct PixelClip {
 };
 PixelClip clipToPixels(const Rect& clip, Size design, int pixelWidth, int pixelHeight);
 
+// The clip a renderer keeps from setClip until the next one; each renderer applies it through its
+// own API, to the size of what it is drawing into.
+struct ClipState {
+  bool on = false;
+  bool empty = false;  // a clip of no pixels: draw nothing
+  Rect rect;
+  void set(const Rect* clip) {
+    on = clip != nullptr;
+    if (clip) rect = *clip;
+  }
+};
+
+// The pixel size of the target texture `target` in a renderer's table of textures (records with
+// width and height), or the output's when drawing into the output or the texture is gone.
+template <class TextureTable>
+void targetSizeIn(const TextureTable& textures, TextureHandle target, int outputW, int outputH, int& w, int& h) {
+  auto it = target ? textures.find(target) : textures.end();
+  w = it != textures.end() ? it->second.width : outputW;
+  h = it != textures.end() ? it->second.height : outputH;
+}
+
 class Renderer {
  public:
   virtual ~Renderer() = default;

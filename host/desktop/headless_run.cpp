@@ -86,7 +86,9 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
                             [&](const std::string& path) { return stepper.shot(path); }});
     runner->applyPrelude();
   } else if (cl.autoplay) {
-    bot = std::make_unique<Bot>(d, *session.settableClock(), BotOptions{cl.games, cl.seed, cl.skipGuide});
+    bot = std::make_unique<Bot>(
+        d, *session.settableClock(),
+        BotOptions{.games = cl.games, .seed = cl.seed, .skipGuide = cl.skipGuide, .clockAt = std::nullopt});
     bot->onGameEnd([out](const BotGame& g) {
       std::fprintf(out, "%s\n", Bot::describe(g).c_str());
       std::fflush(out);

@@ -108,7 +108,8 @@ class BotRun {
     EXPECT_TRUE(session_) << error;
     Director& d = session_->director();
     // Plain games: the shop waits for the end of the first-play guide.
-    bot_ = std::make_unique<Bot>(d, *session_->settableClock(), BotOptions{games, seed, true});
+    bot_ = std::make_unique<Bot>(d, *session_->settableClock(),
+                                 BotOptions{.games = games, .seed = seed, .skipGuide = true, .clockAt = std::nullopt});
     bot_->prepare();
     given(d.settings());
     d.settings().flush();
@@ -244,7 +245,7 @@ struct GuideRun {
 GuideRun runBot(bool skipGuide) {
   test::SceneDriver g(test::SceneDriver::FreshInstall{});
   SettableClock clock(1700000000);
-  Bot bot(g.director(), clock, BotOptions{1, 5, skipGuide});
+  Bot bot(g.director(), clock, BotOptions{.games = 1, .seed = 5, .skipGuide = skipGuide, .clockAt = std::nullopt});
   bot.prepare();
   g.boot();
   GuideRun run;

@@ -49,7 +49,7 @@ TEST(CurlHttpClient, RepliesArriveOnlyInThePumpOnThePumpingThread) {
   auto owner = w.runLayer();
   CurlHttpClient client;
   Replies replies;
-  client.send({server.base() + "/a?x=1", "GET INFO"}, owner, replies.callback());
+  client.send({server.base() + "/a?x=1", "GET INFO", {}}, owner, replies.callback());
   // The transfer finishes on the worker; without a pump nothing reaches the callback.
   auto end = std::chrono::steady_clock::now() + 5s;
   while (client.readyReplies() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
@@ -102,7 +102,7 @@ TEST(CurlHttpClient, EveryKindOfFailureComesBackAsAFailure) {
   auto owner = w.runLayer();
   CurlHttpClient client;
   Replies replies;
-  for (const auto& c : cases) client.send({c.url, "GET INFO"}, owner, replies.callback());
+  for (const auto& c : cases) client.send({c.url, "GET INFO", {}}, owner, replies.callback());
   // Even the requests that fail without a transfer wait for a pump.
   EXPECT_TRUE(replies.got.empty());
   ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == std::size(cases); }));
@@ -133,7 +133,7 @@ TEST(CurlHttpClient, AServerThatNeverAnswersTimesOutWithoutHoldingThePump) {
   limits.totalTimeoutMs = 300;
   CurlHttpClient client(limits);
   Replies replies;
-  client.send({server.base() + "/slow", "GET INFO"}, owner, replies.callback());
+  client.send({server.base() + "/slow", "GET INFO", {}}, owner, replies.callback());
   auto start = std::chrono::steady_clock::now();
   auto slowest = std::chrono::steady_clock::duration::zero();
   while (replies.got.empty() && std::chrono::steady_clock::now() - start < 5s) {
@@ -164,14 +164,14 @@ TEST(CurlHttpClient, ARequestWhoseOwnerLeavesIsCancelledAndNeverAnswered) {
     // An owner that is destroyed outright, and one that only leaves the scene.
     auto doomed = Node::create(w.d());
     layer->addChild(doomed);
-    client.send({server.base() + "/one", "GET INFO"}, doomed,
+    client.send({server.base() + "/one", "GET INFO", {}}, doomed,
                 [&freedCalls, doomed = doomed.get()](const HttpResponse&) {
                   ++freedCalls;
                   (void)doomed->tag();  // would touch freed memory under the sanitizers
                 });
     doomed->removeFromParent();
   }
-  client.send({server.base() + "/two", "GET INFO"}, child, replies.callback());
+  client.send({server.base() + "/two", "GET INFO", {}}, child, replies.callback());
   auto end = std::chrono::steady_clock::now() + 5s;
   while (server.targets().size() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
   ASSERT_EQ(server.targets().size(), 2u);
@@ -195,7 +195,7 @@ TEST(CurlHttpClient, ARequestDroppedInThePumpAfterItsSendingIsNeverAnswered) {
   for (int i = 0; i < 20; ++i) {
     auto n = Node::create(w.d());
     layer->addChild(n);
-    client.send({server.base() + "/n", "GET INFO"}, n, replies.callback());
+    client.send({server.base() + "/n", "GET INFO", {}}, n, replies.callback());
     n->removeFromParent();
     client.pump();  // the owner is gone at once: the request is dropped in this very pump
   }
@@ -213,7 +213,7 @@ TEST(CurlHttpClient, DestroyingTheClientWithTransfersInFlightEndsThem) {
   auto start = std::chrono::steady_clock::now();
   {
     CurlHttpClient client;
-    client.send({server.base() + "/held", "GET INFO"}, owner, [](const HttpResponse&) { FAIL(); });
+    client.send({server.base() + "/held", "GET INFO", {}}, owner, [](const HttpResponse&) { FAIL(); });
     ASSERT_TRUE(pumpUntil(client, [&] { return server.targets().size() == 1; }));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
@@ -250,7 +250,7 @@ TEST(RecordingHttpClient, AnswersAtTheNextPumpUnderTheOwnerRules) {
   auto owner = w.runLayer();
   RecordingHttpClient client;
   Replies replies;
-  client.send({"http://x/1", "GET INFO"}, owner, replies.callback());
+  client.send({"http://x/1", "GET INFO", {}}, owner, replies.callback());
   client.replyToLast(RecordingHttpClient::ok("body"));
   EXPECT_TRUE(replies.got.empty());
   client.pump();
@@ -261,7 +261,7 @@ TEST(RecordingHttpClient, AnswersAtTheNextPumpUnderTheOwnerRules) {
     auto n = Node::create(w.d());
     owner->addChild(n);
     gone = n;
-    client.send({"http://x/2", "GET INFO"}, n, replies.callback());
+    client.send({"http://x/2", "GET INFO", {}}, n, replies.callback());
     n->removeFromParent();
   }
   client.reply(1, RecordingHttpClient::ok("late"));

@@ -259,34 +259,24 @@ void Gles2Renderer::clear(Color4 color) {
 }
 
 void Gles2Renderer::setClip(const Rect* clip) {
-  clipOn_ = clip != nullptr;
-  if (clip) clip_ = *clip;
+  clip_.set(clip);
   applyClip();
 }
 
-void Gles2Renderer::targetSize(int& w, int& h) const {
-  auto it = target_ ? textures_.find(target_) : textures_.end();
-  if (it != textures_.end()) {
-    w = it->second.width;
-    h = it->second.height;
-  } else {
-    w = areaW_;
-    h = areaH_;
-  }
-}
+void Gles2Renderer::targetSize(int& w, int& h) const { targetSizeIn(textures_, target_, areaW_, areaH_, w, h); }
 
 void Gles2Renderer::applyClip() {
-  clipEmpty_ = false;
-  if (!clipOn_) {
+  clip_.empty = false;
+  if (!clip_.on) {
     glDisable(GL_SCISSOR_TEST);
     return;
   }
   int w, h;
   targetSize(w, h);
   // The same pixel edges as every renderer, turned into GL's bottom-up rows.
-  PixelClip p = clipToPixels(clip_, design_, w, h);
+  PixelClip p = clipToPixels(clip_.rect, design_, w, h);
   if (p.empty()) {
-    clipEmpty_ = true;
+    clip_.empty = true;
     glDisable(GL_SCISSOR_TEST);
     return;
   }
@@ -298,7 +288,7 @@ void Gles2Renderer::applyClip() {
 
 void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {
   count -= count % 3;
-  if (!valid() || count == 0 || clipEmpty_) return;
+  if (!valid() || count == 0 || clip_.empty) return;
   GLuint tex = white_;
   bool flip = false;
   float texelU = 1, texelV = 1;

@@ -14,8 +14,7 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames)
-    : renderer_(renderer), keepFrames_(keepFrames) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames) : renderer_(renderer), keepFrames_(keepFrames) {
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
     copyRectangles_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -100,35 +99,25 @@ void SdlRenderer::clear(Color4 color) {
 }
 
 void SdlRenderer::setClip(const Rect* clip) {
-  clipOn_ = clip != nullptr;
-  if (clip) clip_ = *clip;
+  clip_.set(clip);
   applyClip();
 }
 
-void SdlRenderer::targetSize(int& w, int& h) const {
-  auto it = target_ ? textures_.find(target_) : textures_.end();
-  if (it != textures_.end()) {
-    w = it->second.width;
-    h = it->second.height;
-  } else {
-    w = pixelW_;
-    h = pixelH_;
-  }
-}
+void SdlRenderer::targetSize(int& w, int& h) const { targetSizeIn(textures_, target_, pixelW_, pixelH_, w, h); }
 
 void SdlRenderer::applyClip() {
   // On the output, everything is drawn inside the design rectangle, so nothing reaches the
   // bars; a target texture is all design rectangle. (SDL's own viewport is left alone: SDL
   // would also move the touches it reports.)
-  clipEmpty_ = false;
+  clip_.empty = false;
   const bool letterboxed = !target_ && (area_.x != 0 || area_.y != 0 || outputW_ != area_.w || outputH_ != area_.h);
-  if (!clipOn_) {
+  if (!clip_.on) {
     SDL_RenderSetClipRect(renderer_, letterboxed ? &area_ : nullptr);
     return;
   }
   int w, h;
   targetSize(w, h);
-  PixelClip p = clipToPixels(clip_, design_, w, h);
+  PixelClip p = clipToPixels(clip_.rect, design_, w, h);
   SDL_Rect r{int(p.x0), int(p.top), int(p.x1 - p.x0), int(p.bottom - p.top)};
   if (!target_) {
     r.x += area_.x;
@@ -137,7 +126,7 @@ void SdlRenderer::applyClip() {
   SDL_Rect inside{};
   if (p.empty() || (letterboxed && !SDL_IntersectRect(&r, &area_, &inside))) {
     // SDL takes an empty rectangle as "no clip"; an empty clip must hide everything instead.
-    clipEmpty_ = true;
+    clip_.empty = true;
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
@@ -146,7 +135,7 @@ void SdlRenderer::applyClip() {
 
 void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) {
   count -= count % 3;
-  if (count == 0 || clipEmpty_) return;
+  if (count == 0 || clip_.empty) return;
   SDL_Texture* tex = nullptr;
   int texW = 0, texH = 0;
   if (texture) {

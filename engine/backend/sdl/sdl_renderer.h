@@ -78,9 +78,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<TextureHandle, Entry> textures_;
   TextureHandle nextHandle_ = 1;
   TextureHandle target_ = 0;
-  bool clipOn_ = false;
-  bool clipEmpty_ = false;  // a clip of no pixels: draw nothing
-  Rect clip_;
+  ClipState clip_;
   std::vector<SDL_Vertex> scratch_;
   Image lastFrame_;
   bool frameFinished_ = false;
