@@ -2,12 +2,40 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include <mutex>
 
 #include "engine/services/log.h"
 
 namespace pobbly {
 
+// The SDL_mixer functions the engine calls, looked up in the library opened at run time. The
+// types are those the header declares.
+struct MixerApi {
+  decltype(&::Mix_Init) init;
+  decltype(&::Mix_Quit) quit;
+  decltype(&::Mix_OpenAudio) openAudio;
+  decltype(&::Mix_CloseAudio) closeAudio;
+  decltype(&::Mix_AllocateChannels) allocateChannels;
+  decltype(&::Mix_Volume) volume;
+  decltype(&::Mix_VolumeMusic) volumeMusic;
+  decltype(&::Mix_LoadWAV) loadWav;
+  decltype(&::Mix_FreeChunk) freeChunk;
+  decltype(&::Mix_PlayChannel) playChannel;
+  decltype(&::Mix_Pause) pause;
+  decltype(&::Mix_Resume) resume;
+  decltype(&::Mix_HaltChannel) haltChannel;
+  decltype(&::Mix_LoadMUS) loadMusic;
+  decltype(&::Mix_FreeMusic) freeMusic;
+  decltype(&::Mix_PlayMusic) playMusic;
+  decltype(&::Mix_PauseMusic) pauseMusic;
+  decltype(&::Mix_ResumeMusic) resumeMusic;
+  decltype(&::Mix_HaltMusic) haltMusic;
+};
+
 namespace {
+
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;
@@ -19,41 +47,115 @@ constexpr int kEffectsVolume = 56;  // of MIX_MAX_VOLUME (128)
 constexpr int kMusicVolume = 40;
 constexpr int kLoopForever = -1;
 constexpr int kPlayOnce = 0;  // SDL_mixer: 0 loops plays the music once
-}  // namespace
 
-std::unique_ptr<AudioEngine> SdlAudio::open(std::string assetsRoot, Log& log) {
-  return std::unique_ptr<AudioEngine>(new SdlAudio(std::move(assetsRoot), log));
+template <class F>
+void lookUp(void* library, const char* name, F& f, std::string& missing) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  if (!f && missing.empty()) missing = name;
 }
 
-SdlAudio::SdlAudio(std::string assetsRoot, Log& log) : root_(std::move(assetsRoot)), log_(log) {
+// Opens the library once per process and name and keeps it open (its decoders' libraries are
+// not made to be unloaded). Returns null and says why when the library or one of its functions
+// is missing.
+const MixerApi* openMixer(const std::string& library, std::string& why) {
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::unique_ptr<MixerApi>, std::string>> opened;
+  std::lock_guard lock(mutex);
+  auto it = opened.find(library);
+  if (it == opened.end()) {
+    auto api = std::make_unique<MixerApi>();
+    std::string failure;
+    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      std::string missing;
+      MixerApi& m = *api;
+      lookUp(handle, "Mix_Init", m.init, missing);
+      lookUp(handle, "Mix_Quit", m.quit, missing);
+      lookUp(handle, "Mix_OpenAudio", m.openAudio, missing);
+      lookUp(handle, "Mix_CloseAudio", m.closeAudio, missing);
+      lookUp(handle, "Mix_AllocateChannels", m.allocateChannels, missing);
+      lookUp(handle, "Mix_Volume", m.volume, missing);
+      lookUp(handle, "Mix_VolumeMusic", m.volumeMusic, missing);
+      lookUp(handle, "Mix_LoadWAV", m.loadWav, missing);
+      lookUp(handle, "Mix_FreeChunk", m.freeChunk, missing);
+      lookUp(handle, "Mix_PlayChannel", m.playChannel, missing);
+      lookUp(handle, "Mix_Pause", m.pause, missing);
+      lookUp(handle, "Mix_Resume", m.resume, missing);
+      lookUp(handle, "Mix_HaltChannel", m.haltChannel, missing);
+      lookUp(handle, "Mix_LoadMUS", m.loadMusic, missing);
+      lookUp(handle, "Mix_FreeMusic", m.freeMusic, missing);
+      lookUp(handle, "Mix_PlayMusic", m.playMusic, missing);
+      lookUp(handle, "Mix_PauseMusic", m.pauseMusic, missing);
+      lookUp(handle, "Mix_ResumeMusic", m.resumeMusic, missing);
+      lookUp(handle, "Mix_HaltMusic", m.haltMusic, missing);
+      if (!missing.empty()) failure = library + " has no " + missing;
+    } else {
+      const char* error = dlerror();
+      failure = "cannot open " + library + (error ? std::string(": ") + error : std::string());
+    }
+    if (!failure.empty()) api.reset();
+    it = opened.emplace(library, std::make_pair(std::move(api), std::move(failure))).first;
+  }
+  why = it->second.second;
+  return it->second.first.get();
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::create(std::string assetsRoot, Log& log, std::string mixerLibrary) {
+  return std::unique_ptr<SdlAudio>(new SdlAudio(std::move(assetsRoot), log, std::move(mixerLibrary)));
+}
+
+std::unique_ptr<AudioEngine> SdlAudio::open(std::string assetsRoot, Log& log) {
+  auto audio = create(std::move(assetsRoot), log);
+  audio->openDevice();
+  return audio;
+}
+
+SdlAudio::SdlAudio(std::string assetsRoot, Log& log, std::string mixerLibrary)
+    : root_(std::move(assetsRoot)), log_(log), mixerLibrary_(std::move(mixerLibrary)) {}
+
+void SdlAudio::openDevice() {
+  if (opened_) return;
+  opened_ = true;
+  std::string why;
+  mix_ = openMixer(mixerLibrary_, why);
+  if (!mix_) {
+    log_.write("audio: " + why + ", staying silent");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.write(std::string("audio: no audio subsystem, staying silent: ") + SDL_GetError());
     return;
   }
   subsystem_ = true;
   // Decoders are loaded on demand too; this only makes the first mp3 play faster.
-  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
+  mix_->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (mix_->openAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
     log_.write(std::string("audio: no audio device, staying silent: ") + Mix_GetError());
     return;
   }
   device_ = true;
-  Mix_AllocateChannels(kMixingChannels);
-  Mix_Volume(-1, kEffectsVolume);
-  Mix_VolumeMusic(kMusicVolume);
+  mix_->allocateChannels(kMixingChannels);
+  mix_->volume(-1, kEffectsVolume);
+  mix_->volumeMusic(kMusicVolume);
+}
+
+bool SdlAudio::ready() {
+  openDevice();
+  return device_;
 }
 
 SdlAudio::~SdlAudio() {
   if (device_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_->haltChannel(-1);
+    mix_->haltMusic();
     for (auto& [path, chunk] : effects_)
-      if (chunk) Mix_FreeChunk(chunk);
-    if (music_) Mix_FreeMusic(music_);
-    Mix_CloseAudio();
+      if (chunk) mix_->freeChunk(chunk);
+    if (music_) mix_->freeMusic(music_);
+    mix_->closeAudio();
   }
   if (subsystem_) {
-    Mix_Quit();
+    mix_->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 }
@@ -69,58 +171,58 @@ std::string SdlAudio::fullPath(std::string_view path) const {
 Mix_Chunk* SdlAudio::effect(std::string_view path) {
   auto it = effects_.find(path);
   if (it != effects_.end()) return it->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(fullPath(path).c_str());
+  Mix_Chunk* chunk = mix_->loadWav(fullPath(path).c_str());
   if (!chunk) log_.write("audio: cannot load effect " + std::string(path) + ": " + Mix_GetError());
   effects_.emplace(std::string(path), chunk);
   return chunk;
 }
 
 void SdlAudio::playEffect(std::string_view path) {
-  if (!device_) return;
+  if (!ready()) return;
   Mix_Chunk* chunk = effect(path);
   if (!chunk) return;
   // -1: the first free channel; when all are busy the effect is dropped.
-  Mix_PlayChannel(-1, chunk, 0);
+  mix_->playChannel(-1, chunk, 0);
 }
 
 void SdlAudio::pauseAllEffects() {
-  if (device_) Mix_Pause(-1);
+  if (ready()) mix_->pause(-1);
 }
 
 void SdlAudio::resumeAllEffects() {
-  if (device_) Mix_Resume(-1);
+  if (ready()) mix_->resume(-1);
 }
 
 void SdlAudio::stopAllEffects() {
-  if (device_) Mix_HaltChannel(-1);
+  if (ready()) mix_->haltChannel(-1);
 }
 
 void SdlAudio::playBackgroundMusic(std::string_view path, bool loop) {
-  if (!device_) return;
+  if (!ready()) return;
   // One track at a time: the old one stops even when the new one cannot be loaded.
   stopBackgroundMusic();
-  music_ = Mix_LoadMUS(fullPath(path).c_str());
+  music_ = mix_->loadMusic(fullPath(path).c_str());
   if (!music_) {
     log_.write("audio: cannot load music " + std::string(path) + ": " + Mix_GetError());
     return;
   }
-  if (Mix_PlayMusic(music_, loop ? kLoopForever : kPlayOnce) != 0)
+  if (mix_->playMusic(music_, loop ? kLoopForever : kPlayOnce) != 0)
     log_.write("audio: cannot play music " + std::string(path) + ": " + Mix_GetError());
 }
 
 void SdlAudio::pauseBackgroundMusic() {
-  if (device_) Mix_PauseMusic();
+  if (ready()) mix_->pauseMusic();
 }
 
 void SdlAudio::resumeBackgroundMusic() {
-  if (device_) Mix_ResumeMusic();
+  if (ready()) mix_->resumeMusic();
 }
 
 void SdlAudio::stopBackgroundMusic() {
-  if (!device_) return;
-  Mix_HaltMusic();
+  if (!ready()) return;
+  mix_->haltMusic();
   if (music_) {
-    Mix_FreeMusic(music_);
+    mix_->freeMusic(music_);
     music_ = nullptr;
   }
 }

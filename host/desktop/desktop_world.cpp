@@ -83,10 +83,13 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
   // Sounds and host calls are kept only for a state dump (at the end or from a script); a
   // bot session or a long evening of play keeps none.
   const size_t kept = cl.dump.empty() && cl.script.empty() ? 0 : kRecordsKept;
-  if (cl.headless)
+  if (cl.headless) {
     s.audio = std::make_unique<RecordingAudio>(kept);
-  else
-    s.audio = std::make_unique<AudioRecorder>(SdlAudio::open(world->assetsDir, *s.log), kept);
+  } else {
+    auto audio = SdlAudio::create(world->assetsDir, *s.log);
+    world->sdlAudio = audio.get();
+    s.audio = std::make_unique<AudioRecorder>(std::move(audio), kept);
+  }
   auto host = std::make_unique<RegistryHostBridge>();
   host->setRecordsKept(kept);
   s.host = std::move(host);

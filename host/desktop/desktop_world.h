@@ -8,6 +8,7 @@
 #include "engine/core/director.h"
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
+#include "engine/services/sdl_audio.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/desktop_host.h"
 
@@ -22,6 +23,9 @@ struct DesktopWorld {
   std::string dataDir;
   std::string assetsDir;
   std::string scratchDir;  // a fresh world's data folder, removed with the world
+  // A window's audio (inside the director's recording of it), whose device the window opens
+  // once its first frame is shown; null headless.
+  SdlAudio* sdlAudio = nullptr;
 
   DesktopWorld() = default;
   DesktopWorld(const DesktopWorld&) = delete;
@@ -30,8 +34,8 @@ struct DesktopWorld {
 };
 
 // Builds the world: settings in <dataDir>/settings.db (in memory, with a warning, when the file
-// cannot be opened), SDL_mixer audio for a window (recorded as well) and recorded audio
-// headless, the desktop host methods, the clock given (the system clock when none is) and the
+// cannot be opened), SDL_mixer audio for a window (recorded as well; its device not opened
+// yet) and recorded audio headless, the desktop host methods, the clock given (the system clock when none is) and the
 // standard generator. A fresh world (CommandLine::freshWorld) keeps its settings in memory and
 // its host files in a scratch folder.
 std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,

@@ -53,6 +53,11 @@ int runWindowed(const CommandLine& cl) {
   SdlBackendOptions options;
   options.quitRequested = [] { return quitSignal != 0; };
   options.pausedOverlay = drawPauseSign;
+  // The audio device opens once the first frame is shown (the splash plays nothing; a sound
+  // asked for before then opens it itself).
+  options.afterFirstFrame = [&world = session->world()] {
+    if (world.sdlAudio) world.sdlAudio->openDevice();
+  };
   // The size and fullscreen of the last run, unless --size asks for another size.
   const std::string& dataDir = session->world().dataDir;
   if (auto last = loadWindowState(dataDir)) {

@@ -297,6 +297,34 @@ TEST_F(SdlBackendTest, ClosingTheWindowLetsTheApplicationKeepItsGameThenEndsTheD
   }
 }
 
+// What the first frame does not need waits for it: the call comes once, after the first frame
+// was drawn and before the second.
+TEST_F(SdlBackendTest, AfterTheFirstFrameIsCalledOnceWhenItIsShown) {
+  struct CountingNode : Node {
+    using Node::Node;
+    void draw(DrawContext&) override { ++draws; }
+    int draws = 0;
+  };
+  TestWorld world;
+  auto scene = Scene::create(world.d());
+  auto counter = makeNode<CountingNode>(world.d());
+  scene->addChild(counter);
+  world.d().runWithScene(scene);
+  std::vector<int> drawsAtCall;
+  SdlBackendOptions options;
+  options.width = 60;
+  options.height = 100;
+  options.vsync = false;
+  options.afterFirstFrame = [&] { drawsAtCall.push_back(counter->draws); };
+  SdlBackend b(world.d(), options);
+  ASSERT_TRUE(b.ok()) << b.error();
+  b.stopAfterSteps(4);
+  CountingApplication a;
+  EXPECT_EQ(b.run(a), 0);
+  EXPECT_GE(counter->draws, 2);
+  EXPECT_EQ(drawsAtCall, std::vector<int>{1});
+}
+
 TEST_F(SdlBackendTest, AnEndTheGameAskedForIsNoTermination) {
   TestWorld world;
   SdlBackendOptions options;

@@ -1,3 +1,5 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -127,6 +129,42 @@ TEST_F(SdlAudioTest, WithoutADeviceEveryCallIsSilent) {
   audio->resumeBackgroundMusic();
   audio->stopBackgroundMusic();
   EXPECT_EQ(log.lines.size(), 1u) << "a silent engine does not try to load files";
+}
+
+// A window's engine opens nothing until asked: SDL_mixer and the device open with openDevice,
+// once, or with the first call that needs them, which then plays.
+TEST_F(SdlAudioTest, OpensTheDeviceWhenAskedOrWithTheFirstCall) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto early = SdlAudio::create(root.string(), log);
+  EXPECT_FALSE(early->opened());
+  EXPECT_FALSE(early->hasDevice());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing of the audio started before it was asked for";
+  early->playEffect("music/click.wav");
+  EXPECT_TRUE(early->opened());
+  ASSERT_TRUE(early->hasDevice());
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the first call plays once the device is open";
+  early.reset();
+
+  auto asked = SdlAudio::create(root.string(), log);
+  asked->openDevice();
+  asked->openDevice();
+  EXPECT_TRUE(asked->hasDevice());
+  asked->playBackgroundMusic("music/click.wav", true);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(SdlAudioTest, WithoutSdlMixerEveryCallIsSilentAndTheReasonIsSaidOnce) {
+  auto audio = SdlAudio::create(root.string(), log, "libSDL2_mixer-not-here.so.0");
+  audio->playEffect("music/click.wav");
+  audio->playBackgroundMusic("music/click.wav", true);
+  audio->stopAllEffects();
+  audio->stopBackgroundMusic();
+  EXPECT_TRUE(audio->opened());
+  EXPECT_FALSE(audio->hasDevice());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot open libSDL2_mixer-not-here.so.0"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("staying silent"), std::string::npos) << log.lines[0];
 }
 
 TEST_F(SdlAudioTest, CanBeOpenedAgainAfterClosing) {

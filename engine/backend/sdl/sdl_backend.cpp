@@ -372,6 +372,7 @@ int SdlBackend::run(Application& application) {
     // A paused world looks the same each step: draw it again only when the window needs it.
     if (!minimized_ && (redraw_ || (stepped > 0 && !director_.isPaused()))) {
       drawFrame();
+      if (!drawn && options_.afterFirstFrame) options_.afterFirstFrame();
       drawn = true;
     }
     if (stopAfter_ && steps_ >= stopAfter_) break;

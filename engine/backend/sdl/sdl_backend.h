@@ -32,6 +32,9 @@ struct SdlBackendOptions {
   std::function<bool()> quitRequested;
   // Drawn over the last frame while the window has lost the focus and the game is paused.
   std::function<void(Renderer&, Size design)> pausedOverlay;
+  // Called once, right after the first frame is shown: what the first frame does not need
+  // starts there (the host opens the audio device).
+  std::function<void()> afterFirstFrame;
 };
 
 // SDL's video and event subsystems, started as the backend starts them (SDL's own signal
