@@ -157,13 +157,16 @@ void Director::step() {
   ++frame_;
   applyPendingScene();
 
-  // Input first: touches and the back key queued since the last frame.
-  std::deque<InputEvent> events;
-  events.swap(input_);
+  // Input first: touches and the back key queued since the last frame (most frames have none,
+  // and an empty queue is not swapped: a new deque allocates even when nothing goes in it).
   actions_.setInputPhase(true);
-  for (const auto& e : events) {
-    for (size_t i = 0; i < inputWatchers_.size(); ++i) inputWatchers_[i].second(e);
-    dispatch(e);
+  if (!input_.empty()) {
+    std::deque<InputEvent> events;
+    events.swap(input_);
+    for (const auto& e : events) {
+      for (size_t i = 0; i < inputWatchers_.size(); ++i) inputWatchers_[i].second(e);
+      dispatch(e);
+    }
   }
   actions_.setInputPhase(false);
 

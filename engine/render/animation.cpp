@@ -34,12 +34,12 @@ Animate::Animate(Animation animation)
 void Animate::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
   index_ = -1;
-  auto* sprite = dynamic_cast<Sprite*>(target);
-  original_ = sprite ? sprite->displayFrame() : nullptr;
+  sprite_ = dynamic_cast<Sprite*>(target);
+  original_ = sprite_ ? sprite_->displayFrame() : nullptr;
 }
 
 void Animate::update(float t) {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  Sprite* sprite = sprite_;
   const int n = static_cast<int>(animation_.frames.size());
   if (!sprite || n == 0) return;
   if (t >= 1 && animation_.restoreOriginalFrame && original_) {

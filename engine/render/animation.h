@@ -11,6 +11,7 @@
 namespace pobbly {
 
 class Director;
+class Sprite;
 
 struct Animation {
   std::vector<std::shared_ptr<SpriteFrame>> frames;
@@ -49,6 +50,9 @@ class Animate : public IntervalAction {
  private:
   Animation animation_;
   std::shared_ptr<SpriteFrame> original_;
+  // The target as a sprite (null for another node), found once when the action starts: the
+  // target changes only there.
+  Sprite* sprite_ = nullptr;
   int index_ = -1;
 };
 
