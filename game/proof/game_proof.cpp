@@ -1,5 +1,6 @@
 #include "game/proof/game_proof.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -98,6 +99,7 @@ class Reader {
     return s;
   }
   bool done() const { return at_ == in_.size(); }
+  size_t left() const { return in_.size() - at_; }
 
  private:
   std::string_view in_;
@@ -180,7 +182,11 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
         refuse("setting " + key + " has an unknown type");
     }
   }
+  // Each list is made as long as its count at once, so that it holds no room to spare; no longer
+  // than the bytes left can fill, though (3 a clock change, 2 an input event at least), so that
+  // a count the bytes do not back takes no room.
   uint64_t changes = r.bounded("the clock change count", b.maxClockChanges);
+  p.clock.reserve(std::min<uint64_t>(changes, r.left() / 3));
   uint64_t frame = 0;
   int64_t seconds = 0;
   for (uint64_t i = 0; i < changes; ++i) {
@@ -191,6 +197,7 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
     p.clock.push_back({frame, reading, seconds});
   }
   uint64_t inputs = r.bounded("the input count", b.maxInputs);
+  p.input.reserve(std::min<uint64_t>(inputs, r.left() / 2));
   frame = 0;
   for (uint64_t i = 0; i < inputs; ++i) {
     frame += r.bounded("an input's frame", p.frames);
