@@ -130,6 +130,8 @@ class NewGameView : public BasicActivity,
   game::Codes codes() const;
   // The proof of this scene's game, from the game over on (tests, the bot's runs, the checker).
   const std::optional<GameProof>& finishedProof() const { return finishedProof_; }
+  // The scene plays a proof again: its own proof keeps only the end (its frame and final score).
+  void recordOnlyTheEnd() { proof_.keepOnlyTheEnd(); }
   // The sprites on screen: a cell's tile, the waiting row's and the rising row's tiles (null
   // where there is none), the board container and the name field (null while not built).
   const Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }

@@ -96,6 +96,8 @@ ProofReplay replayProof(const GameProof& proof, const std::string& assetsDir,
   for (auto& c : scene->children())
     if ((view = dynamic_cast<NewGameView*>(c.get()))) break;
   if (!view) return result;
+  // Where the game ends and with what score is all this needs of the scene's own proof.
+  view->recordOnlyTheEnd();
   d.replaceScene(scene);
 
   size_t next = 0;

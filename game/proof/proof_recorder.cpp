@@ -22,8 +22,17 @@ void ProofRecorder::stop() {
   clockWatch_.reset();
 }
 
+void ProofRecorder::keepOnlyTheEnd() {
+  stop();
+  proof_.clock.clear();
+  proof_.input.clear();
+  proof_.clock.shrink_to_fit();
+  proof_.input.shrink_to_fit();
+}
+
 std::optional<GameProof> ProofRecorder::finish(int32_t finalScore) {
-  if (!recording()) return std::nullopt;
+  if (!recording_) return std::nullopt;
+  recording_ = false;
   stop();
   proof_.frames = frame();
   proof_.finalScore = finalScore;

@@ -19,7 +19,11 @@ class ProofRecorder {
 
   // Stops recording at the game over, with the final score the game showed; the proof, once.
   std::optional<GameProof> finish(int32_t finalScore);
-  bool recording() const { return input_.has_value(); }
+  bool recording() const { return recording_; }
+  // From now on only the end is kept: the frame of the game over and the final score, with no
+  // clock or input. For a scene that plays a proof again, whose input is the proof's own: a
+  // second copy of it would double what playing it holds.
+  void keepOnlyTheEnd();
 
  private:
   void stop();
@@ -30,6 +34,7 @@ class ProofRecorder {
   GameProof proof_;
   ClockChangeWriter clock_{proof_.clock};
   std::optional<Director::WatchId> input_, clockWatch_;
+  bool recording_ = true;
 };
 
 }  // namespace pobbly
