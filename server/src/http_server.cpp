@@ -309,7 +309,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (checked.status != Status::Ok) return reply(Endpoint::Proof, checked.status, statusReply(checked.status));
     std::string error;
     pobbly::ProofRefusal refusal = pobbly::ProofRefusal::Malformed;
-    std::optional<pobbly::GameProof> proof = pobbly::decodeProof(body, pobbly::ProofBounds{}, error, &refusal);
+    std::optional<pobbly::GameProof> proof = pobbly::decodeProof(body, services_.proofs.bounds(), error, &refusal);
     if (!proof) {
       services_.metrics.recordProof(refusalResult(refusal), 0);
       return reply(Endpoint::Proof, Status::BadProof,
@@ -317,6 +317,8 @@ class Session : public std::enable_shared_from_this<Session> {
                                               -1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     record_.score = std::to_string(proof->finalScore);
+    // What was read goes now: the proof waits for its worker as the bytes it came as.
+    proof.reset();
 
     stream_.expires_never();
     auto guard = asio::make_work_guard(stream_.get_executor());
@@ -327,8 +329,7 @@ class Session : public std::enable_shared_from_this<Session> {
       };
       asio::dispatch(self->stream_.get_executor(), std::move(write));
     };
-    auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), proof = std::move(*proof),
-                          answer]() mutable {
+    auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer]() mutable {
       switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
         case Admission::Admitted:
           break;
@@ -339,7 +340,7 @@ class Session : public std::enable_shared_from_this<Session> {
         case Admission::Unavailable:
           return answer(Status::Unavailable, {});
       }
-      bool queued = services_.proofs.submit(std::move(proof), r.imei, r.seconds, [answer](const ProofVerdict& v) {
+      bool queued = services_.proofs.submit(std::move(bytes), r.imei, r.seconds, [answer](const ProofVerdict& v) {
         if (!v.stored) return answer(Status::Unavailable, {});
         answer(Status::Ok, verdictReply(v.result));
       });

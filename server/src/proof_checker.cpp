@@ -41,10 +41,10 @@ bool ProofChecker::clockFits(int64_t start, uint64_t frames, int64_t t, int64_t 
   return start <= t + windowSeconds && start >= t - played - windowSeconds;
 }
 
-bool ProofChecker::submit(pobbly::GameProof proof, std::string imei, int64_t t, Done done) {
+bool ProofChecker::submit(std::string proofBytes, std::string imei, int64_t t, Done done) {
   std::lock_guard lock(mutex_);
   if (closing_ || queue_.size() >= options_.queue) return false;
-  queue_.push_back({std::move(proof), std::move(imei), t, std::move(done)});
+  queue_.push_back({std::move(proofBytes), std::move(imei), t, std::move(done)});
   wake_.notify_one();
   return true;
 }
@@ -78,16 +78,20 @@ void ProofChecker::check(Job& job) {
   auto started = std::chrono::steady_clock::now();
   auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
   ProofVerdict verdict;
-  std::optional<int64_t> start = job.proof.startClock();
-  if (!start || !clockFits(*start, job.proof.frames, job.t, options_.windowSeconds)) {
+  std::string error;
+  std::optional<pobbly::GameProof> proof = pobbly::decodeProof(job.proofBytes, options_.bounds, error);
+  std::optional<int64_t> start = proof ? proof->startClock() : std::nullopt;
+  if (!proof) {
+    verdict.result = ProofResult::Malformed;  // not expected: it read once before it was queued
+  } else if (!start || !clockFits(*start, proof->frames, job.t, options_.windowSeconds)) {
     verdict.result = ProofResult::BadClock;
   } else {
-    pobbly::ProofReplay replay = pobbly::replayProof(job.proof, options_.assetsDir, options_.budget);
+    pobbly::ProofReplay replay = pobbly::replayProof(*proof, options_.assetsDir, options_.budget);
     verdict.result = resultOf(replay.outcome);
   }
   if (verdict.result == ProofResult::Verified) {
     std::promise<bool> kept;
-    store_.prove(job.imei, job.proof.finalScore, [&kept](bool durable) { kept.set_value(durable); });
+    store_.prove(job.imei, proof->finalScore, [&kept](bool durable) { kept.set_value(durable); });
     verdict.stored = kept.get_future().get();
     if (!verdict.stored) metrics_.recordStoreError();
   }

@@ -1,6 +1,8 @@
 // Checks games' proofs off the request threads: a bounded pool of workers plays each proof
 // again through the game's own code (pobbly_game_headless) and, when the game ends with the
-// score it claims, keeps that score as the device's proven score in the store.
+// score it claims, keeps that score as the device's proven score in the store. A proof waits
+// in the queue as the bytes it was posted as (maxCompressedBytes at most) and is read again by
+// its worker, so a full queue holds little; read, it may take hundreds of times as much.
 #pragma once
 
 #include <chrono>
@@ -24,6 +26,7 @@ struct ProofCheckOptions {
   std::chrono::seconds budget{5};  // the longest one proof may take to play again
   int64_t windowSeconds = 300;     // how far the start clock may lie from the time stamp
   std::string assetsDir;
+  pobbly::ProofBounds bounds;  // what a proof may hold
 };
 
 struct ProofVerdict {
@@ -39,9 +42,11 @@ class ProofChecker {
   ProofChecker(const ProofChecker&) = delete;
   ProofChecker& operator=(const ProofChecker&) = delete;
 
-  // Queues a checked request's proof; `t` is its time stamp. False when the queue is full
-  // (`done` is then never called); otherwise `done` is called once, from a worker.
-  bool submit(pobbly::GameProof proof, std::string imei, int64_t t, Done done);
+  // Queues a checked request's proof, as posted (it has been read within the bounds once
+  // already); `t` is its time stamp. False when the queue is full (`done` is then never
+  // called); otherwise `done` is called once, from a worker.
+  bool submit(std::string proofBytes, std::string imei, int64_t t, Done done);
+  const pobbly::ProofBounds& bounds() const { return options_.bounds; }
   // Finishes the proofs queued and stops the workers.
   void close();
 
@@ -51,7 +56,7 @@ class ProofChecker {
 
  private:
   struct Job {
-    pobbly::GameProof proof;
+    std::string proofBytes;
     std::string imei;
     int64_t t;
     Done done;
