@@ -1,6 +1,7 @@
 // Playing proofs again, as the rank server does for every finished game: bot games of the usual
 // length (four to nine minutes of game time) are recorded once, then replayed through the game
-// scene on a fresh headless world each. One thread: the figure is proofs per second per core.
+// scene on a fresh headless world each (and, as a worker does, read from their bytes first). One
+// thread: the figure is proofs per second per core.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -42,6 +43,32 @@ void BM_ReplayBotGameProof(benchmark::State& state) {
   state.counters["verified_share"] = static_cast<double>(verified) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A worker's whole job: the proof read from the bytes it was posted as (it waits in the queue
+// as those), then played again.
+void BM_ReadAndReplayBotGameProof(benchmark::State& state) {
+  std::vector<std::string> posted;
+  for (const auto& p : proofs()) posted.push_back(pobbly::encodeProof(p));
+  if (posted.empty()) {
+    state.SkipWithError("no bot game was played");
+    return;
+  }
+  size_t next = 0, verified = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto p = pobbly::decodeProof(posted[next++ % posted.size()], {}, error);
+    if (!p) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    pobbly::ProofReplay r = pobbly::replayProof(*p, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(60));
+    verified += r.outcome == pobbly::ProofOutcome::Verified;
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  state.counters["verified_share"] = static_cast<double>(verified) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadAndReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -58,5 +58,6 @@ int main(int argc, char** argv) {
     b.maxInputs = inputs;
     measure("heaviest, " + std::to_string(inputs) + " inputs", encodeProof(test::heaviestProof(game, b)), bounds);
   }
+  measure("heaviest, long settings", encodeProof(test::heaviestProof(game, bounds, test::Filler::Settings)), bounds);
   return 0;
 }

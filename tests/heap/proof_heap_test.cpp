@@ -54,9 +54,18 @@ TEST(ProofHeap, CheckingAProofStaysUnderItsCapUpToTheHeaviestTheBoundsAllow) {
     ProofOutcome outcome;
     size_t capBytes;
   };
+  // The cap, from what the bounds let a proof hold: its events as read, and once more in the
+  // director's queue when they all come in one frame; its clock changes; the inflated form, the
+  // texts the events carry and their copies in the queue; and a world of a few megabytes (the
+  // scene's nodes, actions, particles and caches, the same for any proof: about 1 MB for a
+  // bot's game, which leaves room).
+  const size_t cap = bounds.maxInputs * (sizeof(GameProof::Input) + sizeof(Director::InputEvent)) +
+                     bounds.maxClockChanges * sizeof(ClockChange) + 3 * bounds.maxBytes + (4u << 20);
   const Case cases[] = {
-      {"the release build's bot game", encodeProof(game), ProofOutcome::Verified, 8u << 20},
-      {"the heaviest proof", heavy, ProofOutcome::NoEnd, 64u << 20},
+      {"the release build's bot game", encodeProof(game), ProofOutcome::Verified, 4u << 20},
+      {"the heaviest proof", heavy, ProofOutcome::NoEnd, cap},
+      {"the heaviest proof, its text in settings",
+       encodeProof(test::heaviestProof(game, bounds, test::Filler::Settings)), ProofOutcome::NoEnd, cap},
   };
   for (const Case& c : cases) {
     Checked checked = check(c.bytes);
@@ -64,7 +73,7 @@ TEST(ProofHeap, CheckingAProofStaysUnderItsCapUpToTheHeaviestTheBoundsAllow) {
     // The heaviest proof's game is held by its quit prompt to the last frame: all of it played.
     EXPECT_EQ(checked.replay.outcome, c.outcome) << c.what << ": " << outcomeWord(checked.replay.outcome);
     EXPECT_LE(checked.peak, c.capBytes) << c.what << ": " << checked.peak / 1e6 << " MB";
-    std::printf("%s: %.2f MB at most\n", c.what, checked.peak / 1e6);
+    std::printf("%s: %.2f MB at most, under a cap of %.2f MB\n", c.what, checked.peak / 1e6, c.capBytes / 1e6);
   }
 }
 

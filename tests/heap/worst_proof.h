@@ -29,9 +29,10 @@ inline GameProof recordedProof(std::string& error) {
 // (pops, props and their effects) for two thirds of it, then the back key, whose quit prompt
 // holds the game until the proof's last frame at maxFrames; its clock, then a clock change every
 // other frame, as many as allowed; and the rest of maxInputs as touch cancels, all of them in the last frame
-// so that they wait in the director's queue together, with one text event as long as what is
-// left of the inflated bound allows.
-inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {}) {
+// so that they wait in the director's queue together; what is left of the inflated bound goes
+// to one long text event, or to settings of long strings, as many as allowed.
+enum class Filler { Text, Settings };
+inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {}, Filler filler = Filler::Text) {
   using Kind = Director::InputEvent::Kind;
   GameProof p;
   p.settings = game.settings;
@@ -51,9 +52,17 @@ inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {})
     p.clock.push_back({f, 0, ++seconds});
   while (p.input.size() + 1 < b.maxInputs) p.input.push_back({p.frames, {Kind::Cancel, 0, {}, {}}});
   // Each byte of text is one byte of the inflated form, beside the event's frame, kind and the
-  // text's length (5 bytes at most).
+  // text's length (5 bytes at most), or a setting's key, type and length (12 at most).
   const size_t raw = inflatedSize(p);
-  if (raw + 8 < b.maxBytes) p.input.push_back({p.frames, {Kind::Text, 0, {}, std::string(b.maxBytes - raw - 8, 'a')}});
+  if (filler == Filler::Text) {
+    if (raw + 8 < b.maxBytes)
+      p.input.push_back({p.frames, {Kind::Text, 0, {}, std::string(b.maxBytes - raw - 8, 'a')}});
+  } else {
+    p.input.push_back({p.frames, {Kind::Cancel, 0, {}, {}}});
+    const size_t settings = b.maxSettings - p.settings.size();
+    const size_t each = (b.maxBytes - raw - 8) / settings - 12;
+    for (size_t i = 0; i < settings; ++i) p.settings["filler" + std::to_string(i)] = std::string(each, 'a');
+  }
   return p;
 }
 
