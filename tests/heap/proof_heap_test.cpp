@@ -15,7 +15,8 @@ namespace {
 struct Checked {
   std::optional<GameProof> proof;
   ProofReplay replay;
-  size_t peak = 0;  // bytes, over what was held before
+  size_t readPeak = 0;  // bytes, over what was held before, while it was read
+  size_t peak = 0;      // the same, while it was read and played
 };
 
 Checked check(const std::string& bytes) {
@@ -26,6 +27,7 @@ Checked check(const std::string& bytes) {
     std::string error;
     std::optional<GameProof> proof = decodeProof(bytes, {}, error);
     EXPECT_TRUE(proof) << error;
+    c.readPeak = test::heapPeak() - before;
     if (proof) c.replay = replayProof(*proof, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(120));
     c.peak = test::heapPeak() - before;
     c.proof = std::move(proof);
@@ -54,11 +56,14 @@ TEST(ProofHeap, CheckingAProofStaysUnderItsCapUpToTheHeaviestTheBoundsAllow) {
     ProofOutcome outcome;
     size_t capBytes;
   };
-  // The cap, from what the bounds let a proof hold: its events as read, and once more in the
-  // director's queue when they all come in one frame; its clock changes; the inflated form, the
-  // texts the events carry and their copies in the queue; and a world of a few megabytes (the
-  // scene's nodes, actions, particles and caches, the same for any proof: about 1 MB for a
-  // bot's game, which leaves room).
+  // The caps, from what the bounds let a proof hold. Reading it (as a request thread does before
+  // it queues the proof): the events, the clock changes, the inflated form and the texts.
+  const size_t readCap =
+      bounds.maxInputs * sizeof(GameProof::Input) + bounds.maxClockChanges * sizeof(ClockChange) + 2 * bounds.maxBytes;
+  // Checking it (a worker): its events as read, and once more in the director's queue when they
+  // all come in one frame; its clock changes; the inflated form, the texts the events carry and
+  // their copies in the queue; and a world of a few megabytes (the scene's nodes, actions,
+  // particles and caches, alike for any proof: under 1 MB for a bot's game).
   const size_t cap = bounds.maxInputs * (sizeof(GameProof::Input) + sizeof(Director::InputEvent)) +
                      bounds.maxClockChanges * sizeof(ClockChange) + 3 * bounds.maxBytes + (4u << 20);
   const Case cases[] = {
@@ -72,8 +77,10 @@ TEST(ProofHeap, CheckingAProofStaysUnderItsCapUpToTheHeaviestTheBoundsAllow) {
     ASSERT_TRUE(checked.proof) << c.what;
     // The heaviest proof's game is held by its quit prompt to the last frame: all of it played.
     EXPECT_EQ(checked.replay.outcome, c.outcome) << c.what << ": " << outcomeWord(checked.replay.outcome);
+    EXPECT_LE(checked.readPeak, readCap) << c.what << ": " << checked.readPeak / 1e6 << " MB";
     EXPECT_LE(checked.peak, c.capBytes) << c.what << ": " << checked.peak / 1e6 << " MB";
-    std::printf("%s: %.2f MB at most, under a cap of %.2f MB\n", c.what, checked.peak / 1e6, c.capBytes / 1e6);
+    std::printf("%s: %.2f MB at most (%.2f MB to read it), under a cap of %.2f MB (%.2f MB)\n", c.what,
+                checked.peak / 1e6, checked.readPeak / 1e6, c.capBytes / 1e6, readCap / 1e6);
   }
 }
 
