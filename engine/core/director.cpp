@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 
 #include "engine/core/layer.h"
 #include "engine/core/transition.h"
@@ -180,26 +179,38 @@ void Director::step() {
   for (auto& hook : hooks_) hook();
 }
 
+namespace {
+struct DrawRanks {
+  std::vector<const Node*> owners;  // sorted
+  std::vector<std::pair<const Node*, long>> found;
+  long next;
+};
+// Children with a negative z-order are drawn before their parent, the rest after it.
+void rankInDrawingOrder(const Node& n, DrawRanks& r) {
+  const auto& children = n.children();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->zOrder() < 0; ++i) rankInDrawingOrder(*children[i], r);
+  if (std::binary_search(r.owners.begin(), r.owners.end(), &n)) r.found.emplace_back(&n, r.next);
+  ++r.next;
+  for (; i < children.size(); ++i) rankInDrawingOrder(*children[i], r);
+}
+}  // namespace
+
 void Director::dispatch(const InputEvent& e) {
   if (!running_) return;
   if (isTransitioning()) return;  // input is held during a transition
   switch (e.kind) {
     case InputEvent::Down: {
       // The running scene's nodes in drawing order, so that what is drawn on top is asked
-      // first among handlers of one priority.
-      std::unordered_map<const Node*, long> rank;
-      long next = 0;
-      std::function<void(const Node&)> walk = [&](const Node& n) {
-        const auto& children = n.children();
-        size_t i = 0;
-        for (; i < children.size() && children[i]->zOrder() < 0; ++i) walk(*children[i]);
-        rank[&n] = next++;
-        for (; i < children.size(); ++i) walk(*children[i]);
-      };
-      walk(*running_);
+      // first among handlers of one priority. Every node is counted, and the count kept only
+      // for the nodes of handlers, the only ones asked about.
+      DrawRanks ranks{touches_.owners(), {}, 0};
+      std::sort(ranks.owners.begin(), ranks.owners.end());
+      rankInDrawingOrder(*running_, ranks);
       touches_.began(e.id, e.p, [&](const Node* n) {
-        auto it = rank.find(n);
-        return it == rank.end() ? -1L : it->second;
+        for (const auto& [node, rank] : ranks.found)
+          if (node == n) return rank;
+        return -1L;
       });
       break;
     }

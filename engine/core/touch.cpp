@@ -30,6 +30,14 @@ bool TouchDispatcher::isRegistered(const TouchHandler* handler) const {
                      [&](const std::shared_ptr<Entry>& e) { return e->handler == handler; });
 }
 
+std::vector<const Node*> TouchDispatcher::owners() const {
+  std::vector<const Node*> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_)
+    if (auto owner = e->owner.lock()) out.push_back(owner.get());
+  return out;
+}
+
 void TouchDispatcher::began(int id, Vec2 location, const DrawRank& drawRank) {
   if (active_.count(id)) cancelled(id);  // a lost end: never let a finger stay claimed
   Active a;

@@ -41,6 +41,8 @@ class TouchDispatcher {
   void add(TouchHandler* handler, std::weak_ptr<Node> owner, int priority, bool swallows);
   void remove(TouchHandler* handler);
   bool isRegistered(const TouchHandler* handler) const;
+  // The nodes that keep the registered handlers alive, those still alive, in handler order.
+  std::vector<const Node*> owners() const;
 
   // Where a node comes in drawing order, higher for what is drawn later (on top); -1 when it
   // is not drawn.
