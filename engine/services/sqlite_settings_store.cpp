@@ -488,6 +488,11 @@ bool SqliteSettingsStore::openFile(std::string* error) {
     rc = query(db_, ("PRAGMA page_size = " + std::to_string(kPageSize)).c_str());
     if (rc != SQLITE_OK) return failed("cannot be set up");
   }
+  // See the top of this file for why the flushing connection never syncs. Set before the switch
+  // to WAL: on a new file that switch is a rollback-journal transaction, which at SQLite's default
+  // would sync the journal, its folder and the database four times while the game starts. The
+  // database is synced by the checkpoint thread after its first copy of the WAL, or at close.
+  query(db_, "PRAGMA synchronous = OFF");
   std::string mode;
   rc = query(db_, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
   if (rc != SQLITE_OK) return failed("cannot switch to write-ahead logging");
@@ -496,8 +501,6 @@ bool SqliteSettingsStore::openFile(std::string* error) {
     openFailure_ = SettingsOpenFailure::CannotWrite;
     return false;
   }
-  // See the top of this file for why the flushing connection never syncs.
-  query(db_, "PRAGMA synchronous = OFF");
   if (fresh) {
     // One transaction: a kill part way leaves an empty file, which the next open sets up again.
     const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateTable +

@@ -3,6 +3,7 @@
 // how it behaves when the file is locked).
 #include "engine/services/settings_store.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -19,6 +20,27 @@
 
 #include "engine/services/log.h"
 #include "engine/services/sqlite_settings_store.h"
+
+// Every fsync and fdatasync of the test program passes through these (the program's own
+// definitions come before the C library's, for SQLite's calls too) and is counted on the thread
+// that made it.
+namespace {
+thread_local int syncsOnThisThread = 0;
+template <class F>
+F realFunction(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+extern "C" int fdatasync(int fd) {
+  ++syncsOnThisThread;
+  static auto real = realFunction<int (*)(int)>("fdatasync");
+  return real(fd);
+}
+extern "C" int fsync(int fd) {
+  ++syncsOnThisThread;
+  static auto real = realFunction<int (*)(int)>("fsync");
+  return real(fd);
+}
 
 namespace pobbly {
 namespace {
@@ -140,6 +162,26 @@ TEST(SqliteSettingsStoreTest, WriteIsReadableAtOnceButReachesTheFileOnlyAtFlush)
   ASSERT_TRUE(after);
   EXPECT_EQ(after->getInt("Jinb", 0), 30);
   EXPECT_EQ(after->getString("Name", ""), "Jim");
+}
+
+// Opening and flushing never wait for the disk on the game's thread: not when the file is made
+// (its switch to write-ahead logging), nor when it is opened again; the syncs are the checkpoint
+// thread's.
+TEST(SqliteSettingsStoreTest, OpeningANewOrAnOldFileAndFlushingNeverSyncOnTheCallersThread) {
+  TempDir dir;
+  const std::string file = dir.file("settings.db");
+  for (const char* which : {"new", "old"}) {
+    const int before = syncsOnThisThread;
+    auto store = openOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(syncsOnThisThread, before) << "opening the " << which << " file";
+    store->setInt("Jinb", 30);
+    store->flush();
+    EXPECT_EQ(syncsOnThisThread, before) << "a flush of the " << which << " file";
+  }
+  auto check = openOrFail(file);
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->getInt("Jinb", 0), 30);
 }
 
 TEST(SqliteSettingsStoreTest, ReopeningReturnsEveryKindOfValueExactly) {
