@@ -6,7 +6,8 @@
 # text, sound, settings and asset files through the Java host), the OpenGL ES 2 renderer, the
 # game and the JNI entry points. No SDL window or software renderer, no SQLite, libcurl or
 # OpenSSL: the platform brings its own of each. The only outside code is nlohmann-json and
-# pugixml (header and source libraries, fetched by the NDK build).
+# pugixml (header and source libraries, fetched by the NDK build) and zlib for the proofs of
+# games (the NDK's own libz, a public library of every Android version).
 
 # Sets out_var to the list, absolute paths under root.
 function(pobbly_android_sources root out_var)
@@ -19,7 +20,7 @@ function(pobbly_android_sources root out_var)
     ${root}/game/*.cpp
     ${root}/host/android/*.cpp)
   list(FILTER sources EXCLUDE REGEX
-    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client)\\.cpp$|.*/game/proof/proof_deflate\\.cpp$")
+    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client)\\.cpp$")
   list(APPEND sources
     ${root}/engine/backend/gles2/gles2_renderer.cpp)
   list(SORT sources)

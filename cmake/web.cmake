@@ -1,7 +1,8 @@
 # The browser build (Emscripten, configured by the `web` preset through emcmake): the engine's
 # portable parts, the browser's platform pieces (engine/backend/web), the GLES2 renderer on
 # WebGL, the game, and the web host. No SDL, SQLite, libcurl, OpenSSL or pugixml: the browser
-# brings its own of each. The page goes to <build>/site.
+# brings its own of each. zlib, for the proofs of games, is compiled in from its source (below).
+# The page goes to <build>/site.
 
 set(POBBLY_WEB_SIGN_KEY "" CACHE STRING "HMAC key the browser build signs rank requests with (empty: unsigned)")
 set(POBBLY_HEI_FONT "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc" CACHE FILEPATH "The Hei font the subset is made from")
@@ -17,6 +18,26 @@ foreach(lib nlohmann stb)
   file(CREATE_LINK /usr/include/${lib} ${WEB_SYSINC}/${lib} SYMBOLIC)
 endforeach()
 
+# zlib: the browser has none, and Emscripten's own zlib port downloads from GitHub while it
+# builds. The source comes from Debian's archive instead, pinned by version and SHA-256: the
+# .orig.tar.bz2 of the source package zlib 1:1.2.13.dfsg-1 (the version of the desktop's
+# zlib1g; the hash is the one its signed .dsc gives), downloaded once per build folder and
+# compiled here as the library proper: no gz* file functions, no examples, and not zlib's own
+# CMake project with its shared library and install rules (SOURCE_SUBDIR names a folder
+# without one, so FetchContent only unpacks the source).
+include(FetchContent)
+FetchContent_Declare(zlib
+  URL https://deb.debian.org/debian/pool/main/z/zlib/zlib_1.2.13.dfsg.orig.tar.bz2
+  URL_HASH SHA256=71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1
+  DOWNLOAD_EXTRACT_TIMESTAMP TRUE
+  SOURCE_SUBDIR no-cmake-project)
+FetchContent_MakeAvailable(zlib)
+set(WEB_ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+list(TRANSFORM WEB_ZLIB_SOURCES PREPEND ${zlib_SOURCE_DIR}/)
+add_library(pobbly_web_zlib STATIC ${WEB_ZLIB_SOURCES})
+target_include_directories(pobbly_web_zlib SYSTEM PUBLIC ${zlib_SOURCE_DIR})
+target_compile_options(pobbly_web_zlib PRIVATE -w)
+
 # -ffp-contract=off: the same game as every other build (no fused multiply-add).
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -ffp-contract=off)
 
@@ -26,14 +47,13 @@ list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
   ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/jni_[^/]*)\\.cpp$")
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-# No zlib or OpenSSL here: the proof's stand-in, and no proofs sent.
-list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX ".*/game/proof/proof_deflate\\.cpp$")
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp host/common/*.cpp)
 list(APPEND WEB_HOST_SOURCES host/desktop/state_dump.cpp host/desktop/settable_clock.cpp)
 
 add_executable(pobbly_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(pobbly_web PRIVATE ${CMAKE_SOURCE_DIR})
 target_include_directories(pobbly_web SYSTEM PRIVATE ${WEB_SYSINC})
+target_link_libraries(pobbly_web PRIVATE pobbly_web_zlib)
 target_compile_definitions(pobbly_web PRIVATE
   POBBLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POBBLY_DEFAULT_ASSETS="/pack"
   POBBLY_WEB_SIGN_KEY="${POBBLY_WEB_SIGN_KEY}")

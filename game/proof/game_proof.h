@@ -102,7 +102,7 @@ enum class ProofRefusal {
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
                                      ProofRefusal* refusal = nullptr);
 
-// The lowercase hex SHA-256 of the bytes: what the proof's signature covers.
-std::string sha256Hex(std::string_view bytes);
+// The proof's signature covers the lowercase hex SHA-256 of its bytes: sha256Hex
+// (engine/core/sha256.h).
 
 }  // namespace pobbly

@@ -1,9 +1,6 @@
 #include "game/proof/proof_deflate.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
-
-#include "game/proof/game_proof.h"
 
 namespace pobbly {
 
@@ -45,19 +42,6 @@ bool inflateProofBytes(std::string_view bytes, size_t maxBytes, std::string& out
   }
   out.resize(produced);
   return true;
-}
-
-std::string sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
 }
 
 }  // namespace pobbly

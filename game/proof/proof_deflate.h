@@ -1,6 +1,6 @@
-// The platform's part of a proof: zlib for its bytes and SHA-256 for its signature. The desktop
-// program and the rank server use zlib and OpenSSL (proof_deflate.cpp); the phone and browser
-// builds, whose HTTP clients post nothing, have none (proof_deflate_none.cpp) and send no proofs.
+// A proof's bytes through zlib, on every build: the desktop program and the rank server link
+// Debian's zlib, the phone the NDK's libz, the browser build zlib's source compiled in
+// (cmake/web.cmake).
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace pobbly {
 
-// The bytes compressed; empty when this build cannot.
+// The bytes compressed; empty when zlib fails.
 std::string deflateProofBytes(const std::string& raw);
 // Inflates into `out` no further than maxBytes; false with the reason in `error`, and tooFar
 // set when the bytes would inflate past the bound.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/director.h"
+#include "engine/core/sha256.h"
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "engine/core/sha256.h"
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
-#include "host/web/hmac_sha256.h"
 
 namespace {
 

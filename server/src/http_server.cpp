@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/core/sha256.h"
 #include "game/proof/game_proof.h"
 #include "server/src/game_request.h"
 #include "server/src/page_files.h"

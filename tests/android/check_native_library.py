@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Checks the Android library as linked on this machine: it exports JNI_OnLoad and one JNI
 function for every native method that the Java class declares, and it needs no library beyond
-those the phone provides (GLES2, EGL, the C and C++ runtimes) and pugixml, which the NDK build
-compiles in. A desktop library (SDL, SQLite, libcurl, OpenSSL) among its needs fails the check.
+those the phone provides (GLES2, EGL, zlib, the C and C++ runtimes) and pugixml, which the NDK
+build compiles in. A desktop library (SDL, SQLite, libcurl, OpenSSL) among its needs fails the check.
 
 Usage: check_native_library.py LIBRARY JAVA_FILE"""
 import re
 import subprocess
 import sys
 
-ALLOWED = re.compile(r"^(libGLESv2|libEGL|libpugixml|libstdc\+\+|libm|libgcc_s|libc|ld-linux[^ ]*|libasan|libubsan)\.so")
+ALLOWED = re.compile(r"^(libGLESv2|libEGL|libz|libpugixml|libstdc\+\+|libm|libgcc_s|libc|ld-linux[^ ]*|libasan|libubsan)\.so")
 
 
 def jni_name(cls, method):

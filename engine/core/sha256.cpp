@@ -1,7 +1,6 @@
-#include "host/web/hmac_sha256.h"
+#include "engine/core/sha256.h"
 
 #include <cstring>
-#include <vector>
 
 namespace pobbly {
 
@@ -38,21 +37,41 @@ void compress(uint32_t h[8], const uint8_t block[64]) {
   h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
 }
 
+std::string hex(const std::array<uint8_t, 32>& digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (uint8_t b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::array<uint8_t, 32> sha256(std::string_view data) {
   uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::vector<uint8_t> msg(data.begin(), data.end());
+  // Whole blocks straight from the data; the rest, the 0x80 marker and the length in bits in
+  // one or two final blocks.
+  const size_t whole = data.size() / 64 * 64;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  for (size_t off = 0; off < whole; off += 64) compress(h, bytes + off);
+  uint8_t tail[128] = {};
+  const size_t rest = data.size() - whole;
+  if (rest) std::memcpy(tail, bytes + whole, rest);
+  tail[rest] = 0x80;
+  const size_t tailSize = rest < 56 ? 64 : 128;
   const uint64_t bits = uint64_t(data.size()) * 8;
-  msg.push_back(0x80);
-  while (msg.size() % 64 != 56) msg.push_back(0);
-  for (int i = 7; i >= 0; --i) msg.push_back(uint8_t(bits >> (i * 8)));
-  for (size_t off = 0; off < msg.size(); off += 64) compress(h, msg.data() + off);
+  for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = uint8_t(bits >> (i * 8));
+  for (size_t off = 0; off < tailSize; off += 64) compress(h, tail + off);
   std::array<uint8_t, 32> out{};
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 4; ++j) out[i * 4 + j] = uint8_t(h[i] >> (24 - j * 8));
   return out;
 }
+
+std::string sha256Hex(std::string_view data) { return hex(sha256(data)); }
 
 std::array<uint8_t, 32> hmacSha256(std::string_view key, std::string_view message) {
   std::string k(key);
@@ -72,14 +91,6 @@ std::array<uint8_t, 32> hmacSha256(std::string_view key, std::string_view messag
   return sha256(outer);
 }
 
-std::string hmacSha256Hex(std::string_view key, std::string_view message) {
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : hmacSha256(key, message)) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
+std::string hmacSha256Hex(std::string_view key, std::string_view message) { return hex(hmacSha256(key, message)); }
 
 }  // namespace pobbly
