@@ -1,12 +1,13 @@
 #include "host/android/java_http_client.h"
 
-#include "engine/services/host_bridge.h"
+#include "engine/backend/android/java_platform.h"
+#include "engine/services/jni_host_bridge.h"
 
 namespace pobbly {
 
 void JavaHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   const std::string url = request.url;
-  const bool post = !request.body.empty();
+  const std::string body = request.body;
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
   auto fail = [&](const char* why) {
     HttpResponse r;
@@ -14,11 +15,18 @@ void JavaHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callba
     finished(id, std::move(r));
   };
   if (!isHttpUrl(url)) return fail("the URL is not http:// or https://");
-  // The Java side's client sends GETs only; a POST fails like any unreachable request.
-  if (post) return fail("this client sends no POST");
-  auto get = host_.findStatic(kJavaClass, "get", "(ILjava/lang/String;)V");
-  if (!get) return fail("the host has no HTTP client");
-  host_.call(*get, nullptr, {static_cast<int32_t>(id), host_.newString(url)});
+  const auto javaId = static_cast<int32_t>(id);
+  if (body.empty()) {
+    auto get = host_.findStatic(kJavaClass, "get", "(ILjava/lang/String;)V");
+    if (!get) return fail("the host has no HTTP client");
+    host_.call(*get, nullptr, {javaId, host_.newString(url)});
+    return;
+  }
+  auto post = host_.findStatic(kJavaClass, "post", "(ILjava/lang/String;[B)V");
+  if (!post) return fail("the host has no HTTP client");
+  HostValue bytes = android::newByteArray(host_, body);
+  if (std::holds_alternative<std::monostate>(bytes)) return fail("the request's body could not be handed over");
+  host_.call(*post, nullptr, {javaId, host_.newString(url), bytes});
 }
 
 void JavaHttpClient::pump() {

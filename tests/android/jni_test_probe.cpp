@@ -26,7 +26,9 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/edit_box.h"
 #include "game/app/basic_activity.h"
+#include "game/app/scene_flow.h"
 #include "game/board/new_game_view.h"
+#include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
 #include "host/android/android_app.h"
 #include "host/android/process_app.h"
@@ -235,18 +237,19 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_setPlayer(JNIEnv* env, jc
   app->director().settings().setInt(keys::kMaxNum, best);
 }
 
-// The game's four host text operations, as the base layer runs them: {getImei, getTime,
-// getSign, getSetSign}, each the bytes received, or null for nothing.
-JNIEXPORT jobjectArray JNICALL Java_net_qerva_pobbly_HostProbe_hostTexts(JNIEnv* env, jclass) {
+// The game's five host text operations, as the base layer runs them: {getImei, getTime,
+// getSign, getSetSign, getProofSign of proofSha}, each the bytes received, or null for nothing.
+JNIEXPORT jobjectArray JNICALL Java_net_qerva_pobbly_HostProbe_hostTexts(JNIEnv* env, jclass, jstring proofSha) {
   AndroidApp* app = processApp();
   if (!app) return nullptr;
   auto layer = layerOf<NewGameView>(app->director());
   if (!layer) return nullptr;
-  std::unique_ptr<char[]> texts[4] = {layer->getImei(), layer->getTime(), layer->getSign(), layer->getSetSign()};
+  std::unique_ptr<char[]> texts[5] = {layer->getImei(), layer->getTime(), layer->getSign(), layer->getSetSign(),
+                                      layer->getProofSign(utf8(env, proofSha))};
   jclass bytesClass = env->FindClass("[B");
   if (!bytesClass) return nullptr;
-  jobjectArray out = env->NewObjectArray(4, bytesClass, nullptr);
-  for (int i = 0; out && i < 4; ++i) {
+  jobjectArray out = env->NewObjectArray(5, bytesClass, nullptr);
+  for (int i = 0; out && i < 5; ++i) {
     jbyteArray b = toBytes(env, texts[i].get());
     env->SetObjectArrayElement(out, i, b);
     if (b) env->DeleteLocalRef(b);
@@ -291,17 +294,23 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_share(JNIEnv*, jclass, ji
   view->setCounts({.finalScore = saved});
 }
 
-// A GET through the director's client, owned by the running game layer. The reply records
-// whether it came on the thread that steps the world.
-JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_httpGet(JNIEnv* env, jclass, jstring url) {
+// A request through the director's client, owned by the running game layer: a GET, or a POST
+// of body when there is one. The reply records whether it came on the thread that steps the
+// world.
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_httpSend(JNIEnv* env, jclass, jstring url, jbyteArray body) {
   AndroidApp* app = processApp();
   if (!app) return JNI_FALSE;
   auto view = layerOf<NewGameView>(app->director());
   if (!view || !view->isRunning()) return JNI_FALSE;
   gProbeAnswered = false;
   gProbeReply.clear();
+  std::string bytes;
+  if (body) {
+    bytes.resize(static_cast<size_t>(env->GetArrayLength(body)));
+    env->GetByteArrayRegion(body, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+  }
   const std::thread::id game = std::this_thread::get_id();
-  app->director().http().send({utf8(env, url), "GET INFO", {}}, view, [game](const HttpResponse& r) {
+  app->director().http().send({utf8(env, url), "GET INFO", std::move(bytes)}, view, [game](const HttpResponse& r) {
     gProbeAnswered = true;
     if (std::this_thread::get_id() != game)
       gProbeReply = "answered off the game's thread";
@@ -315,6 +324,28 @@ JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_httpGet(JNIEnv* env, 
 
 JNIEXPORT jstring JNICALL Java_net_qerva_pobbly_HostProbe_httpReply(JNIEnv* env, jclass) {
   return gProbeAnswered ? env->NewStringUTF(gProbeReply.c_str()) : nullptr;
+}
+
+// A new plain game, as a player who has finished the first-play guide starts one: through the
+// scene change of the result panel's play-again button.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_startPlainGame(JNIEnv*, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return;
+  SettingsStore& settings = app->director().settings();
+  settings.setInt(keys::kJiaocheng, guide::kComplete);
+  settings.setInt(keys::kEnter, keys::kEnterNewGame);
+  changeScene(app->director(), SceneChange::PlayAgain);
+}
+
+// Whether the running scene's game is over.
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_gameOver(JNIEnv*, jclass) {
+  AndroidApp* app = processApp();
+  if (!app) return JNI_FALSE;
+  if (Scene* s = app->director().currentScene())
+    for (auto& c : s->children())
+      if (auto view = std::dynamic_pointer_cast<NewGameView>(c))
+        return view->probe().gameState == Over ? JNI_TRUE : JNI_FALSE;
+  return JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_openNameEntry(JNIEnv*, jclass) {

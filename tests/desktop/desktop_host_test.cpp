@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/sha256.h"
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
@@ -212,6 +213,8 @@ TEST_F(DesktopHostTest, SignaturesMatchTheDocumentedExample) {
   EXPECT_EQ(h.querySignature(), "6a75f0ff8f41e3d8e809d737a2b723f59a9a4fc16ce0963081d7ff581767868b");
   EXPECT_EQ(h.uploadSignature("小明", 980),
             "36010fee62acd5cd79e37199bba426f38939bebf26a5308ce08ca5216d5c26a9");
+  // A proof of no bytes at all: its SHA-256 is that of the empty string.
+  EXPECT_EQ(h.proofSignature(sha256Hex("")), "3bbb6bc3e0870761811bede77ad7446fe648f5f4785781c472c9d186c93c3289");
 }
 
 TEST_F(DesktopHostTest, KeyComesFromTheEnvironmentFirstThenTheKeyFile) {

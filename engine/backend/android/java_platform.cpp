@@ -58,6 +58,18 @@ std::optional<std::string> byteArray(JniHostBridge& bridge, const HostValue& arr
   return out;
 }
 
+HostValue newByteArray(JniHostBridge& bridge, std::string_view bytes) {
+  JNIEnv* env = bridge.env();
+  if (!env) return {};
+  jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
+  if (threw(env) || !array) return {};
+  if (!bytes.empty())
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+  HostValue out = threw(env) ? HostValue{} : bridge.wrap(env, array);
+  env->DeleteLocalRef(array);
+  return out;
+}
+
 HostValue stringArray(JniHostBridge& bridge, const std::vector<std::string>& texts) {
   JNIEnv* env = bridge.env();
   if (!env) return {};

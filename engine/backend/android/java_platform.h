@@ -43,6 +43,8 @@ class JavaStatic {
 std::vector<int32_t> intArray(JniHostBridge& bridge, const HostValue& array);
 // The bytes of a Java byte[]; nullopt when the value is none or not a byte[].
 std::optional<std::string> byteArray(JniHostBridge& bridge, const HostValue& array);
+// A Java byte[] holding the bytes; nothing when it cannot be made.
+HostValue newByteArray(JniHostBridge& bridge, std::string_view bytes);
 // A Java String[] made from UTF-8 texts; nothing when it cannot be made.
 HostValue stringArray(JniHostBridge& bridge, const std::vector<std::string>& texts);
 // The UTF-8 texts of a Java String[] (a null element reads as ""); nullopt when the value is

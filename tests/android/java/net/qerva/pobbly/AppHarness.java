@@ -1,5 +1,8 @@
 package net.qerva.pobbly;
 
+import static net.qerva.pobbly.Checks.check;
+import static net.qerva.pobbly.Checks.equal;
+
 import android.app.Activity;
 import android.content.Intent;
 import android.content.res.AssetManager;
@@ -10,8 +13,13 @@ import android.view.KeyEvent;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.FileNotFoundException;
+import java.io.FileOutputStream;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.security.GeneralSecurityException;
 import java.util.Arrays;
+import javax.crypto.Mac;
+import javax.crypto.spec.SecretKeySpec;
 import javax.imageio.ImageIO;
 
 /**
@@ -23,24 +31,7 @@ import javax.imageio.ImageIO;
  * <p>Arguments: the folder holding the asset pack ("pack/"), a scratch folder.
  */
 public final class AppHarness {
-  private static int failures;
-  private static int checks;
-
-  private static void check(String what, boolean ok, Object detail) {
-    ++checks;
-    if (ok) {
-      System.out.println("ok   " + what);
-    } else {
-      ++failures;
-      System.out.println("FAIL " + what + ": " + detail);
-    }
-  }
-
-  private static void equal(String what, Object want, Object got) {
-    check(what, want == null ? got == null : want.equals(got), "want <" + want + "> got <" + got + ">");
-  }
-
-  public static void main(String[] args) throws IOException {
+  public static void main(String[] args) throws IOException, GeneralSecurityException {
     if (args.length != 2) {
       System.err.println("usage: AppHarness <pack root> <scratch folder>");
       System.exit(2);
@@ -65,6 +56,18 @@ public final class AppHarness {
     equal("without a key nothing is signed", "", PobblyMM.getSign());
     equal("nor the upload", "", PobblyMM.setSign("小明", 980));
     equal("a name of null signs nothing", "", PobblyMM.setSign(null, 1));
+    final String sha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    equal("nor a proof", "", PobblyMM.proofSign(sha));
+    // The key file of the private folder, read at each signature.
+    try (FileOutputStream out = new FileOutputStream(new File(scratch, "files/" + HostSigner.SIGN_KEY_FILE))) {
+      out.write("k\n".getBytes(StandardCharsets.UTF_8));
+    }
+    Mac mac = Mac.getInstance("HmacSHA256");
+    mac.init(new SecretKeySpec("k".getBytes(StandardCharsets.UTF_8), "HmacSHA256"));
+    String message = "imei=" + id + "&t=" + time + "&proof=" + sha;
+    equal("proofSign: HMAC-SHA256 of the identifier, the time stamp handed out and the proof's hash",
+        HostSigner.toHex(mac.doFinal(message.getBytes(StandardCharsets.UTF_8))), PobblyMM.proofSign(sha));
+    equal("a hash of null signs nothing", "", PobblyMM.proofSign(null));
     check("returnObject: the running activity", PobblyMM.returnObject() == app, PobblyMM.returnObject());
 
     for (String method : new String[] {"ShareFriendS", "ShareQuan"}) {
@@ -120,8 +123,7 @@ public final class AppHarness {
         "passed on");
     check("and does not finish the activity by itself", !app.finishing, "finishing");
 
-    System.out.println(checks + " checks, " + failures + " failed");
-    System.exit(failures == 0 ? 0 : 1);
+    Checks.finish();
   }
 
   private static void sharedTheCard(String method, Activity app, File scratch, int score) throws IOException {

@@ -1,5 +1,8 @@
 package net.qerva.pobbly;
 
+import static net.qerva.pobbly.Checks.check;
+import static net.qerva.pobbly.Checks.equal;
+
 import android.content.res.AssetManager;
 import android.graphics.Bitmap;
 import android.database.sqlite.SQLiteDatabase;
@@ -16,14 +19,23 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
+import java.net.ServerSocket;
 import java.nio.charset.StandardCharsets;
+import java.security.MessageDigest;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.ResultSet;
 import java.sql.Statement;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.zip.DataFormatException;
+import java.util.zip.Inflater;
+import javax.crypto.Mac;
+import javax.crypto.spec.SecretKeySpec;
 import javax.imageio.ImageIO;
 
 /**
@@ -32,8 +44,10 @@ import javax.imageio.ImageIO;
  * resume, and check the round trip of every host call through JNI. The library reads the pack,
  * decodes pictures, draws text, plays sound and keeps its settings through the app's own Java
  * classes (PobblyAssets, PobblyFonts, PobblySound, PobblySettings) over the framework's
- * stand-ins. Also checks that the app's signer answers what the desktop host answers. Exits
- * non-zero when a check fails.
+ * stand-ins. Also checks that the app's signer answers what the desktop host answers, and plays
+ * a whole game whose proof goes to a rank server on loopback through the app's HTTP client,
+ * signed by the app's signer; the proof's bytes are left in the scratch folder as phone.proof
+ * for the desktop's reader. Exits non-zero when a check fails.
  *
  * <p>Arguments: the library's path, the folder holding the asset pack ("pack/"), the folder of
  * the other APK assets (the subset font), a scratch folder for data, the system's CJK font
@@ -41,23 +55,6 @@ import javax.imageio.ImageIO;
  * second run, which also has the back key leave the app from the main menu.
  */
 public final class HostHarness {
-  private static int failures;
-  private static int checks;
-
-  private static void check(String what, boolean ok, Object detail) {
-    ++checks;
-    if (ok) {
-      System.out.println("ok   " + what);
-    } else {
-      ++failures;
-      System.out.println("FAIL " + what + ": " + detail);
-    }
-  }
-
-  private static void equal(String what, Object want, Object got) {
-    check(what, want == null ? got == null : want.equals(got), "want <" + want + "> got <" + got + ">");
-  }
-
   private static String text(byte[] bytes) {
     return bytes == null ? null : new String(bytes, StandardCharsets.UTF_8);
   }
@@ -73,6 +70,57 @@ public final class HostHarness {
 
   private static File packRoot;
   private static File settingsFile;
+  private static RankServer rank;
+
+  /** The rank server on loopback: every request it got, answered by path. */
+  private static final class RankServer {
+    static final class Request {
+      final String method, path, query, type;
+      final byte[] body;
+
+      Request(String method, String path, String query, String type, byte[] body) {
+        this.method = method;
+        this.path = path;
+        this.query = query;
+        this.type = type;
+        this.body = body;
+      }
+    }
+
+    final List<Request> requests = new CopyOnWriteArrayList<>();
+    final HttpServer server;
+    final String base;
+
+    RankServer() throws IOException {
+      server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+      server.createContext("/", exchange -> {
+        byte[] posted = exchange.getRequestBody().readAllBytes();
+        String path = exchange.getRequestURI().getPath();
+        requests.add(new Request(exchange.getRequestMethod(), path, exchange.getRequestURI().getRawQuery(),
+            exchange.getRequestHeaders().getFirst("Content-Type"), posted));
+        byte[] body = path.equals("/big") ? new byte[PobblyHttp.MAX_BODY_BYTES + 1]
+            : "~~~~~~{\"status\":\"ok\"}".getBytes(StandardCharsets.UTF_8);
+        exchange.sendResponseHeaders(path.equals("/missing") ? 404 : 200, body.length);
+        try (OutputStream out = exchange.getResponseBody()) {
+          out.write(body);
+        }
+      });
+      server.start();
+      base = "http://127.0.0.1:" + server.getAddress().getPort();
+    }
+
+    /** The requests to the path, oldest first. */
+    List<Request> to(String path) {
+      List<Request> out = new ArrayList<>();
+      for (Request r : requests) if (r.path.equals(path)) out.add(r);
+      return out;
+    }
+
+    Request last(String path) {
+      List<Request> all = to(path);
+      return all.isEmpty() ? null : all.get(all.size() - 1);
+    }
+  }
 
   public static void main(String[] args) throws Exception {
     if (args.length != 5 && !(args.length == 6 && args[5].equals("fallback"))) {
@@ -98,7 +146,9 @@ public final class HostHarness {
     String noSurface = HostProbe.useOffscreenSurface(480, 854);
     check("an offscreen GLES2 context stands in for the surface's", noSurface == null, noSurface);
     if (noSurface != null) System.exit(1);
-    PobblyNative.nativeConfigure("pack", data.getPath(), "");
+    // The game's rank server: every rank request and proof of the run goes to it.
+    rank = fallback ? null : new RankServer();
+    PobblyNative.nativeConfigure("pack", data.getPath(), fallback ? "" : rank.base);
     equal("no application before the first surface", 0, HostProbe.applications());
 
     if (fallback) {
@@ -118,10 +168,11 @@ public final class HostHarness {
       settings();
       flushCost();
       signerMatchesTheDesktopHost(new File(scratch, "signer"));
+      proofOfAGame(scratch);
+      rank.server.stop(0);
     }
 
-    System.out.println(checks + " checks, " + failures + " failed");
-    System.exit(failures == 0 ? 0 : 1);
+    Checks.finish();
   }
 
   private static void surfaceAndFrames(AssetManager assets) {
@@ -210,11 +261,13 @@ public final class HostHarness {
     PobblyMM.time = "1700000123";
     PobblyMM.sign = "签名-3f9a";
     PobblyMM.uploadSign = "上传签名-77";
+    PobblyMM.proofSign = "证明签名-9c";
     HostProbe.setPlayer("小明😀".getBytes(StandardCharsets.UTF_8), 980);
     PobblyMM.calls.clear();
-    byte[][] texts = HostProbe.hostTexts();
-    check("four host texts come back", texts != null && texts.length == 4, Arrays.deepToString(texts));
-    if (texts == null || texts.length != 4) return;
+    final String sha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    byte[][] texts = HostProbe.hostTexts(sha);
+    check("five host texts come back", texts != null && texts.length == 5, Arrays.deepToString(texts));
+    if (texts == null || texts.length != 5) return;
     check("the identifier arrives as its exact UTF-8 bytes",
         Arrays.equals(PobblyMM.item.getBytes(StandardCharsets.UTF_8), texts[0]), text(texts[0]));
     equal("the time stamp arrives", PobblyMM.time, text(texts[1]));
@@ -222,12 +275,14 @@ public final class HostHarness {
     equal("the upload signature arrives", PobblyMM.uploadSign, text(texts[3]));
     equal("the upload signature is asked for the stored name", "小明😀", PobblyMM.setSignName);
     equal("and the best score", 980, PobblyMM.setSignScore);
+    equal("the proof's signature arrives", PobblyMM.proofSign, text(texts[4]));
+    equal("it is asked for the proof's hash as the game gave it", sha, PobblyMM.proofSignSha);
     equal("each host method is called once, in order",
-        List.of("getItem", "getTime", "getSign", "setSign"), PobblyMM.calls);
+        List.of("getItem", "getTime", "getSign", "setSign", "proofSign"), PobblyMM.calls);
 
     PobblyMM.item = "";
     PobblyMM.uploadSign = "";
-    texts = HostProbe.hostTexts();
+    texts = HostProbe.hostTexts(sha);
     check("an empty identifier comes back as nothing", texts != null && texts[0] == null,
         texts == null ? null : text(texts[0]));
     check("an empty signature comes back as nothing", texts != null && texts[3] == null,
@@ -263,11 +318,11 @@ public final class HostHarness {
 
     PobblyMM.sign = "签名-3f9a";
     PobblyMM.signThrows = true;
-    byte[][] texts = HostProbe.hostTexts();  // a pending exception would be thrown here
+    byte[][] texts = HostProbe.hostTexts("");  // a pending exception would be thrown here
     check("a host method that throws gives nothing", texts != null && texts[2] == null,
         texts == null ? null : text(texts[2]));
     PobblyMM.signThrows = false;
-    texts = HostProbe.hostTexts();
+    texts = HostProbe.hostTexts("");
     equal("and the next call works again", "签名-3f9a", texts == null ? null : text(texts[2]));
   }
 
@@ -296,35 +351,118 @@ public final class HostHarness {
   }
 
   private static void http() throws IOException {
-    HttpServer server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
-    List<String> queries = new java.util.concurrent.CopyOnWriteArrayList<>();
-    server.createContext("/", exchange -> {
-      queries.add(exchange.getRequestURI().getRawQuery());
-      String path = exchange.getRequestURI().getPath();
-      byte[] body = path.equals("/big") ? new byte[PobblyHttp.MAX_BODY_BYTES + 1]
-          : "~~~~~~{\"status\":\"ok\"}".getBytes(StandardCharsets.UTF_8);
-      exchange.sendResponseHeaders(path.equals("/missing") ? 404 : 200, body.length);
-      try (OutputStream out = exchange.getResponseBody()) {
-        out.write(body);
-      }
-    });
-    server.start();
-    String base = "http://127.0.0.1:" + server.getAddress().getPort();
+    final String base = rank.base;
+    final String ok = "ok 200 ~~~~~~{\"status\":\"ok\"}";
+    // Every byte value, NUL and those above 0x7f among them.
+    byte[] posted = new byte[3000];
+    for (int i = 0; i < posted.length; ++i) posted[i] = (byte) (i * 7 + 1);
     try {
-      check("a request is sent", HostProbe.httpGet(base + "/tools/tkxq/setrank.php?name=%E5%B0%8F%20a"), "not sent");
+      check("a request is sent", HostProbe.httpSend(base + "/tools/tkxq/setrank.php?name=%E5%B0%8F%20a", null),
+          "not sent");
       equal("no reply before a frame takes it", null, HostProbe.httpReply());
-      equal("the reply reaches the game's thread in a frame", "ok 200 ~~~~~~{\"status\":\"ok\"}", awaitReply());
-      equal("the query arrives as it was encoded", List.of("name=%E5%B0%8F%20a"), queries);
-      HostProbe.httpGet(base + "/big");
+      equal("the reply reaches the game's thread in a frame", ok, awaitReply());
+      RankServer.Request get = rank.last("/tools/tkxq/setrank.php");
+      equal("the query arrives as it was encoded", "name=%E5%B0%8F%20a", get == null ? null : get.query);
+      equal("a request without a body is a GET with none", "GET 0",
+          get == null ? null : get.method + " " + get.body.length);
+
+      check("a request with a body is sent", HostProbe.httpSend(base + "/api/proof?imei=a&t=1", posted), "not sent");
+      equal("its reply reaches the game's thread in a frame", ok, awaitReply());
+      RankServer.Request post = rank.last("/api/proof");
+      equal("it is a POST of application/octet-stream", "POST application/octet-stream",
+          post == null ? null : post.method + " " + post.type);
+      check("of the body's bytes exactly", post != null && Arrays.equals(posted, post.body),
+          post == null ? null : post.body.length + " bytes");
+      equal("with its query", "imei=a&t=1", post == null ? null : post.query);
+      HostProbe.httpSend(base + "/missing", posted);
+      equal("a POST answered 404 is a failure", "failed HTTP status 404", awaitReply());
+      HostProbe.httpSend(base + "/big", posted);
+      equal("so is a POST's reply over 64 KiB", "failed the reply body is over 65536 bytes", awaitReply());
+      int closed;
+      try (ServerSocket s = new ServerSocket(0, 1, InetAddress.getLoopbackAddress())) {
+        closed = s.getLocalPort();
+      }
+      HostProbe.httpSend("http://127.0.0.1:" + closed + "/api/proof", posted);
+      equal("a POST that finds no server fails at the next frames", "failed ConnectException", awaitReply());
+
+      HostProbe.httpSend(base + "/big", null);
       equal("a body over 64 KiB is a failure", "failed the reply body is over 65536 bytes", awaitReply());
-      HostProbe.httpGet(base + "/missing");
+      HostProbe.httpSend(base + "/missing", null);
       equal("a 404 is a failure", "failed HTTP status 404", awaitReply());
-      HostProbe.httpGet("/tools/tkxq/getrank.php");
+      HostProbe.httpSend("/tools/tkxq/getrank.php", null);
       equal("no rank server: a failure at the next frame", "failed the URL is not http:// or https://", awaitReply());
+      HostProbe.httpSend("/api/proof", posted);
+      equal("nor for a POST", "failed the URL is not http:// or https://", awaitReply());
     } catch (InterruptedException e) {
       check("waiting for a reply", false, e);
-    } finally {
-      server.stop(0);
+    }
+  }
+
+  /**
+   * A whole game on the phone's code, a tap on a board cell every half second until its end: its
+   * proof goes to the rank server as one POST through the app's HTTP client, signed by the app's
+   * signer over the
+   * SHA-256 of the bytes posted (checked here with the JDK's own SHA-256 and HMAC), zlib data of
+   * the proof's binary form. The bytes are kept as phone.proof in the scratch folder, where the
+   * desktop's reader plays them again (AndroidHost.PhoneProofPlaysToItsEnd).
+   */
+  private static void proofOfAGame(File scratch) throws Exception {
+    File signerDir = new File(scratch, "proof-signer");
+    signerDir.mkdirs();
+    HostSigner signer = new HostSigner(signerDir, "k", () -> System.currentTimeMillis() / 1000L);
+    PobblyMM.signer = signer;
+    PobblyMM.calls.clear();
+    final int before = rank.to("/api/proof").size();
+    HostProbe.startPlainGame();
+    long end = System.currentTimeMillis() + 120_000;
+    int frames = 0;
+    int taps = 0;
+    while (rank.to("/api/proof").size() == before && frames < 60 * 60 * 30 && System.currentTimeMillis() < end) {
+      // Cell (c, r) of the board in play is at (55 + 53c, 257 + 53r) in design points.
+      tap(55 + 53 * (taps % 8), 257 + 53 * ((taps / 8) % 5));
+      ++taps;
+      HostProbe.advance(28);
+      frames += 30;
+    }
+    PobblyMM.signer = null;
+    check("the game ends", HostProbe.gameOver(), frames + " frames, " + taps + " taps");
+    List<RankServer.Request> proofs = rank.to("/api/proof");
+    equal("its proof is posted once", before + 1, proofs.size());
+    if (proofs.size() != before + 1) return;
+    RankServer.Request proof = proofs.get(before);
+    System.out.printf("a game of %d frames and %d taps: a proof of %d bytes%n", frames, taps, proof.body.length);
+    equal("as application/octet-stream", "POST application/octet-stream", proof.method + " " + proof.type);
+
+    Map<String, String> query = new HashMap<>();
+    for (String pair : proof.query.split("&")) {
+      int eq = pair.indexOf('=');
+      if (eq > 0) query.put(pair.substring(0, eq), pair.substring(eq + 1));
+    }
+    equal("the query names the device", signer.deviceId(), query.get("imei"));
+    String t = query.getOrDefault("t", "");
+    check("and the time stamp", t.matches("[0-9]{10}"), t);
+    String sha = HostSigner.toHex(MessageDigest.getInstance("SHA-256").digest(proof.body));
+    equal("proofSign is asked for the SHA-256 of the bytes posted", sha, PobblyMM.proofSignSha);
+    Mac mac = Mac.getInstance("HmacSHA256");
+    mac.init(new SecretKeySpec("k".getBytes(StandardCharsets.UTF_8), "HmacSHA256"));
+    String message = "imei=" + signer.deviceId() + "&t=" + t + "&proof=" + sha;
+    equal("the signature is the HMAC of the identifier, the time stamp and that hash",
+        HostSigner.toHex(mac.doFinal(message.getBytes(StandardCharsets.UTF_8))), query.get("sign"));
+
+    Inflater inflater = new Inflater();
+    inflater.setInput(proof.body);
+    byte[] raw = new byte[1 << 20];
+    int n;
+    try {
+      n = inflater.inflate(raw);
+    } catch (DataFormatException e) {
+      n = -1;
+    }
+    check("the body is whole zlib data of the proof's binary form", n >= 4 && inflater.finished()
+        && new String(raw, 0, 4, StandardCharsets.US_ASCII).equals("PBP1"), n);
+    inflater.end();
+    try (FileOutputStream out = new FileOutputStream(new File(scratch, "phone.proof"))) {
+      out.write(proof.body);
     }
   }
 

@@ -49,8 +49,11 @@ final class HostProbe {
 
   static native void setPlayer(byte[] nameUtf8, int best);
 
-  /** The bytes the game got from getImei, getTime, getSign and getSetSign; null for nothing. */
-  static native byte[][] hostTexts();
+  /**
+   * The bytes the game got from getImei, getTime, getSign, getSetSign and getProofSign of
+   * proofSha; null for nothing.
+   */
+  static native byte[][] hostTexts(String proofSha);
 
   static native boolean hasStatic(String className, String name, String signature);
 
@@ -62,11 +65,20 @@ final class HostProbe {
   /** Presses both share buttons with the game's final score set to score. */
   static native void share(int score);
 
-  /** Sends a GET through the game's HTTP client; false when the game has no layer to own it. */
-  static native boolean httpGet(String url);
+  /**
+   * Sends a request through the game's HTTP client: a GET, or a POST of body when it is not
+   * null; false when the game has no layer to own it.
+   */
+  static native boolean httpSend(String url, byte[] body);
 
   /** The last request's reply once a frame has delivered it: "ok STATUS BODY" or "failed ERROR". */
   static native String httpReply();
+
+  /** Starts a new game as a player who has finished the first-play guide. */
+  static native void startPlainGame();
+
+  /** Whether the running scene's game is over. */
+  static native boolean gameOver();
 
   /** Opens the game scene's name entry. */
   static native void openNameEntry();

@@ -24,10 +24,11 @@ import javax.crypto.SecretKey;
  *       the file "device-id" of the app's private folder; a file without one is replaced;
  *   <li>time stamp: Unix seconds in decimal, remembered as the time of the request being
  *       built;
- *   <li>signatures: lowercase hex HMAC-SHA256 of "imei=&lt;id&gt;&amp;t=&lt;t&gt;" (rank query) and
+ *   <li>signatures: lowercase hex HMAC-SHA256 of "imei=&lt;id&gt;&amp;t=&lt;t&gt;" (rank query),
  *       "imei=&lt;id&gt;&amp;score=&lt;score&gt;&amp;name=&lt;name&gt;&amp;t=&lt;t&gt;" (score upload, the name as
- *       its UTF-8 bytes), where t is the last time stamp handed out (or now before any);
- *       "" without a key.
+ *       its UTF-8 bytes) and "imei=&lt;id&gt;&amp;t=&lt;t&gt;&amp;proof=&lt;sha&gt;" (a game's proof, sha
+ *       being the lowercase hex SHA-256 of the proof's bytes, which the game hands over), where
+ *       t is the last time stamp handed out (or now before any); "" without a key.
  * </ul>
  *
  * The key comes from the app's configuration (the builder's BuildConfig.POBBLY_SIGN_KEY), else
@@ -79,6 +80,10 @@ public final class HostSigner {
 
   public synchronized String uploadSignature(String name, int score) {
     return sign("imei=" + deviceId() + "&score=" + score + "&name=" + name + "&t=" + requestTime());
+  }
+
+  public synchronized String proofSignature(String proofSha256) {
+    return sign("imei=" + deviceId() + "&t=" + requestTime() + "&proof=" + proofSha256);
   }
 
   private String requestTime() {

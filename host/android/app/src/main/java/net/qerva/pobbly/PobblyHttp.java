@@ -3,6 +3,7 @@ package net.qerva.pobbly;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.OutputStream;
 import java.net.HttpURLConnection;
 import java.net.SocketTimeoutException;
 import java.net.URL;
@@ -19,15 +20,17 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicBoolean;
 
 /**
- * The game's HTTP client on the Java side. The game asks for a GET on its own thread; the
- * transfer runs on a background thread with HttpURLConnection, and its reply goes back through
- * {@link PobblyNative#nativeHttpDone}, which queues it for the game's next frame. The bounds are
- * the desktop client's: 3 s to connect, 10 s in all, a reply body of at most 64 KiB.
+ * The game's HTTP client on the Java side. The game asks for a GET, or a POST of a body as
+ * application/octet-stream, on its own thread; the transfer runs on a background thread with
+ * HttpURLConnection, and its reply goes back through {@link PobblyNative#nativeHttpDone}, which
+ * queues it for the game's next frame. The bounds are the desktop client's: 3 s to connect,
+ * 10 s in all (sending the body included), a reply body of at most 64 KiB.
  */
 final class PobblyHttp {
   static final int CONNECT_TIMEOUT_MS = 3000;
   static final int TOTAL_TIMEOUT_MS = 10000;
   static final int MAX_BODY_BYTES = 64 * 1024;
+  static final String POST_TYPE = "application/octet-stream";
 
   private static final ThreadFactory DAEMONS = r -> {
     Thread t = new Thread(r, "pobbly-http");
@@ -43,7 +46,12 @@ final class PobblyHttp {
 
   /** From the game's thread: starts request id. */
   static void get(int id, String url) {
-    WORKERS.execute(() -> run(id, url));
+    WORKERS.execute(() -> run(id, url, null));
+  }
+
+  /** From the game's thread: starts request id, a POST of body. */
+  static void post(int id, String url, byte[] body) {
+    WORKERS.execute(() -> run(id, url, body));
   }
 
   /** From the game's thread: the request's owner has gone, so its transfer ends unanswered. */
@@ -53,7 +61,7 @@ final class PobblyHttp {
     if (c != null) c.disconnect();
   }
 
-  private static void run(int id, String address) {
+  private static void run(int id, String address, byte[] post) {
     if (CANCELLED.remove(id)) return;
     HttpURLConnection http = null;
     ScheduledFuture<?> deadline = null;
@@ -76,6 +84,15 @@ final class PobblyHttp {
         late.set(true);
         open.disconnect();
       }, TOTAL_TIMEOUT_MS, TimeUnit.MILLISECONDS);
+      if (post != null) {
+        http.setRequestMethod("POST");
+        http.setDoOutput(true);
+        http.setRequestProperty("Content-Type", POST_TYPE);
+        http.setFixedLengthStreamingMode(post.length);
+        try (OutputStream out = http.getOutputStream()) {
+          out.write(post);
+        }
+      }
       int status = http.getResponseCode();
       InputStream in = status >= 400 ? http.getErrorStream() : http.getInputStream();
       byte[] body = in == null ? new byte[0] : readBounded(in);

@@ -125,6 +125,12 @@ public class PobblyMM extends Activity {
     return s == null || name == null ? "" : s.uploadSignature(name, score);
   }
 
+  /** The signature of a game's proof, given the SHA-256 of its bytes in lowercase hex. */
+  public static String proofSign(String proofSha256) {
+    HostSigner s = signer;
+    return s == null || proofSha256 == null ? "" : s.proofSignature(proofSha256);
+  }
+
   /** The object whose ShareFriendS and ShareQuan do the sharing: the running activity. */
   public static Object returnObject() {
     return current;
