@@ -12,7 +12,9 @@
 namespace {
 
 // The stored identifier, or a new one of 32 lowercase hex characters from the browser's
-// cryptographic generator, stored for the next visit. A copy on the C heap (free it).
+// cryptographic generator, stored for the next visit. A copy on the C heap (free it), made with
+// _malloc and stringToUTF8: Debian's Emscripten links its library helper stringToNewUTF8 only
+// when its own code needs it, so from here it is not there to call.
 // clang-format off
 EM_JS(char*, pobbly_device_id, (const char* item), {
   const name = UTF8ToString(item);
@@ -21,9 +23,7 @@ EM_JS(char*, pobbly_device_id, (const char* item), {
     id = window.localStorage.getItem(name);
   } catch (e) {
   }
-  if (!id || ! / ^[0 - 9a - f] {
-        32
-      } $ /.test(id)) {
+  if (!id || !new RegExp("^[0-9a-f]{32}$").test(id)) {
     const bytes = new Uint8Array(16);
     crypto.getRandomValues(bytes);
     id = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
@@ -32,7 +32,27 @@ EM_JS(char*, pobbly_device_id, (const char* item), {
     } catch (e) {
     }
   }
-  return stringToNewUTF8(id);
+  const size = lengthBytesUTF8(id) + 1;
+  const p = _malloc(size);
+  stringToUTF8(id, p, size);
+  return p;
+});
+// clang-format on
+
+// The text of a localStorage item, "" when there is none or storage is shut. A copy on the C
+// heap (free it).
+// clang-format off
+EM_JS(char*, pobbly_stored_text, (const char* item), {
+  let text = null;
+  try {
+    text = window.localStorage.getItem(UTF8ToString(item));
+  } catch (e) {
+  }
+  text = text || "";
+  const size = lengthBytesUTF8(text) + 1;
+  const p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
 });
 // clang-format on
 
@@ -80,15 +100,25 @@ std::string WebHost::uploadSignature(std::string_view nameUtf8, int32_t score) {
 }
 
 std::string WebHost::sign(const std::string& message) {
-  if (key_.empty()) {
+  // The stored key is read at each signature, as a key file is.
+  std::string key = key_;
+  if (key.empty()) {
+    if (char* stored = pobbly_stored_text(kSignKeyItem)) {
+      key = stored;
+      std::free(stored);
+    }
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
+  }
+  if (key.empty()) {
     if (!warnedUnsigned_) {
       log_.write(
-          "host: this build has no signing key (configure with -DPOBBLY_WEB_SIGN_KEY=...); rank requests go unsigned");
+          "host: no signing key (configure with -DPOBBLY_WEB_SIGN_KEY=... or store the page's pobbly.sign-key); rank "
+          "requests go unsigned");
       warnedUnsigned_ = true;
     }
     return {};
   }
-  return hmacSha256Hex(key_, message);
+  return hmacSha256Hex(key, message);
 }
 
 void WebHost::share(std::string_view method, int32_t score) {

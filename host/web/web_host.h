@@ -1,7 +1,9 @@
 // The browser's host methods, registered into a RegistryHostBridge under the class and method
 // names the game calls: the device identifier (random, kept in the browser's localStorage),
-// the time stamp, request signatures (HMAC-SHA256 with the key the build was configured with;
-// none: unsigned), and sharing (the share text to the clipboard).
+// the time stamp, the signatures of rank requests and of a game's proof (HMAC-SHA256 with the
+// key the build was configured with, else the one in the page's localStorage item
+// "pobbly.sign-key", as the other hosts read a key file of their data folder; none: unsigned),
+// and sharing (the share text to the clipboard).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ class RegistryHostBridge;
 class WebHost : public HostMethods {
  public:
   static constexpr const char* kDeviceIdItem = "pobbly.device-id";
+  static constexpr const char* kSignKeyItem = "pobbly.sign-key";
 
   // The clock and the log must outlive the host.
   WebHost(Clock& clock, Log& log, std::string signingKey);

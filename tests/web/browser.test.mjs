@@ -2,13 +2,15 @@
 // console error and draws, taps pop groups, the back key's prompt saves and a reload
 // continues the saved board from the main menu, a fixed clock gives the desktop program's
 // picture of the main menu and the same first board, and the page letterboxes at a high pixel ratio. Prints the figures of a first load
-// and of a busy game.
+// and of a busy game. A game played to its end on the page served by a local pobbly-rankd posts
+// its proof there, and the server's leaderboard marks its score verified.
 //
 // Environment: POBBLY_WEB_SITE (the built page, default build/web/site), POBBLY_DESKTOP (the
-// desktop program, default build/debug/pobbly), CHROMIUM (default: chromium on PATH).
+// desktop program, default build/debug/pobbly), POBBLY_RANKD (the rank server, default
+// build/debug/server/pobbly-rankd), CHROMIUM (default: chromium on PATH).
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
-import {execFileSync} from "node:child_process";
+import {execFileSync, spawn} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -18,6 +20,7 @@ import {serve} from "./serve.mjs";
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const site = process.env.POBBLY_WEB_SITE || path.join(repo, "build/web/site");
 const desktop = process.env.POBBLY_DESKTOP || path.join(repo, "build/debug/pobbly");
+const rankd = process.env.POBBLY_RANKD || path.join(repo, "build/debug/server/pobbly-rankd");
 const CLOCK = 1700000000;
 const DESIGN_W = 480, DESIGN_H = 854;
 const PLAYING = 2;          // NewGameView's gameState while play runs
@@ -55,7 +58,7 @@ after(async () => {
 // finishedGuide: the storage starts as a player's who has finished the first-play guide (kept
 // across reloads), so that new game starts an ordinary game.
 async function openPage({query = "", viewport = {width: DESIGN_W, height: DESIGN_H}, scale = 1, context,
-                         finishedGuide = false} = {}) {
+                         finishedGuide = false, url = served.url} = {}) {
   const ctx = context || (await browser.newContext({viewport, deviceScaleFactor: scale}));
   if (finishedGuide) {
     await ctx.addInitScript(() => {
@@ -67,7 +70,7 @@ async function openPage({query = "", viewport = {width: DESIGN_W, height: DESIGN
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(served.url + query);
+  await page.goto(url + query);
   await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
   return {page, ctx, errors};
 }
@@ -319,5 +322,73 @@ test("a fixed clock gives the desktop program's picture of the main menu and its
   } catch (e) {
     console.log(`# pictures kept in ${dir}`);
     throw e;
+  }
+});
+
+test("a game played to its end posts its proof to the rank server serving the page, which marks the score verified", async () => {
+  assert.ok(fs.existsSync(rankd), `no rank server at ${rankd} (POBBLY_RANKD)`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-rankd-"));
+  const key = "web proof key";
+  fs.writeFileSync(path.join(dir, "key"), key + "\n");
+  const ready = path.join(dir, "ready");
+  const server = spawn(rankd, ["--listen", "127.0.0.1:0", "--store", `sqlite:${path.join(dir, "board.db")}`,
+                               "--key-file", path.join(dir, "key"), "--web", site, "--ready-file", ready,
+                               "--access-log", path.join(dir, "access.log"), "--proof-workers", "1",
+                               "--proof-seconds", "120"],
+                       {stdio: ["ignore", "inherit", "inherit"]});
+  try {
+    for (let i = 0; i < 3000 && !fs.existsSync(ready); i++) await new Promise((r) => setTimeout(r, 10));
+    const base = "http://" + fs.readFileSync(ready, "utf8").trim();
+    // The page's key as the player's storage holds it (this build is configured with none), and
+    // the first-play guide finished, so that new game starts an ordinary game.
+    const context = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}});
+    await context.addInitScript((k) => window.localStorage.setItem("pobbly.sign-key", k), key);
+    const {page, ctx, errors} = await openPage({context, url: `${base}/play/`, finishedGuide: true});
+    const said = [];
+    page.on("console", (m) => said.push(m.text()));
+    // What went wrong, when something did: the game's log and the server's.
+    const told = () => "\npage: " + said.join("\npage: ") + "\nserver: " +
+                       fs.readFileSync(path.join(dir, "access.log"), "utf8").trim().split("\n").join("\nserver: ");
+    await waitForMenu(page);
+    await tap(page, NEW_GAME);
+    await waitForPlay(page);
+    for (let i = 0; i < 3; i++) {
+      const group = largestGroup((await state(page)).board.rows);
+      if (!group) break;
+      await tap(page, group.at);
+      await page.waitForTimeout(300);
+      await waitForPlay(page);
+    }
+    // No more taps: the rising rows end the game.
+    await page.waitForFunction(() => window.pobbly.state().board?.gameState === 5, null, {timeout: 180000, polling: 200});
+    const final = (await state(page)).board.finalScore;
+    assert.ok(final > 0, "the game scored");
+
+    // The upload and the proof went to the page's origin; the proof is played again off the
+    // request threads, and its verdict marks the board entry.
+    let entry;
+    const deadline = Date.now() + 120000;
+    while (Date.now() < deadline) {
+      const top = await (await fetch(`${base}/api/top`)).json();
+      entry = top.entries[0];
+      if (entry && entry.verified) break;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+    assert.deepEqual(entry && {score: entry.score, verified: entry.verified}, {score: final, verified: true}, told());
+    const metrics = await (await fetch(`${base}/metrics`)).text();
+    assert.match(metrics, /pobbly_proofs_total\{result="verified"\} 1\b/);
+
+    // And the leaderboard page shows the mark.
+    const board = await ctx.newPage();
+    await board.goto(`${base}/`);
+    await board.waitForFunction(() => document.querySelector("#rows td.proof")?.textContent === "\u2714", null,
+                                {timeout: 10000});
+    assert.equal(await board.textContent("#rows td.score"), String(final));
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  } finally {
+    server.kill("SIGTERM");
+    await new Promise((r) => server.exitCode !== null ? r() : server.once("exit", r));
+    fs.rmSync(dir, {recursive: true, force: true});
   }
 });

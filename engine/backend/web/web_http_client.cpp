@@ -8,10 +8,13 @@ namespace {
 // after the client has gone finds none and is dropped.
 pobbly::WebHttpClient* gClient = nullptr;
 
-// Fetches url; at most timeoutMs for the whole request, and a body longer than maxBytes is
-// reported as a failure. The outcome comes back through pobbly_http_arrived.
+// Fetches url: a GET, or with a body (post, postSize bytes; null for none) a POST of it as
+// application/octet-stream, the bytes copied before this returns. At most timeoutMs for the
+// whole request, and a reply body longer than maxBytes is reported as a failure. The outcome
+// comes back through pobbly_http_arrived.
 // clang-format off
-EM_JS(void, pobbly_fetch, (double id, const char* url, double timeoutMs, double maxBytes), {
+EM_JS(void, pobbly_fetch, (double id, const char* url, const char* post, double postSize, double timeoutMs,
+                           double maxBytes), {
   const target = UTF8ToString(url);
   const toHeap = (text) => {
     const size = lengthBytesUTF8(text) + 1;
@@ -26,8 +29,14 @@ EM_JS(void, pobbly_fetch, (double id, const char* url, double timeoutMs, double 
     _free(e);
   };
   const abort = new AbortController();
+  const init = {credentials: "same-origin", signal: abort.signal};
+  if (post) {
+    init.method = "POST";
+    init.headers = {"Content-Type": "application/octet-stream"};
+    init.body = HEAPU8.slice(post, post + postSize);
+  }
   const timer = setTimeout(() => abort.abort(), timeoutMs);
-  fetch(target, {credentials: "same-origin", signal: abort.signal})
+  fetch(target, init)
     .then((r) => r.arrayBuffer().then((buf) => {
       clearTimeout(timer);
       if (buf.byteLength > maxBytes) return deliver(r.status, "", "the reply is longer than " + maxBytes + " bytes");
@@ -56,16 +65,16 @@ WebHttpClient::~WebHttpClient() {
 
 void WebHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
   const std::string url = request.url;
-  const bool post = !request.body.empty();
+  const std::string body = request.body;
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
-  if (!isHttpUrl(url) || post) {
-    // The page's fetch bridge sends GETs only; a POST fails like any unreachable request.
+  if (!isHttpUrl(url)) {
     HttpResponse r;
-    r.error = post ? "this client sends no POST" : "not an http(s) address";
+    r.error = "not an http(s) address";
     ready_.emplace_back(id, std::move(r));
     return;
   }
-  pobbly_fetch(static_cast<double>(id), url.c_str(), static_cast<double>(limits_.totalTimeoutMs),
+  pobbly_fetch(static_cast<double>(id), url.c_str(), body.empty() ? nullptr : body.data(),
+               static_cast<double>(body.size()), static_cast<double>(limits_.totalTimeoutMs),
                static_cast<double>(limits_.maxBodyBytes));
 }
 

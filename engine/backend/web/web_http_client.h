@@ -1,4 +1,5 @@
-// HTTP through the browser's fetch. Requests go out at once; each reply is queued when the
+// HTTP through the browser's fetch: a GET, or a POST of the request's body as
+// application/octet-stream when it has one. Requests go out at once; each reply is queued when the
 // browser has it and handed to its callback at the next pump, on the main thread, under the
 // same bookkeeping and bounds as the desktop's client (HttpRequestBook, HttpLimits): a reply
 // whose owner has gone is dropped, a status outside 200-299, a time-out or a body over the
