@@ -193,7 +193,9 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
     frame += r.bounded("a clock change's frame", p.frames);
     if (frame > p.frames) refuse("a clock change comes after the game's end");
     uint32_t reading = static_cast<uint32_t>(r.bounded("a clock change's reading", UINT32_MAX));
-    seconds += unzigzag(r.number("a clock reading"));
+    // A change past the range of a reading is refused rather than wrapped.
+    if (__builtin_add_overflow(seconds, unzigzag(r.number("a clock reading")), &seconds))
+      refuse("a clock reading is out of range");
     p.clock.push_back({frame, reading, seconds});
   }
   uint64_t inputs = r.bounded("the input count", b.maxInputs);

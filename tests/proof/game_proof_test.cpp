@@ -135,6 +135,12 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
   ASSERT_TRUE(inflateProofBytes(good, 1 << 20, inflated, why, tooFar)) << why;
   ASSERT_EQ(inflated.substr(0, 4), std::string("PBP") + static_cast<char>(kProofVersion));
   auto withVersion = [&](std::string version) { return compressed("PBP" + version + inflated.substr(4)); };
+  // The fuzz target's finding: a clock change that takes the reading past the range of int64.
+  std::ifstream overflowFile(std::string(POBBLY_SOURCE_DIR) + "/tests/fuzz/corpus_proof/clock-overflow",
+                             std::ios::binary);
+  std::stringstream overflow;
+  overflow << overflowFile.rdbuf();
+  ASSERT_FALSE(overflow.str().empty());
   using R = ProofRefusal;
   struct Case {
     const char* what;
@@ -156,6 +162,7 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
       {"version 0", withVersion({'\0'}), R::UnknownVersion},
       {"a version of two bytes", withVersion("\x81\x01"), R::UnknownVersion},
       {"the version cut short", compressed("PBP\x81"), R::Malformed},
+      {"a clock reading past the range of one", compressed(overflow.str()), R::Malformed},
   };
   for (const Case& c : cases) {
     std::string error;
