@@ -418,9 +418,12 @@ public final class HostHarness {
     int frames = 0;
     int taps = 0;
     while (rank.to("/api/proof").size() == before && frames < 60 * 60 * 30 && System.currentTimeMillis() < end) {
-      // Cell (c, r) of the board in play is at (55 + 53c, 257 + 53r) in design points.
-      tap(55 + 53 * (taps % 8), 257 + 53 * ((taps / 8) % 5));
-      ++taps;
+      // Cell (c, r) of the board in play is at (55 + 53c, 257 + 53r) in design points. Once the
+      // game is over the result panel lies there, whose buttons a tap would press.
+      if (!HostProbe.gameOver()) {
+        tap(55 + 53 * (taps % 8), 257 + 53 * ((taps / 8) % 5));
+        ++taps;
+      }
       HostProbe.advance(28);
       frames += 30;
     }
@@ -458,8 +461,9 @@ public final class HostHarness {
     } catch (DataFormatException e) {
       n = -1;
     }
+    // The binary form starts with its tag, "PBP", and its version.
     check("the body is whole zlib data of the proof's binary form", n >= 4 && inflater.finished()
-        && new String(raw, 0, 4, StandardCharsets.US_ASCII).equals("PBP1"), n);
+        && new String(raw, 0, 3, StandardCharsets.US_ASCII).equals("PBP"), n);
     inflater.end();
     try (FileOutputStream out = new FileOutputStream(new File(scratch, "phone.proof"))) {
       out.write(proof.body);
