@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Posts game proofs to pobbly-rankd as fast as its workers take them, for the benchmark.
 
-    post_proofs.py KEY HOST:PORT SECONDS THREADS PROOF_FILE...
+    post_proofs.py [--first-device N] KEY HOST:PORT SECONDS THREADS PROOF_FILE...
         Each post is signed for a device of its own (so none is a replay) with the time stamp
-        of now; prints one line: RESULT posted=N verified=V unverified=U refused=R per_second=P"""
+        of now; the devices count up from N (2^40 by default), so runs against one server
+        given disjoint ranges post from different devices. Prints one line:
+        RESULT posted=N verified=V unverified=U refused=R per_second=P"""
 import hashlib
 import hmac
 import http.client
@@ -14,12 +16,16 @@ import time
 
 
 def main():
-    key, address, seconds, threads = sys.argv[1].encode(), sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
-    proofs = [open(p, "rb").read() for p in sys.argv[5:]]
+    args = sys.argv[1:]
+    first_device = 1 << 40
+    if args[:1] == ["--first-device"]:
+        first_device, args = int(args[1]), args[2:]
+    key, address, seconds, threads = args[0].encode(), args[1], float(args[2]), int(args[3])
+    proofs = [open(p, "rb").read() for p in args[4:]]
     host, port = address.rsplit(":", 1)
     counts = {"verified": 0, "unverified": 0, "refused": 0}
     lock = threading.Lock()
-    next_device = [1 << 40]
+    next_device = [first_device]
     end = time.time() + seconds
 
     def worker(n):

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Pre-signed, unique game requests for the benchmark.
 
-    presign.py write KEY PREFIX getrank|setrank COUNT THREADS
+    presign.py write KEY PREFIX getrank|setrank COUNT THREADS [FIRST_DEVICE]
         PREFIX<n>.txt gets the request targets of wrk thread n. No two requests share
         (imei, t, sign), so none is refused as a replay; every t lies within 100 s of now.
-    presign.py fill KEY HOST:PORT COUNT
-        uploads COUNT players (devices 0 .. COUNT-1), so the board and myrank have work to do."""
+        The rank queries come from the devices(COUNT) devices from FIRST_DEVICE (0 by default),
+        the uploads from COUNT devices from 0x10000000 + FIRST_DEVICE: batches whose device
+        ranges do not overlap never repeat each other's requests, however close in time they
+        are written.
+    presign.py devices COUNT
+        prints devices(COUNT): how many devices a batch of COUNT rank queries comes from.
+    presign.py fill KEY HOST:PORT COUNT [FIRST [STEP]]
+        uploads COUNT players (devices FIRST, FIRST + STEP, ...; 0, 1, ... by default), so the
+        board and myrank have work to do."""
 import hashlib
 import hmac
 import http.client
@@ -31,26 +38,30 @@ def upload(key, device, score, name, t):
     return f"/tools/tkxq/setrank.php?imei={imei}&score={score}&name={name}&t={t}&sign={s}"
 
 
-def write(key, prefix, kind, count, threads):
+def devices_for(count):
+    return math.ceil(count / SPREAD)
+
+
+def write(key, prefix, kind, count, threads, first):
     now = int(time.time())
     files = [open(f"{prefix}{n}.txt", "w") for n in range(threads)]
-    devices = math.ceil(count / SPREAD)
+    devices = devices_for(count)
     for i in range(count):
         if kind == "getrank":
-            target = query(key, i % devices, now - 100 + i // devices)
+            target = query(key, first + i % devices, now - 100 + i // devices)
         else:
-            target = upload(key, 0x10000000 + i, i % 100000, f"b{i}", now)
+            target = upload(key, 0x10000000 + first + i, i % 100000, f"b{i}", now)
         files[i % threads].write(target + "\n")
     for f in files:
         f.close()
 
 
-def fill(key, address, count):
+def fill(key, address, count, first, step):
     host, port = address.rsplit(":", 1)
     conn = http.client.HTTPConnection(host, int(port))
     now = int(time.time())
-    for device in range(count):
-        conn.request("GET", upload(key, device, (device * 7919) % 50000, f"player{device}", now))
+    for device in range(first, first + count * step, step):
+        conn.request("GET", upload(key, device, (device * 7919) % 50000, f"player{device % 10000}", now))
         reply = conn.getresponse()
         body = reply.read()
         if reply.status != 200:
@@ -59,7 +70,11 @@ def fill(key, address, count):
 
 if __name__ == "__main__":
     mode, key = sys.argv[1], sys.argv[2].encode()
-    if mode == "write":
-        write(key, sys.argv[3], sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    if mode == "devices":
+        print(devices_for(int(sys.argv[2])))
+    elif mode == "write":
+        write(key, sys.argv[3], sys.argv[4], int(sys.argv[5]), int(sys.argv[6]),
+              int(sys.argv[7]) if len(sys.argv) > 7 else 0)
     else:
-        fill(key, sys.argv[3], int(sys.argv[4]))
+        fill(key, sys.argv[3], int(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 0,
+             int(sys.argv[6]) if len(sys.argv) > 6 else 1)
