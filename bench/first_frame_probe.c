@@ -82,6 +82,9 @@ enum {
   kTtfInit,
   kTtfOpenFont,
   kImgLoad,
+  kCreateTexture,
+  kUpdateTexture,
+  kRenderPresent,
   kStageCount
 };
 
@@ -90,7 +93,8 @@ static Stage stages[kStageCount] = {
     {"SDL_CreateRenderer", 0, 0, 0}, {"SDL_StopTextInput", 0, 0, 0}, {"SDL_PollEvent", 0, 0, 0},
     {"sqlite3_open_v2", 0, 0, 0},   {"sqlite3_exec", 0, 0, 0},      {"Mix_Init", 0, 0, 0},
     {"Mix_OpenAudio", 0, 0, 0},     {"curl_global_init", 0, 0, 0},  {"TTF_Init", 0, 0, 0},
-    {"TTF_OpenFont", 0, 0, 0},      {"IMG_Load", 0, 0, 0},
+    {"TTF_OpenFont", 0, 0, 0},      {"IMG_Load", 0, 0, 0},          {"SDL_CreateTexture", 0, 0, 0},
+    {"SDL_UpdateTexture", 0, 0, 0}, {"SDL_RenderPresent", 0, 0, 0},
 };
 
 static double beginStage(int i) {
@@ -205,11 +209,25 @@ void* IMG_Load(const char* file) {
   return surface;
 }
 
+void* SDL_CreateTexture(void* renderer, uint32_t format, int access, int w, int h) {
+  void* (*f)(void*, uint32_t, int, int, int) = next("SDL_CreateTexture");
+  void* texture;
+  TIMED(kCreateTexture, texture = f(renderer, format, access, w, h));
+  return texture;
+}
+
+int SDL_UpdateTexture(void* texture, const void* rect, const void* pixels, int pitch) {
+  int (*f)(void*, const void*, const void*, int) = next("SDL_UpdateTexture");
+  int rc;
+  TIMED(kUpdateTexture, rc = f(texture, rect, pixels, pitch));
+  return rc;
+}
+
 // ---- the first frame ----
 
 void SDL_RenderPresent(void* renderer) {
   void (*f)(void*) = next("SDL_RenderPresent");
-  f(renderer);
+  TIMED(kRenderPresent, f(renderer));
   if (outFd < 0) return;
   char line[256];
   int n = snprintf(line, sizeof line, "first_frame_ms %.2f\n", sinceExecMs());

@@ -1,6 +1,9 @@
 // The application object that a host starts. The backend calls these at the moments named.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace pobbly {
 
 class Application {
@@ -15,6 +18,9 @@ class Application {
   // Once, when the host ends the application on its own (the window closed, a signal), before
   // the world is taken down: the last moment to keep what is in play.
   virtual void applicationWillTerminate() {}
+  // The pictures (asset paths) the first screen shows, which a host may start decoding before
+  // the launch (TextureCache::decodeAhead); none by default.
+  virtual std::vector<std::string> firstScreenPictures() const { return {}; }
 };
 
 }  // namespace pobbly

@@ -13,6 +13,10 @@ namespace pobbly {
 // (when given) says why.
 bool loadImage(const std::string& file, Image& out, std::string* error = nullptr);
 
+// Called by a thread of our own that decoded pictures (Texture::decodeAhead) as it ends: the
+// decoder lets go of what it keeps for that thread (SDL's text of the last error).
+void endImageThread();
+
 // Writes RGBA8 pixels as a PNG file, every write checked to the file's close; on failure error
 // (when given) says "FILE: reason".
 bool savePng(const Image& image, const std::string& file, std::string* error = nullptr);

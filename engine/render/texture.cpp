@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "engine/render/image_io.h"
 #include "engine/render/image_size.h"
@@ -57,7 +58,9 @@ TextureHandle Texture::handle(Renderer& renderer) {
   if (handle_) return handle_;
   if (surface_) surface_->releaseFor(renderer);
   if (image_.empty()) {
-    if (file_.empty() || !loadImage(file_, image_)) {
+    if (ahead_.valid()) image_ = ahead_.get();
+    // Without pixels from ahead (a file that does not decode), the file is tried here as ever.
+    if (image_.empty() && (file_.empty() || !loadImage(file_, image_))) {
       undecodable_ = true;
       return 0;
     }
@@ -71,6 +74,20 @@ TextureHandle Texture::handle(Renderer& renderer) {
   // A file can be decoded again; keep only the pixels that exist nowhere else.
   if (handle_ && !file_.empty()) image_ = Image{};
   return handle_;
+}
+
+void Texture::decodeAhead() {
+  if (file_.empty() || !image_.empty() || handle_ || ahead_.valid()) return;
+  try {
+    ahead_ = std::async(std::launch::async, [file = file_] {
+      Image image;
+      loadImage(file, image);
+      endImageThread();
+      return image;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first draw decodes the file itself.
+  }
 }
 
 void Texture::forgetHandle() {
@@ -114,6 +131,11 @@ size_t TextureCache::uploadWaiting(Renderer& renderer, size_t most) {
     ++tried;
   }
   return tried;
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& assetPaths) {
+  for (const std::string& path : assetPaths)
+    if (auto tex = get(path)) tex->decodeAhead();
 }
 
 std::shared_ptr<Texture> TextureCache::fromImage(const std::string& key, Image image) {

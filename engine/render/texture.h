@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,14 @@ class Texture {
   // The file could not be decoded when it was needed: it draws nothing.
   bool undecodable() const { return undecodable_; }
 
+  // Starts decoding the file's pixels on a thread of its own, so that the first draw finds them
+  // decoded (a window decodes its first screen's pictures while it makes its renderer); that
+  // draw waits for the thread if it is still at work. Nothing for a texture whose pixels or
+  // handle it has already, or one made from pixels.
+  void decodeAhead();
+  // A decoding started by decodeAhead that no draw has taken yet.
+  bool decodingAhead() const { return ahead_.valid(); }
+
   // The decoded pixels while kept (before upload, or always for generated pictures).
   const Image* pixels() const { return image_.empty() ? nullptr : &image_; }
 
@@ -75,6 +84,7 @@ class Texture {
   uint64_t generation_ = 0;
   bool undecodable_ = false;
   std::shared_ptr<TextureSurfaceState> surface_;
+  std::future<Image> ahead_;  // the pixels decodeAhead's thread decodes
 };
 
 class TextureCache {
@@ -93,6 +103,9 @@ class TextureCache {
   // drawn yet (a window does this after its first frame is shown, while it waits for the next
   // step); returns how many it tried, 0 when every picture is ready.
   size_t uploadWaiting(Renderer& renderer, size_t most);
+  // Makes the textures of these asset paths and starts decoding each on a thread of its own
+  // (Texture::decodeAhead): the pictures a screen about to be drawn shows.
+  void decodeAhead(const std::vector<std::string>& assetPaths);
   // A texture of pixels made at run time (text, captures), known by key. The cache keeps it
   // only while something else holds it; a new image under the same key replaces it.
   std::shared_ptr<Texture> fromImage(const std::string& key, Image image);

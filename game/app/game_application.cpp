@@ -4,6 +4,7 @@
 #include "engine/core/layer.h"
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
+#include "game/app/logo.h"
 #include "game/app/scene_flow.h"
 #include "game/store/keys.h"
 #include "game/store/save_on_close.h"
@@ -26,6 +27,8 @@ bool GameApplication::applicationDidFinishLaunching() {
   director_.runWithScene(first);
   return true;
 }
+
+std::vector<std::string> GameApplication::firstScreenPictures() const { return {Logo::kPicture}; }
 
 void GameApplication::applicationDidEnterBackground() {
   director_.pause();

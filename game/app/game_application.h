@@ -16,6 +16,8 @@ class GameApplication : public Application {
   void applicationWillEnterForeground() override;
   // A game in play is saved as the quit prompt's yes saves it with the tick shown.
   void applicationWillTerminate() override;
+  // The launch shows the splash (scene_flow.h): its picture.
+  std::vector<std::string> firstScreenPictures() const override;
 
  private:
   Director& director_;

@@ -13,7 +13,7 @@ bool Logo::init() {
 }
 
 void Logo::addActivity() {
-  Sprite* logo = addSprite("UI/Logo.png", {240, 427}, 1);
+  Sprite* logo = addSprite(kPicture, {240, 427}, 1);
   // A scale to the scale it already has: the picture stands still for the two seconds. Without
   // the picture the layer keeps the time itself, so the splash never hangs.
   Node* timer = logo ? static_cast<Node*>(logo) : this;

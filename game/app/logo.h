@@ -11,6 +11,7 @@ namespace pobbly {
 class Logo : public BasicActivity {
  public:
   static constexpr float kShownSeconds = 2.0f;
+  static constexpr const char* kPicture = "UI/Logo.png";
 
   explicit Logo(Director& director) : BasicActivity(director) {}
   const char* className() const override { return "Logo"; }

@@ -7,6 +7,7 @@
 
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/director.h"
+#include "engine/render/texture.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/headless_run.h"
 #include "host/desktop/pause_sign.h"
@@ -50,6 +51,9 @@ int runWindowed(const CommandLine& cl) {
     return code;
   }
   Director& director = session->director();
+  // The first screen's pictures decode on threads of their own while the window and its
+  // renderer are made (about 4 ms of the start, the splash picture).
+  director.textures().decodeAhead(session->application().firstScreenPictures());
   SdlBackendOptions options;
   options.quitRequested = [] { return quitSignal != 0; };
   options.pausedOverlay = drawPauseSign;

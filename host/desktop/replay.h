@@ -114,6 +114,7 @@ class RecordingApplication : public Application {
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
   void applicationWillTerminate() override { inner_.applicationWillTerminate(); }
+  std::vector<std::string> firstScreenPictures() const override { return inner_.firstScreenPictures(); }
 
  private:
   Application& inner_;

@@ -122,6 +122,33 @@ TEST(TextureCache, PicturesNotDrawnYetAreUploadedAheadAndBrokenOnesSkipped) {
   EXPECT_EQ(r.uploads.size(), 2u);
 }
 
+// Pictures decoded ahead on threads of their own draw with the pixels decoded there; one whose
+// pixels do not decode draws nothing, as when decoded at the draw; a missing one makes nothing.
+TEST(TextureCache, PicturesDecodedAheadDrawWithThePixelsDecodedThere) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(makeImage(3, 2, probe), dir.file("a.png")));
+  ASSERT_TRUE(savePng(makeImage(5, 5, probe), dir.file("cut.png")));
+  std::filesystem::resize_file(dir.file("cut.png"), 40);  // the header, then nothing
+  TextureCache cache(dir.str());
+  RecordingRenderer r;
+  cache.decodeAhead({"a.png", "cut.png", "missing.png"});
+  auto a = cache.find("a.png"), cut = cache.find("cut.png");
+  ASSERT_TRUE(a && cut) << "made by decodeAhead";
+  EXPECT_EQ(cache.find("missing.png"), nullptr);
+  EXPECT_TRUE(a->decodingAhead());
+  EXPECT_EQ(a->pixels(), nullptr) << "the thread's pixels are the draw's to take";
+  EXPECT_NE(a->handle(r), 0u);  // waits for its thread
+  EXPECT_FALSE(a->decodingAhead());
+  ASSERT_EQ(r.uploads.size(), 1u);
+  EXPECT_EQ(r.uploads[0].width, 3);
+  EXPECT_EQ(pixelAt(r.uploads[0], 2, 1), probe(2, 1));
+  EXPECT_EQ(cut->handle(r), 0u);
+  EXPECT_TRUE(cut->undecodable());
+  EXPECT_EQ(r.uploads.size(), 1u);
+  a->decodeAhead();  // drawn already: nothing to decode
+  EXPECT_FALSE(a->decodingAhead());
+}
+
 TEST(TextureCache, GeneratedPicturesKeepTheirPixelsAndLiveOnlyWhileHeld) {
   TextureCache cache("");
   RecordingRenderer r;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "game/app/game_application.h"
 #include "game/app/logo.h"
 #include "game/store/keys.h"
+#include "tests/engine/render_test_support.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -23,6 +26,26 @@ TEST(Launch, SetsUpTheMainLoopAndOpensOnTheSplash) {
   EXPECT_EQ(d.view().policy(), ResolutionPolicy::ExactFit);
   EXPECT_NE(g.layer<Logo>(), nullptr);
   EXPECT_FALSE(g.settings().values().count(keys::kJiaocheng)) << "a fresh installation starts the guide at step 0";
+}
+
+// The window decodes the pictures the application names ahead of the launch: they are the ones
+// its first frame draws, all of them and no other.
+TEST(Launch, TheFirstScreensPicturesAreThoseTheFirstFrameDraws) {
+  SceneDriver g(SceneDriver::FreshInstall{});
+  GameApplication named(g.director());
+  const std::vector<std::string> pictures = named.firstScreenPictures();
+  ASSERT_FALSE(pictures.empty());
+  g.director().textures().decodeAhead(pictures);
+  g.boot();
+  test::RecordingRenderer r;
+  g.director().draw(r);
+  EXPECT_EQ(r.uploads.size(), pictures.size()) << "the first frame draws other pictures too";
+  for (const std::string& p : pictures) {
+    auto tex = g.director().textures().find(p);
+    ASSERT_NE(tex, nullptr) << p;
+    EXPECT_TRUE(tex->hasHandle()) << p << " is not drawn in the first frame";
+    EXPECT_FALSE(tex->decodingAhead()) << p << ": the draw took the pixels decoded ahead";
+  }
 }
 
 TEST(Launch, ExactFitStretchesEachAxisOnItsOwn) {

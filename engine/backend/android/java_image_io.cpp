@@ -48,4 +48,6 @@ bool savePng(const Image& image, const std::string& file, std::string* error) {
   return false;
 }
 
+void endImageThread() {}
+
 }  // namespace pobbly

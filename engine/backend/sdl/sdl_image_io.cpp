@@ -30,6 +30,9 @@ bool imageFromSurface(SDL_Surface* surface, Image& out) {
   return true;
 }
 
+// SDL keeps the error text per thread; a thread it did not make frees it only when told.
+void endImageThread() { SDL_TLSCleanup(); }
+
 bool loadImage(const std::string& file, Image& out, std::string* error) {
   out = Image{};
   SDL_Surface* surface = IMG_Load(file.c_str());

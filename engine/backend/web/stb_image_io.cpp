@@ -34,4 +34,6 @@ bool savePng(const Image& image, const std::string& file) {
   return stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
 }
 
+void endImageThread() {}
+
 }  // namespace pobbly
