@@ -1,7 +1,7 @@
 // Playing proofs again, as the rank server does for every finished game: bot games of the usual
 // length (four to nine minutes of game time) are recorded once, then replayed through the game
-// scene on a fresh headless world each (and, as a worker does, read from their bytes first). One
-// thread: the figure is proofs per second per core.
+// scene on a fresh headless world each (and, as a worker does, read from their bytes first), and
+// read alone. One thread: the figure is proofs per second per core.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -69,6 +69,29 @@ void BM_ReadAndReplayBotGameProof(benchmark::State& state) {
   state.counters["verified_share"] = static_cast<double>(verified) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadAndReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Reading alone, as a request thread reads each proof before it queues it (and its worker
+// again): inflating and parsing the posted bytes with the server's bounds.
+void BM_ReadBotGameProof(benchmark::State& state) {
+  std::vector<std::string> posted;
+  for (const auto& p : proofs()) posted.push_back(pobbly::encodeProof(p));
+  if (posted.empty()) {
+    state.SkipWithError("no bot game was played");
+    return;
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto p = pobbly::decodeProof(posted[next++ % posted.size()], {}, error);
+    if (!p) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(p);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ReadBotGameProof)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
