@@ -177,6 +177,40 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
                        "; this reader reads version " + std::to_string(kProofVersion));
 }
 
+// The inflate buffer grows in steps up to the bound and one byte more: data that ends exactly
+// where the buffer is full (at the first size, at a doubling, at the bound) reads whole, one
+// byte past the bound is too far, and a cut or a byte after the end is refused at every size.
+TEST(GameProof, InflatingReadsUpToTheBoundExactlyAndNoFurther) {
+  const size_t bound = 1 << 20;
+  // Compressible but not constant, so a few bytes inflate to many and a misplaced byte shows.
+  auto raw = [](size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    return s;
+  };
+  for (size_t n : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{65536}, bound - 1, bound,
+                   bound + 1, 2 * bound}) {
+    const std::string in = raw(n), bytes = compressed(in);
+    std::string out, error;
+    bool tooFar = true;
+    const bool whole = inflateProofBytes(bytes, bound, out, error, tooFar);
+    if (n <= bound) {
+      EXPECT_TRUE(whole) << n << ": " << error;
+      EXPECT_FALSE(tooFar) << n;
+      EXPECT_TRUE(out == in) << n << ": " << out.size() << " bytes came out";
+    } else {
+      EXPECT_FALSE(whole) << n;
+      EXPECT_TRUE(tooFar) << n << ": " << error;
+    }
+    // The same data without its last byte (the end of its check value), and with one byte more.
+    for (const std::string& damaged : {bytes.substr(0, bytes.size() - 1), bytes + "x"}) {
+      tooFar = n > bound ? false : true;
+      EXPECT_FALSE(inflateProofBytes(damaged, bound, out, error, tooFar)) << n;
+      EXPECT_EQ(tooFar, n > bound) << n << ": " << error;
+    }
+  }
+}
+
 // A proof the release build recorded plays to the same end in this build, whatever its compiler
 // flags. A change to the game's rules or the bot's play changes the game the proof holds: then
 // record it again with scripts/record-proof.
