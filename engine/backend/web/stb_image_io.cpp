@@ -29,9 +29,16 @@ bool loadImage(const std::string& file, Image& out, std::string* error) {
   return true;
 }
 
-bool savePng(const Image& image, const std::string& file) {
-  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) return false;
-  return stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+bool savePng(const Image& image, const std::string& file, std::string* error) {
+  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+    if (error) *error = file + ": no picture to write";
+    return false;
+  }
+  if (stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
+    if (error) *error = file + ": cannot write the PNG file";
+    return false;
+  }
+  return true;
 }
 
 void endImageThread() {}
