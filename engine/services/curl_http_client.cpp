@@ -1,11 +1,12 @@
 #include "engine/services/curl_http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <map>
 #include <memory>
 #include <string>
+
+#include "engine/services/run_time_library.h"
 
 namespace pobbly {
 
@@ -32,56 +33,33 @@ struct CurlApi {
 
 namespace {
 
-template <class F>
-bool lookUp(void* library, const char* name, F& f, std::string& missing) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && missing.empty()) missing = name;
-  return f != nullptr;
-}
-
 // Opens the library once per process and name and keeps it open (libcurl and its TLS library
 // are not made to be unloaded); libcurl's global set-up runs once, on the first worker that
 // opens it. Returns null and says why when the library or one of its functions is missing.
 const CurlApi* openCurl(const std::string& library, std::string& why) {
-  static std::mutex mutex;
-  static std::map<std::string, std::pair<std::unique_ptr<CurlApi>, std::string>> opened;
-  std::lock_guard lock(mutex);
-  auto it = opened.find(library);
-  if (it == opened.end()) {
-    auto api = std::make_unique<CurlApi>();
-    std::string failure;
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      std::string missing;
-      auto& a = *api;
-      bool all = lookUp(handle, "curl_global_init", a.global_init, missing) &
-                 lookUp(handle, "curl_multi_init", a.multi_init, missing) &
-                 lookUp(handle, "curl_multi_cleanup", a.multi_cleanup, missing) &
-                 lookUp(handle, "curl_multi_wakeup", a.multi_wakeup, missing) &
-                 lookUp(handle, "curl_multi_add_handle", a.multi_add_handle, missing) &
-                 lookUp(handle, "curl_multi_remove_handle", a.multi_remove_handle, missing) &
-                 lookUp(handle, "curl_multi_perform", a.multi_perform, missing) &
-                 lookUp(handle, "curl_multi_info_read", a.multi_info_read, missing) &
-                 lookUp(handle, "curl_multi_poll", a.multi_poll, missing) &
-                 lookUp(handle, "curl_easy_init", a.easy_init, missing) &
-                 lookUp(handle, "curl_easy_cleanup", a.easy_cleanup, missing) &
-                 lookUp(handle, "curl_easy_setopt", a.easy_setopt, missing) &
-                 lookUp(handle, "curl_easy_getinfo", a.easy_getinfo, missing) &
-                 lookUp(handle, "curl_easy_strerror", a.easy_strerror, missing) &
-                 lookUp(handle, "curl_slist_append", a.slist_append, missing) &
-                 lookUp(handle, "curl_slist_free_all", a.slist_free_all, missing);
-      if (!all)
-        failure = library + " has no " + missing;
-      else if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        failure = library + " cannot be set up";
-    } else {
-      const char* error = dlerror();
-      failure = "cannot open " + library + (error ? std::string(": ") + error : std::string());
-    }
-    if (!failure.empty()) api.reset();
-    it = opened.emplace(library, std::make_pair(std::move(api), std::move(failure))).first;
-  }
-  why = it->second.second;
-  return it->second.first.get();
+  return run_time_library::openOnce<CurlApi>(library, why, [&](void* handle, CurlApi& a) -> std::string {
+    using run_time_library::lookUp;
+    std::string missing;
+    bool all = lookUp(handle, "curl_global_init", a.global_init, missing) &
+               lookUp(handle, "curl_multi_init", a.multi_init, missing) &
+               lookUp(handle, "curl_multi_cleanup", a.multi_cleanup, missing) &
+               lookUp(handle, "curl_multi_wakeup", a.multi_wakeup, missing) &
+               lookUp(handle, "curl_multi_add_handle", a.multi_add_handle, missing) &
+               lookUp(handle, "curl_multi_remove_handle", a.multi_remove_handle, missing) &
+               lookUp(handle, "curl_multi_perform", a.multi_perform, missing) &
+               lookUp(handle, "curl_multi_info_read", a.multi_info_read, missing) &
+               lookUp(handle, "curl_multi_poll", a.multi_poll, missing) &
+               lookUp(handle, "curl_easy_init", a.easy_init, missing) &
+               lookUp(handle, "curl_easy_cleanup", a.easy_cleanup, missing) &
+               lookUp(handle, "curl_easy_setopt", a.easy_setopt, missing) &
+               lookUp(handle, "curl_easy_getinfo", a.easy_getinfo, missing) &
+               lookUp(handle, "curl_easy_strerror", a.easy_strerror, missing) &
+               lookUp(handle, "curl_slist_append", a.slist_append, missing) &
+               lookUp(handle, "curl_slist_free_all", a.slist_free_all, missing);
+    if (!all) return library + " has no " + missing;
+    if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return library + " cannot be set up";
+    return {};
+  });
 }
 
 }  // namespace

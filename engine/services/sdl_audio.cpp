@@ -2,11 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
-
-#include <mutex>
 
 #include "engine/services/log.h"
+#include "engine/services/run_time_library.h"
 
 namespace pobbly {
 
@@ -48,55 +46,34 @@ constexpr int kMusicVolume = 40;
 constexpr int kLoopForever = -1;
 constexpr int kPlayOnce = 0;  // SDL_mixer: 0 loops plays the music once
 
-template <class F>
-void lookUp(void* library, const char* name, F& f, std::string& missing) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && missing.empty()) missing = name;
-}
-
 // Opens the library once per process and name and keeps it open (its decoders' libraries are
 // not made to be unloaded). Returns null and says why when the library or one of its functions
 // is missing.
 const MixerApi* openMixer(const std::string& library, std::string& why) {
-  static std::mutex mutex;
-  static std::map<std::string, std::pair<std::unique_ptr<MixerApi>, std::string>> opened;
-  std::lock_guard lock(mutex);
-  auto it = opened.find(library);
-  if (it == opened.end()) {
-    auto api = std::make_unique<MixerApi>();
-    std::string failure;
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      std::string missing;
-      MixerApi& m = *api;
-      lookUp(handle, "Mix_Init", m.init, missing);
-      lookUp(handle, "Mix_Quit", m.quit, missing);
-      lookUp(handle, "Mix_OpenAudio", m.openAudio, missing);
-      lookUp(handle, "Mix_CloseAudio", m.closeAudio, missing);
-      lookUp(handle, "Mix_AllocateChannels", m.allocateChannels, missing);
-      lookUp(handle, "Mix_Volume", m.volume, missing);
-      lookUp(handle, "Mix_VolumeMusic", m.volumeMusic, missing);
-      lookUp(handle, "Mix_LoadWAV", m.loadWav, missing);
-      lookUp(handle, "Mix_FreeChunk", m.freeChunk, missing);
-      lookUp(handle, "Mix_PlayChannel", m.playChannel, missing);
-      lookUp(handle, "Mix_Pause", m.pause, missing);
-      lookUp(handle, "Mix_Resume", m.resume, missing);
-      lookUp(handle, "Mix_HaltChannel", m.haltChannel, missing);
-      lookUp(handle, "Mix_LoadMUS", m.loadMusic, missing);
-      lookUp(handle, "Mix_FreeMusic", m.freeMusic, missing);
-      lookUp(handle, "Mix_PlayMusic", m.playMusic, missing);
-      lookUp(handle, "Mix_PauseMusic", m.pauseMusic, missing);
-      lookUp(handle, "Mix_ResumeMusic", m.resumeMusic, missing);
-      lookUp(handle, "Mix_HaltMusic", m.haltMusic, missing);
-      if (!missing.empty()) failure = library + " has no " + missing;
-    } else {
-      const char* error = dlerror();
-      failure = "cannot open " + library + (error ? std::string(": ") + error : std::string());
-    }
-    if (!failure.empty()) api.reset();
-    it = opened.emplace(library, std::make_pair(std::move(api), std::move(failure))).first;
-  }
-  why = it->second.second;
-  return it->second.first.get();
+  return run_time_library::openOnce<MixerApi>(library, why, [&](void* handle, MixerApi& m) -> std::string {
+    using run_time_library::lookUp;
+    std::string missing;
+    lookUp(handle, "Mix_Init", m.init, missing);
+    lookUp(handle, "Mix_Quit", m.quit, missing);
+    lookUp(handle, "Mix_OpenAudio", m.openAudio, missing);
+    lookUp(handle, "Mix_CloseAudio", m.closeAudio, missing);
+    lookUp(handle, "Mix_AllocateChannels", m.allocateChannels, missing);
+    lookUp(handle, "Mix_Volume", m.volume, missing);
+    lookUp(handle, "Mix_VolumeMusic", m.volumeMusic, missing);
+    lookUp(handle, "Mix_LoadWAV", m.loadWav, missing);
+    lookUp(handle, "Mix_FreeChunk", m.freeChunk, missing);
+    lookUp(handle, "Mix_PlayChannel", m.playChannel, missing);
+    lookUp(handle, "Mix_Pause", m.pause, missing);
+    lookUp(handle, "Mix_Resume", m.resume, missing);
+    lookUp(handle, "Mix_HaltChannel", m.haltChannel, missing);
+    lookUp(handle, "Mix_LoadMUS", m.loadMusic, missing);
+    lookUp(handle, "Mix_FreeMusic", m.freeMusic, missing);
+    lookUp(handle, "Mix_PlayMusic", m.playMusic, missing);
+    lookUp(handle, "Mix_PauseMusic", m.pauseMusic, missing);
+    lookUp(handle, "Mix_ResumeMusic", m.resumeMusic, missing);
+    lookUp(handle, "Mix_HaltMusic", m.haltMusic, missing);
+    return missing.empty() ? std::string() : library + " has no " + missing;
+  });
 }
 
 }  // namespace
