@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   }
   Director& d = session->director();
   HeadlessBackend backend(d, session->application());
-  Bot bot(d, *session->settableClock(), BotOptions{games, cl.seed, /*skipGuide=*/true});
+  Bot bot(d, *session->settableClock(),
+          BotOptions{.games = games, .seed = cl.seed, .skipGuide = true, .clockAt = std::nullopt});
   long afterFirst = 0;
   double firstSeconds = 0, longest = 0;
   // The peak after game 10 and after each tenfold count of games: a session that holds only

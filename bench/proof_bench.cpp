@@ -4,6 +4,7 @@
 // read alone. One thread: the figure is proofs per second per core.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "game/proof/proof_check.h"
@@ -21,6 +22,16 @@ const std::vector<pobbly::GameProof>& proofs() {
     return out;
   }();
   return all;
+}
+
+// The same games as the bytes they are posted as.
+const std::vector<std::string>& postedProofs() {
+  static const std::vector<std::string> posted = [] {
+    std::vector<std::string> out;
+    for (const auto& p : proofs()) out.push_back(pobbly::encodeProof(p));
+    return out;
+  }();
+  return posted;
 }
 
 void BM_ReplayBotGameProof(benchmark::State& state) {
@@ -47,8 +58,7 @@ BENCHMARK(BM_ReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // A worker's whole job: the proof read from the bytes it was posted as (it waits in the queue
 // as those), then played again.
 void BM_ReadAndReplayBotGameProof(benchmark::State& state) {
-  std::vector<std::string> posted;
-  for (const auto& p : proofs()) posted.push_back(pobbly::encodeProof(p));
+  const auto& posted = postedProofs();
   if (posted.empty()) {
     state.SkipWithError("no bot game was played");
     return;
@@ -73,8 +83,7 @@ BENCHMARK(BM_ReadAndReplayBotGameProof)->Unit(benchmark::kMillisecond)->MinTime(
 // Reading alone, as a request thread reads each proof before it queues it (and its worker
 // again): inflating and parsing the posted bytes with the server's bounds.
 void BM_ReadBotGameProof(benchmark::State& state) {
-  std::vector<std::string> posted;
-  for (const auto& p : proofs()) posted.push_back(pobbly::encodeProof(p));
+  const auto& posted = postedProofs();
   if (posted.empty()) {
     state.SkipWithError("no bot game was played");
     return;

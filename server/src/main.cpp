@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
                               .queue = options.proofQueue,
                               .budget = std::chrono::seconds(options.proofSeconds),
                               .windowSeconds = options.limits.replayWindowSeconds,
-                              .assetsDir = options.assetsDir},
+                              .assetsDir = options.assetsDir,
+                              .bounds = {}},
                              *store, metrics);
   rankd::HttpServer server(io, {options, *store, key, log, metrics, proofs});
   if (!server.listen(error)) {

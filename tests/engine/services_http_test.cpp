@@ -226,9 +226,9 @@ TEST(CurlHttpClient, WithoutItsLibraryEveryRequestFailsWithTheReason) {
   auto owner = w.runLayer();
   CurlHttpClient client({}, "libcurl-not-here.so.4");
   Replies replies;
-  client.send({"http://127.0.0.1:9/early", "GET INFO"}, owner, replies.callback());
+  client.send({"http://127.0.0.1:9/early", "GET INFO", {}}, owner, replies.callback());
   ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == 1; }));
-  client.send({"http://127.0.0.1:9/late", "GET INFO"}, owner, replies.callback());
+  client.send({"http://127.0.0.1:9/late", "GET INFO", {}}, owner, replies.callback());
   ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == 2; }));
   for (const HttpResponse& r : replies.got) {
     EXPECT_FALSE(r.succeeded);

@@ -2,6 +2,7 @@ package net.qerva.pobbly;
 
 import static net.qerva.pobbly.Checks.check;
 import static net.qerva.pobbly.Checks.equal;
+import static net.qerva.pobbly.Checks.hmacSha256Hex;
 
 import android.app.Activity;
 import android.content.Intent;
@@ -18,8 +19,6 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.security.GeneralSecurityException;
 import java.util.Arrays;
-import javax.crypto.Mac;
-import javax.crypto.spec.SecretKeySpec;
 import javax.imageio.ImageIO;
 
 /**
@@ -62,11 +61,9 @@ public final class AppHarness {
     try (FileOutputStream out = new FileOutputStream(new File(scratch, "files/" + HostSigner.SIGN_KEY_FILE))) {
       out.write("k\n".getBytes(StandardCharsets.UTF_8));
     }
-    Mac mac = Mac.getInstance("HmacSHA256");
-    mac.init(new SecretKeySpec("k".getBytes(StandardCharsets.UTF_8), "HmacSHA256"));
     String message = "imei=" + id + "&t=" + time + "&proof=" + sha;
     equal("proofSign: HMAC-SHA256 of the identifier, the time stamp handed out and the proof's hash",
-        HostSigner.toHex(mac.doFinal(message.getBytes(StandardCharsets.UTF_8))), PobblyMM.proofSign(sha));
+        hmacSha256Hex("k", message), PobblyMM.proofSign(sha));
     equal("a hash of null signs nothing", "", PobblyMM.proofSign(null));
     check("returnObject: the running activity", PobblyMM.returnObject() == app, PobblyMM.returnObject());
 

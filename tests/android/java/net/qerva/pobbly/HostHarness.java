@@ -2,6 +2,7 @@ package net.qerva.pobbly;
 
 import static net.qerva.pobbly.Checks.check;
 import static net.qerva.pobbly.Checks.equal;
+import static net.qerva.pobbly.Checks.hmacSha256Hex;
 
 import android.content.res.AssetManager;
 import android.graphics.Bitmap;
@@ -34,8 +35,6 @@ import java.util.Map;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.zip.DataFormatException;
 import java.util.zip.Inflater;
-import javax.crypto.Mac;
-import javax.crypto.spec.SecretKeySpec;
 import javax.imageio.ImageIO;
 
 /**
@@ -446,11 +445,9 @@ public final class HostHarness {
     check("and the time stamp", t.matches("[0-9]{10}"), t);
     String sha = HostSigner.toHex(MessageDigest.getInstance("SHA-256").digest(proof.body));
     equal("proofSign is asked for the SHA-256 of the bytes posted", sha, PobblyMM.proofSignSha);
-    Mac mac = Mac.getInstance("HmacSHA256");
-    mac.init(new SecretKeySpec("k".getBytes(StandardCharsets.UTF_8), "HmacSHA256"));
     String message = "imei=" + signer.deviceId() + "&t=" + t + "&proof=" + sha;
     equal("the signature is the HMAC of the identifier, the time stamp and that hash",
-        HostSigner.toHex(mac.doFinal(message.getBytes(StandardCharsets.UTF_8))), query.get("sign"));
+        hmacSha256Hex("k", message), query.get("sign"));
 
     Inflater inflater = new Inflater();
     inflater.setInput(proof.body);
