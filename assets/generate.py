@@ -125,6 +125,11 @@ def main(argv=None):
                 tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
                 write_if_changed(os.path.join(args.review, "icons", "android", "mipmap-" + density, "ic_launcher.png"),
                                  buf.getvalue())
+            # The same icon again for the browser build's web app manifest.
+            for size in tiles.WEB_ICON_SIZES:
+                buf = io.BytesIO()
+                tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
+                write_if_changed(os.path.join(args.review, "icons", "web", "pobbly-%d.png" % size), buf.getvalue())
 
     total = sum(len(d) for _, d, _ in results)
     print("%d files made (%d of them again in English), %d changed, %.2f MB a pack"

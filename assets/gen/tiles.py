@@ -237,6 +237,8 @@ def tile_icon(code, size, ss=4):
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # The Android app's launcher icon: its pixel size at each screen density.
 ANDROID_ICON_SIZES = {"mdpi": 48, "hdpi": 72, "xhdpi": 96, "xxhdpi": 144, "xxxhdpi": 192}
+# The browser build's icons, named by its web app manifest.
+WEB_ICON_SIZES = (192, 512)
 
 
 def desktop_icon(size):

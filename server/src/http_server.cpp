@@ -9,7 +9,6 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "server/src/page_files.h"
 #include "server/src/replies.h"
 #include "server/src/request_limits.h"
+#include "server/src/web_files.h"
 
 namespace rankd {
 
@@ -26,7 +26,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,34 +35,6 @@ constexpr size_t kMaxSearch = 64;
 constexpr auto kLinger = std::chrono::seconds(1);
 
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
-
-struct MimeType {
-  std::string_view extension;
-  std::string_view type;
-};
-constexpr MimeType kMimeTypes[] = {
-    {".html", "text/html; charset=utf-8"},
-    {".js", "text/javascript; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},
-    {".json", "application/json"},
-    {".wasm", "application/wasm"},
-    {".png", "image/png"},
-    {".jpg", "image/jpeg"},
-    {".svg", "image/svg+xml"},
-    {".ico", "image/x-icon"},
-    {".mp3", "audio/mpeg"},
-    {".ogg", "audio/ogg"},
-    {".wav", "audio/wav"},
-    {".ttf", "font/ttf"},
-    {".txt", "text/plain; charset=utf-8"},
-};
-
-std::string_view mimeTypeOf(const fs::path& path) {
-  std::string extension = path.extension().string();
-  for (const MimeType& m : kMimeTypes)
-    if (m.extension == extension) return m.type;
-  return "application/octet-stream";
-}
 
 bool parseCount(std::string_view text, size_t& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -91,26 +62,6 @@ ProofResult refusalResult(pobbly::ProofRefusal refusal) {
       break;
   }
   return ProofResult::Malformed;
-}
-
-// The file under `root` that a /play/ path names, when it is one: no segment may climb out and
-// the resolved file must still lie inside the root.
-std::optional<fs::path> webFile(const std::string& root, std::string_view path) {
-  std::string_view rest = path.substr(std::string_view("/play").size());
-  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  if (rest.find('\0') != std::string_view::npos || rest.find('\\') != std::string_view::npos) return std::nullopt;
-  fs::path relative(rest);
-  for (const fs::path& part : relative)
-    if (part == ".." || part == ".") return std::nullopt;
-  std::error_code ec;
-  fs::path base = fs::canonical(root, ec);
-  if (ec) return std::nullopt;
-  fs::path file = fs::weakly_canonical(base / relative, ec);
-  if (ec) return std::nullopt;
-  if (fs::is_directory(file, ec)) file /= "index.html";
-  auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-  if (b != base.end() || !fs::is_regular_file(file, ec)) return std::nullopt;
-  return file;
 }
 
 }  // namespace
@@ -215,7 +166,7 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::Page:
         return handlePage(target.path);
       case Route::Play:
-        return handlePlay(target.path);
+        return handlePlay(request, target.path);
       case Route::Health: {
         bool healthy = services_.store.healthy();
         return reply(Endpoint::Health, healthy ? Status::Ok : Status::Unavailable, healthy ? "ok\n" : "unavailable\n");
@@ -390,21 +341,43 @@ class Session : public std::enable_shared_from_this<Session> {
     reply(Endpoint::Page, Status::NotFound, "not found\n");
   }
 
-  void handlePlay(const std::string& path) {
+  void handlePlay(const http::request<http::string_body>& request, const std::string& path) {
     const std::string& root = services_.options.webDir;
     if (root.empty()) return reply(Endpoint::Play, Status::NotFound, "no web build is served here\n");
-    if (path == "/play") {
-      auto& res = response_.emplace(http::status::moved_permanently, 11);
-      res.set(http::field::location, "/play/");
-      return send(Endpoint::Play, Status::Ok, "text/plain");
+    WebFileReply file = webFileReply(root, path, request[http::field::accept_encoding],
+                                     request[http::field::if_none_match]);
+    switch (file.kind) {
+      case WebFileReply::Kind::NotFound:
+        return reply(Endpoint::Play, Status::NotFound, "not found\n");
+      case WebFileReply::Kind::Redirect: {
+        auto& res = response_.emplace(http::status::moved_permanently, 11);
+        res.set(http::field::location, file.location);
+        return send(Endpoint::Play, Status::Ok, "text/plain");
+      }
+      case WebFileReply::Kind::NotModified: {
+        auto& res = response_.emplace(http::status::not_modified, 11);
+        res.set(http::field::etag, file.etag);
+        res.set(http::field::cache_control, file.cacheControl);
+        if (file.varies) res.set(http::field::vary, "Accept-Encoding");
+        res.keep_alive(keepAlive_ && !server_.draining_);
+        finish(Endpoint::Play, Status::Ok, 304);
+        stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
+        return http::async_write(stream_, res,
+                                 [self = shared_from_this()](beast::error_code ec, size_t) { self->written(ec); });
+      }
+      case WebFileReply::Kind::File:
+        break;
     }
-    std::optional<fs::path> file = webFile(root, path);
     beast::error_code ec;
     http::file_body::value_type body;
-    if (file) body.open(file->c_str(), beast::file_mode::scan, ec);
-    if (!file || ec) return reply(Endpoint::Play, Status::NotFound, "not found\n");
+    body.open(file.file.c_str(), beast::file_mode::scan, ec);
+    if (ec) return reply(Endpoint::Play, Status::NotFound, "not found\n");
     auto& res = fileResponse_.emplace(http::status::ok, 11);
-    res.set(http::field::content_type, mimeTypeOf(*file));
+    res.set(http::field::content_type, file.contentType);
+    res.set(http::field::cache_control, file.cacheControl);
+    res.set(http::field::etag, file.etag);
+    if (!file.contentEncoding.empty()) res.set(http::field::content_encoding, file.contentEncoding);
+    if (file.varies) res.set(http::field::vary, "Accept-Encoding");
     res.body() = std::move(body);
     res.keep_alive(keepAlive_ && !server_.draining_);
     res.prepare_payload();

@@ -282,5 +282,92 @@ TEST(Operation, KeyFromTheEnvironmentAndTheWebBuildUnderPlay) {
   EXPECT_TRUE(child.wait(10).has_value());
 }
 
+// The web build's files as a browser keeps them: a content-hashed name cached for good, the
+// rest revalidated by ETag (304 without a body), and a gzip twin sent to whoever accepts gzip.
+TEST(Operation, TheWebBuildIsCachedAndSentCompressed) {
+  TempDir dir;
+  const auto web = dir.path() / "web";
+  std::filesystem::create_directories(web);
+  std::ofstream(web / "index.html") << "<p>the page</p>";
+  std::ofstream(web / "index.html.gz") << "gzip bytes of the page";
+  std::ofstream(web / "pobbly.0123456789abcdef.wasm") << "wasm";
+  std::ofstream(web / "manifest.webmanifest") << "{}";
+  std::ofstream(web / "sw.js") << "// worker";
+  std::ofstream(dir.path() / "secret.txt") << "secret";
+  std::filesystem::create_symlink(dir.path() / "secret.txt", web / "sw.js.gz");
+  Child child;
+  std::string ready = dir.file("ready");
+  child.start({rankdBinary(), "--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("b.db"), "--web",
+               web.string(), "--ready-file", ready, "--access-log", "off"},
+              dir.file("out"), dir.file("err"), {"POBBLY_SIGN_KEY=k"});
+  std::string address;
+  for (int i = 0; i < 500 && address.empty(); ++i) {
+    std::ifstream in(ready);
+    std::getline(in, address);
+    if (address.empty()) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_FALSE(address.empty());
+  HttpClient client("127.0.0.1", static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1))));
+  auto get = [&](const std::string& target, const std::string& headers = "") {
+    return client.raw("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Connection: close\r\n\r\n");
+  };
+
+  HttpReply hashed = get("/play/pobbly.0123456789abcdef.wasm");
+  EXPECT_EQ(hashed.status, 200);
+  EXPECT_EQ(hashed.body, "wasm");
+  EXPECT_EQ(hashed.headers["content-type"], "application/wasm");
+  EXPECT_EQ(hashed.headers["cache-control"], "public, max-age=31536000, immutable");
+  EXPECT_EQ(get("/play/manifest.webmanifest").headers["content-type"], "application/manifest+json");
+
+  struct Case {
+    const char* acceptEncoding;
+    bool compressed;
+  };
+  const Case cases[] = {{"", false},           {"gzip", true},        {"deflate, gzip;q=0.5", true},
+                        {"gzip;q=0, br", false}, {"*", true},           {"*, gzip;q=0.000", false},
+                        {"identity", false},   {"x-gzip", true}};
+  std::string plainTag, gzipTag;
+  for (const Case& c : cases) {
+    const std::string header = *c.acceptEncoding ? std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n" : "";
+    HttpReply page = get("/play/", header);
+    EXPECT_EQ(page.status, 200) << c.acceptEncoding;
+    EXPECT_EQ(page.body, c.compressed ? "gzip bytes of the page" : "<p>the page</p>") << c.acceptEncoding;
+    EXPECT_EQ(page.headers.count("content-encoding") ? page.headers["content-encoding"] : "",
+              c.compressed ? "gzip" : "")
+        << c.acceptEncoding;
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(page.headers["vary"], "Accept-Encoding");
+    EXPECT_EQ(page.headers["cache-control"], "no-cache");
+    ASSERT_FALSE(page.headers["etag"].empty());
+    (c.compressed ? gzipTag : plainTag) = page.headers["etag"];
+  }
+  EXPECT_NE(plainTag, gzipTag) << "each coding has its own validator";
+
+  // Revalidation: the validator of what would be sent answers 304, with no body; another, or
+  // the other coding's, gets the file.
+  HttpReply same = get("/play/index.html", "Accept-Encoding: gzip\r\nIf-None-Match: \"x\", " + gzipTag + "\r\n");
+  EXPECT_EQ(same.status, 304);
+  EXPECT_EQ(same.body, "");
+  EXPECT_EQ(same.headers["etag"], gzipTag);
+  EXPECT_EQ(same.headers["cache-control"], "no-cache");
+  EXPECT_EQ(get("/play/index.html", "If-None-Match: W/" + plainTag + "\r\n").status, 304);
+  EXPECT_EQ(get("/play/index.html", "If-None-Match: " + gzipTag + "\r\n").status, 200);
+  EXPECT_EQ(get("/play/index.html", "If-None-Match: \"other\"\r\n").status, 200);
+  // A rebuilt file has a new validator.
+  std::this_thread::sleep_for(20ms);
+  std::ofstream(web / "index.html") << "<p>the page, rebuilt</p>";
+  HttpReply rebuilt = get("/play/index.html", "If-None-Match: " + plainTag + "\r\n");
+  EXPECT_EQ(rebuilt.status, 200);
+  EXPECT_EQ(rebuilt.body, "<p>the page, rebuilt</p>");
+
+  // A twin that is a link out of the folder is no twin.
+  HttpReply worker = get("/play/sw.js", "Accept-Encoding: gzip\r\n");
+  EXPECT_EQ(worker.body, "// worker");
+  EXPECT_EQ(worker.headers.count("content-encoding"), 0u);
+  EXPECT_EQ(get("/play/sw.js.gz").status, 404);
+  child.signal(SIGTERM);
+  EXPECT_TRUE(child.wait(10).has_value());
+}
+
 }  // namespace
 }  // namespace rankd::test

@@ -15,6 +15,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -112,6 +113,20 @@ std::optional<int> Child::wait(double seconds) {
   return std::nullopt;
 }
 
+namespace {
+
+HttpReply replyOf(const http::response<http::string_body>& response) {
+  HttpReply reply{static_cast<int>(response.result_int()), response.body(), {}};
+  for (const auto& field : response) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    reply.headers[name] = std::string(field.value());
+  }
+  return reply;
+}
+
+}  // namespace
+
 struct HttpClient::Impl {
   std::string host;
   uint16_t port;
@@ -142,7 +157,7 @@ struct HttpClient::Impl {
     if (ec) return {};
     auto& response = parser.get();
     if (!response.keep_alive()) stream.reset();
-    return {static_cast<int>(response.result_int()), response.body()};
+    return replyOf(response);
   }
 };
 
@@ -173,7 +188,7 @@ HttpReply HttpClient::raw(const std::string& bytes) {
   http::response_parser<http::string_body> parser;
   http::read(*fresh.stream, buffer, parser, ec);
   if (ec) return {};
-  return {static_cast<int>(parser.get().result_int()), parser.get().body()};
+  return replyOf(parser.get());
 }
 
 HttpReply HttpClient::post(const std::string& target, const std::string& body) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ class Child {
 struct HttpReply {
   int status = 0;  // 0: no answer
   std::string body;
+  std::map<std::string, std::string> headers;  // by lowercase name
 };
 
 // One keep-alive connection; a request on a connection the server had closed is sent again on
