@@ -44,7 +44,7 @@ void BM_ReplayBotGameProof(benchmark::State& state) {
   double gameSeconds = 0;
   for (auto _ : state) {
     const pobbly::GameProof& p = all[next++ % all.size()];
-    pobbly::ProofReplay r = pobbly::replayProof(p, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(60));
+    pobbly::ProofReplay r = pobbly::replayProof(p, POBBLY_DEFAULT_ASSETS);
     verified += r.outcome == pobbly::ProofOutcome::Verified;
     gameSeconds += static_cast<double>(p.frames) / 60.0;
     benchmark::DoNotOptimize(r);
@@ -71,7 +71,7 @@ void BM_ReadAndReplayBotGameProof(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
-    pobbly::ProofReplay r = pobbly::replayProof(*p, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(60));
+    pobbly::ProofReplay r = pobbly::replayProof(*p, POBBLY_DEFAULT_ASSETS);
     verified += r.outcome == pobbly::ProofOutcome::Verified;
     benchmark::DoNotOptimize(r);
   }

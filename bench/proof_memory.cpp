@@ -29,11 +29,11 @@ void measure(const std::string& what, const std::string& bytes, const ProofBound
     return;
   }
   const size_t read = test::heapPeak() - before;
-  ProofReplay r = replayProof(*proof, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(600));
+  ProofReplay r = replayProof(*proof, POBBLY_DEFAULT_ASSETS);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("%-28s %6zu inputs %6llu frames -> %-9s  peak %7.2f MB (reading it %6.2f MB)  %.3f s\n", what.c_str(),
               proof->input.size(), static_cast<unsigned long long>(proof->frames),
-              std::string(outcomeWord(r.outcome)).c_str(), (test::heapPeak() - before) / 1e6, read / 1e6, seconds);
+              std::string(outcomeWord(r)).c_str(), (test::heapPeak() - before) / 1e6, read / 1e6, seconds);
   std::fflush(stdout);
 }
 

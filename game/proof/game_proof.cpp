@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "engine/core/sha256.h"
 #include "game/proof/proof_deflate.h"
 
 namespace pobbly {
@@ -51,10 +52,14 @@ class Writer {
 
 [[noreturn]] void refuse(const std::string& why) { throw std::runtime_error(why); }
 
-// A proof of a format this reader does not know.
+// A proof of a format this reader does not read: a later one, or an earlier one.
 struct UnknownVersion : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+struct OldVersion : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 
 class Reader {
  public:
@@ -110,6 +115,7 @@ std::string raw(const GameProof& p) {
   Writer w;
   w.raw(kMagic);
   w.number(kProofVersion);
+  w.text(p.device);
   w.number(zigzag(p.finalScore));
   w.number(p.frames);
   w.number(p.settings.size());
@@ -151,10 +157,15 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
   Reader r(bytes);
   if (r.take(kMagic.size()) != kMagic) refuse("not a game proof");
   // The version first: the fields after it are those of the version.
-  if (uint64_t version = r.number("the format's version"); version != kProofVersion)
-    throw UnknownVersion("the proof's format is version " + std::to_string(version) + "; this reader reads version " +
-                         std::to_string(kProofVersion));
+  if (uint64_t version = r.number("the format's version"); version != kProofVersion) {
+    std::string what = "the proof's format is version " + std::to_string(version) + "; this reader reads version " +
+                       std::to_string(kProofVersion);
+    if (version > 0 && version < kProofVersion) throw OldVersion(what + " only");
+    throw UnknownVersion(what);
+  }
   GameProof p;
+  p.device = r.text("the device id");
+  if (!isDeviceId(p.device)) refuse("the device id is not 32 lowercase hex digits");
   int64_t score = unzigzag(r.number("the final score"));
   if (score < 0 || score > INT32_MAX) refuse("the final score is out of range");
   p.finalScore = static_cast<int32_t>(score);
@@ -249,6 +260,13 @@ std::optional<int64_t> GameProof::startClock() const {
 
 std::string encodeProof(const GameProof& proof) { return deflateProofBytes(raw(proof)); }
 
+bool isDeviceId(std::string_view id) {
+  return id.size() == 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string proofGameKey(const GameProof& proof) { return sha256Hex(raw(proof)); }
+
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
                                      ProofRefusal* refusal) {
   auto refused = [&](ProofRefusal why, std::string what) {
@@ -269,6 +287,8 @@ std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& 
     return refused(ProofRefusal::OverBound, e.what());
   } catch (const UnknownVersion& e) {
     return refused(ProofRefusal::UnknownVersion, e.what());
+  } catch (const OldVersion& e) {
+    return refused(ProofRefusal::OldVersion, e.what());
   } catch (const std::exception& e) {
     return refused(ProofRefusal::Malformed, e.what());
   }

@@ -7,9 +7,9 @@
 // keeps the value of the reading-th reading within its frame and the later ones, as replays
 // keep theirs. On the wire the proof is a small binary form compressed with zlib: "PBP", the
 // format's version (a variable-length number, kProofVersion for what encodeProof writes), then
-// the fields of that version: the final score, the frame of the game over, the settings, the
-// clock changes and the input events, each list after its count. A reader refuses a version
-// it does not know before it reads anything else.
+// the fields of that version: the device that played it, the final score, the frame of the game
+// over, the settings, the clock changes and the input events, each list after its count. A
+// reader refuses a version it does not read before it reads anything else.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +64,8 @@ struct GameProof {
              event.p.y == o.event.p.y && event.text == o.event.text;
     }
   };
-  SettingsStore::Values settings;  // the store as the scene was made
+  std::string device;              // the device id of the game that played it, 32 lowercase hex
+  SettingsStore::Values settings;  // the keys of the start table, as the store held them when the scene was made
   std::vector<ClockChange> clock;
   std::vector<Input> input;
   uint64_t frames = 0;     // the frame of the game over
@@ -75,8 +76,9 @@ struct GameProof {
   bool operator==(const GameProof&) const = default;
 };
 
-// The version of the proof's format that encodeProof writes and decodeProof reads.
-inline constexpr uint64_t kProofVersion = 1;
+// The version of the proof's format that encodeProof writes and decodeProof reads. Version 1
+// carried no device and the whole settings store; it is refused as OldVersion.
+inline constexpr uint64_t kProofVersion = 2;
 
 // What a proof may hold; a proof over any bound is refused as it is read.
 struct ProofBounds {
@@ -94,13 +96,21 @@ std::string encodeProof(const GameProof& proof);
 enum class ProofRefusal {
   Malformed,       // it does not read as a proof
   OverBound,       // over a size, length or count bound
-  UnknownVersion,  // a version of the format other than kProofVersion
+  UnknownVersion,  // a version of the format newer than kProofVersion (or 0)
+  OldVersion,      // an earlier version of the format, no longer read
 };
 
 // Reads compressed bytes back, every field checked against the bounds; on failure `error` says
 // what was wrong and *refusal which kind of refusal it is.
 std::optional<GameProof> decodeProof(std::string_view bytes, const ProofBounds& bounds, std::string& error,
                                      ProofRefusal* refusal = nullptr);
+
+// A device id as installations make them and proofs carry them: 32 lowercase hex digits.
+bool isDeviceId(std::string_view id);
+
+// What names the game a proof holds, whatever bytes it was posted as: the lowercase hex
+// SHA-256 of its uncompressed form. The same game compressed otherwise has the same key.
+std::string proofGameKey(const GameProof& proof);
 
 // The proof's signature covers the lowercase hex SHA-256 of its bytes: sha256Hex
 // (engine/core/sha256.h).

@@ -11,7 +11,6 @@
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "game/board/new_game_view.h"
-#include "game/store/keys.h"
 
 namespace pobbly {
 
@@ -33,42 +32,36 @@ class ProofClock : public Clock {
   uint64_t base_ = 0;
 };
 
-// How often the time bound is looked at.
-constexpr uint64_t kBudgetEvery = 256;
-
 }  // namespace
 
-std::string_view outcomeWord(ProofOutcome outcome) {
-  switch (outcome) {
+std::string_view outcomeWord(const ProofReplay& replay) {
+  switch (replay.outcome) {
     case ProofOutcome::Verified:
       return "verified";
-    case ProofOutcome::Continued:
-      return "continued";
+    case ProofOutcome::StartRefused:
+      return startRefusalWord(replay.startRefusal);
     case ProofOutcome::NoEnd:
       return "no_end";
     case ProofOutcome::WrongEnd:
       return "wrong_end";
     case ProofOutcome::WrongScore:
       return "wrong_score";
-    case ProofOutcome::OverTime:
-      return "over_time";
   }
   return "?";
 }
 
-ProofReplay replayProof(const GameProof& proof, const std::string& assetsDir,
-                        std::chrono::steady_clock::duration budget) {
+ProofReplay replayProof(const GameProof& proof, const std::string& assetsDir) {
   ProofReplay result;
-  auto enter = proof.settings.find(keys::kEnter);
-  if (enter != proof.settings.end() && enter->second == SettingValue(keys::kEnterContinue)) {
-    result.outcome = ProofOutcome::Continued;
+  if (StartCheck start = checkStart(proof.settings); start.refusal != StartRefusal::None) {
+    result.outcome = ProofOutcome::StartRefused;
+    result.startRefusal = start.refusal;
+    result.detail = std::move(start.detail);
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + budget;
 
   Services s;
   s.settings = std::make_unique<MemorySettingsStore>();
-  for (const auto& [key, value] : proof.settings) {
+  for (const auto& [key, value] : startSettings(proof.settings)) {
     if (auto* i = std::get_if<int32_t>(&value))
       s.settings->setInt(key, *i);
     else if (auto* b = std::get_if<bool>(&value))
@@ -109,11 +102,6 @@ ProofReplay replayProof(const GameProof& proof, const std::string& assetsDir,
       result.endFrame = d.frameIndex() - base;
       result.finalScore = played->finalScore;
       break;
-    }
-    if (f % kBudgetEvery == 0 && std::chrono::steady_clock::now() > deadline) {
-      result.outcome = ProofOutcome::OverTime;
-      d.end();
-      return result;
     }
   }
   d.end();

@@ -1,9 +1,11 @@
 #include "game/proof/proof_recorder.h"
 
+#include "game/proof/start_state.h"
+
 namespace pobbly {
 
 ProofRecorder::ProofRecorder(Director& director) : director_(director), base_(director.frameIndex()) {
-  proof_.settings = director.settings().values();
+  proof_.settings = recordedSettings(director.settings().values());
   input_ = director.watchInput([this](const Director::InputEvent& e) {
     // What the scene never sees is left out: events of the step that made it (they went to the
     // scene before it) and those a transition holds back.
@@ -30,12 +32,13 @@ void ProofRecorder::keepOnlyTheEnd() {
   proof_.input.shrink_to_fit();
 }
 
-std::optional<GameProof> ProofRecorder::finish(int32_t finalScore) {
+std::optional<GameProof> ProofRecorder::finish(int32_t finalScore, std::string device) {
   if (!recording_) return std::nullopt;
   recording_ = false;
   stop();
   proof_.frames = frame();
   proof_.finalScore = finalScore;
+  proof_.device = std::move(device);
   return std::move(proof_);
 }
 

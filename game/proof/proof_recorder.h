@@ -1,9 +1,11 @@
 // Records the proof of the game scene it belongs to: made with the scene, before the scene
-// reads anything, it takes the settings store as it stands and from then on writes down the
-// clock's readings and the input events the game scene can see, until the game is over.
+// reads anything, it takes the keys of the start table (start_state.h) as the store holds them
+// and from then on writes down the clock's readings and the input events the game scene can
+// see, until the game is over.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "engine/core/director.h"
 #include "game/proof/game_proof.h"
@@ -17,8 +19,9 @@ class ProofRecorder {
   ProofRecorder(const ProofRecorder&) = delete;
   ProofRecorder& operator=(const ProofRecorder&) = delete;
 
-  // Stops recording at the game over, with the final score the game showed; the proof, once.
-  std::optional<GameProof> finish(int32_t finalScore);
+  // Stops recording at the game over, with the final score the game showed and the device id
+  // of the installation that played it; the proof, once.
+  std::optional<GameProof> finish(int32_t finalScore, std::string device);
   bool recording() const { return recording_; }
   // From now on only the end is kept: the frame of the game over and the final score, with no
   // clock or input. For a scene that plays a proof again, whose input is the proof's own: a

@@ -27,17 +27,19 @@ void NewGameView::rankAtGameEnd(int32_t final) {
 void NewGameView::RankCallback() { HttpJsonRank(); }
 
 void NewGameView::sendProof(int32_t final) {
-  // The recording ends here, before the host's time stamps for the requests read the clock.
-  finishedProof_ = proof_.finish(final);
-  // With no rank server (tests, replays without one) nothing is sent.
-  if (!finishedProof_ || director_.rankServer().empty()) return;
+  // The recording ends here, before the host's time stamps for the requests read the clock. The
+  // proof names the device that played it: the server takes it only from that device. With no
+  // rank server (tests, replays without one) nothing is sent, and the host is not asked.
+  const bool sending = !director_.rankServer().empty();
+  const std::string imei = sending ? rank::textOrEmpty(getImei().get()) : std::string();
+  finishedProof_ = proof_.finish(final, imei);
+  if (!finishedProof_ || !sending) return;
   std::string body = encodeProof(*finishedProof_);
   Log& log = director_.log();
   if (body.empty()) {
     log.write("proof: cannot compress the game's proof");
     return;
   }
-  const std::string imei = rank::textOrEmpty(getImei().get());
   const std::string t = rank::textOrEmpty(getTime().get());
   const std::string sign = rank::textOrEmpty(getProofSign(sha256Hex(body)).get());
   if (sign.empty()) {

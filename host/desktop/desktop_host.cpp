@@ -20,6 +20,7 @@
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
+#include "game/proof/game_proof.h"
 #include "host/desktop/data_dir.h"
 
 namespace pobbly {
@@ -40,11 +41,6 @@ std::string toHex(const unsigned char* bytes, size_t n) {
     out.push_back(kDigits[bytes[i] & 0x0F]);
   }
   return out;
-}
-
-bool isDeviceId(std::string_view s) {
-  return s.size() == kDeviceIdBytes * 2 &&
-         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string trimRight(std::string s) {

@@ -3,8 +3,10 @@
 
     post_proofs.py [--first-device N] KEY HOST:PORT SECONDS THREADS PROOF_FILE...
         Each post is signed for a device of its own (so none is a replay) with the time stamp
-        of now; the devices count up from N (2^40 by default), so runs against one server
-        given disjoint ranges post from different devices. Prints one line:
+        of now, the proof made that device's (a proof names the device that played it, and the
+        server takes it from that device only); the devices count up from N (2^40 by default),
+        so runs against one server given disjoint ranges post from different devices. Prints
+        one line:
         RESULT posted=N verified=V unverified=U refused=R per_second=P"""
 import hashlib
 import hmac
@@ -13,6 +15,19 @@ import json
 import sys
 import threading
 import time
+import zlib
+
+# A proof's uncompressed form begins with "PBP", its format's version (2) and its device id
+# (its length, 32, then 32 lowercase hex digits).
+DEVICE_AT = slice(5, 37)
+
+
+def for_device(proof, imei):
+    raw = bytearray(zlib.decompress(proof))
+    if raw[:5] != b"PBP\x02\x20":
+        sys.exit("post_proofs.py: a proof of another format than version 2")
+    raw[DEVICE_AT] = imei.encode()
+    return zlib.compress(bytes(raw), 9)
 
 
 def main():
@@ -32,12 +47,12 @@ def main():
         conn = http.client.HTTPConnection(host, int(port), timeout=60)
         i = n
         while time.time() < end:
-            body = proofs[i % len(proofs)]
-            i += 1
             with lock:
                 device = next_device[0]
                 next_device[0] += 1
             imei = f"{device:032x}"
+            body = for_device(proofs[i % len(proofs)], imei)
+            i += 1
             t = int(time.time())
             sha = hashlib.sha256(body).hexdigest()
             sign = hmac.new(key, f"imei={imei}&t={t}&proof={sha}".encode(), hashlib.sha256).hexdigest()

@@ -33,6 +33,8 @@ constexpr size_t kTopCount = 10;
 constexpr size_t kMaxPage = 100;
 constexpr size_t kMaxSearch = 64;
 constexpr auto kLinger = std::chrono::seconds(1);
+// How long a proof refused as busy is told to wait before it is posted again.
+constexpr int kBusyRetryAfterSeconds = 30;
 
 constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
@@ -58,6 +60,8 @@ ProofResult refusalResult(pobbly::ProofRefusal refusal) {
       return ProofResult::TooLarge;
     case pobbly::ProofRefusal::UnknownVersion:
       return ProofResult::UnknownVersion;
+    case pobbly::ProofRefusal::OldVersion:
+      return ProofResult::OldVersion;
     case pobbly::ProofRefusal::Malformed:
       break;
   }
@@ -269,6 +273,9 @@ class Session : public std::enable_shared_from_this<Session> {
                                               -1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     record_.score = std::to_string(proof->finalScore);
+    // Judged without playing (another device's, a start the table refuses, a clock that does not
+    // fit): answered once admitted, with no worker's time spent.
+    const std::optional<ProofResult> refused = services_.proofs.refusalBeforePlay(*proof, r.imei, r.seconds);
     // What was read goes now: the proof waits for its worker as the bytes it came as.
     proof.reset();
 
@@ -281,7 +288,8 @@ class Session : public std::enable_shared_from_this<Session> {
       };
       asio::dispatch(self->stream_.get_executor(), std::move(write));
     };
-    auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer]() mutable {
+    auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer,
+                          refused]() mutable {
       switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
         case Admission::Admitted:
           break;
@@ -291,6 +299,10 @@ class Session : public std::enable_shared_from_this<Session> {
           return answer(Status::Replayed, statusReply(Status::Replayed));
         case Admission::Unavailable:
           return answer(Status::Unavailable, {});
+      }
+      if (refused) {
+        services_.metrics.recordProof(*refused, 0);
+        return answer(Status::Ok, verdictReply(*refused));
       }
       bool queued = services_.proofs.submit(std::move(bytes), r.imei, r.seconds, [answer](const ProofVerdict& v) {
         if (!v.stored) return answer(Status::Unavailable, {});
@@ -392,6 +404,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void reply(Endpoint endpoint, Status status, std::string body, std::string_view contentType = kTextType) {
     auto& res = response_.emplace(static_cast<http::status>(httpCode(status)), 11);
     res.body() = std::move(body);
+    // A proof that found no room is posted again later: it is never judged by the load.
+    if (status == Status::Busy) res.set(http::field::retry_after, std::to_string(kBusyRetryAfterSeconds));
     send(endpoint, status, contentType);
   }
 

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
       options.proofWorkers ? options.proofWorkers : std::max(1u, std::thread::hardware_concurrency() / 2);
   rankd::ProofChecker proofs({.workers = proofWorkers,
                               .queue = options.proofQueue,
-                              .budget = std::chrono::seconds(options.proofSeconds),
                               .windowSeconds = options.limits.replayWindowSeconds,
+                              .maxAgeSeconds = options.proofMaxAgeSeconds,
                               .assetsDir = options.assetsDir,
                               .bounds = {}},
                              *store, metrics);

@@ -9,8 +9,9 @@ constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEn
     "getrank", "setrank", "proof", "api_top", "page", "play", "healthz", "metrics", "other"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> kProofResultNames{
-    "verified",  "continued", "bad_clock", "no_end",          "wrong_end", "wrong_score",
-    "over_time", "too_large", "malformed", "unknown_version", "busy"};
+    "verified",     "continued", "start_score", "start_guide", "unknown_setting", "setting_out_of_range",
+    "other_device", "bad_clock", "no_end",      "wrong_end",   "wrong_score",     "too_large",
+    "malformed",    "unknown_version", "old_version", "busy"};
 }  // namespace
 
 std::string_view endpointName(Endpoint e) { return kEndpointNames[static_cast<size_t>(e)]; }

@@ -16,17 +16,22 @@ enum class Endpoint : unsigned char { GetRank, SetRank, Proof, Top, Page, Play, 
 
 // What became of a game's proof: its verdict once played again, or why it was refused before.
 enum class ProofResult : unsigned char {
-  Verified,        // ended at its last frame with its final score; the score is proven
-  Continued,       // the game continued a saved board
-  BadClock,        // its start clock lies outside the time window of its time stamp
-  NoEnd,           // no game over by its last frame
-  WrongEnd,        // a game over at another frame
-  WrongScore,      // a game over with another score
-  OverTime,        // playing it again ran past the time bound
-  TooLarge,        // refused: over a size, length or count bound
-  Malformed,       // refused: not a proof that reads
-  UnknownVersion,  // refused: a version of the proof's format this server does not read
-  Busy,            // refused: every worker busy and the queue full
+  Verified,           // ended at its last frame with its final score; the score is proven
+  Continued,          // the game continued a saved board
+  StartScore,         // it starts with a score in progress
+  StartGuide,         // it starts before the first-play guide is complete
+  UnknownSetting,     // it carries a setting the start table does not take
+  SettingOutOfRange,  // a setting of another type or out of the range a player reaches
+  OtherDevice,        // its device is not the one that posted it
+  BadClock,           // its start clock does not fit its time stamp
+  NoEnd,              // no game over by its last frame
+  WrongEnd,           // a game over at another frame
+  WrongScore,         // a game over with another score
+  TooLarge,           // refused: over a size, length or count bound
+  Malformed,          // refused: not a proof that reads
+  UnknownVersion,     // refused: a later version of the proof's format than this server reads
+  OldVersion,         // refused: an earlier version of the format, no longer read
+  Busy,               // refused for now: every worker busy and the queue full
   Count
 };
 std::string_view proofResultName(ProofResult r);

@@ -56,7 +56,9 @@ Options:
                           ended with the score) on the page and in the rank query
   --proof-workers N       threads that play proofs again (default: half the cores, at least 1)
   --proof-queue N         proofs waiting for a worker at most; more are refused (default 256)
-  --proof-seconds S       longest a proof may take to play again (default 5)
+  --proof-max-age SECONDS how long before its time stamp a proof's game may have started,
+                          its own length aside: a game's proof is sent again until answered
+                          (default 604800, 7 days; at least 300)
   --assets DIR            the game's asset pack the proofs are played with (default: the
                           pack of this build)
 
@@ -135,9 +137,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     } else if (flag == "--proof-queue") {
       if (!parseNumber(value, 1, 100000, number)) return bad("want 1 to 100000");
       o.proofQueue = static_cast<size_t>(number);
-    } else if (flag == "--proof-seconds") {
-      if (!parseNumber(value, 1, 600, number)) return bad("want 1 to 600 seconds");
-      o.proofSeconds = static_cast<int>(number);
+    } else if (flag == "--proof-max-age") {
+      if (!parseNumber(value, 300, 365 * 86400, number)) return bad("want 300 to 31536000 seconds");
+      o.proofMaxAgeSeconds = number;
     } else if (flag == "--assets") {
       o.assetsDir = std::string(value);
     } else {

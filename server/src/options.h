@@ -29,7 +29,7 @@ struct Options {
   bool requireProof = false;
   unsigned proofWorkers = 0;  // 0: half the cores, at least one
   size_t proofQueue = 256;
-  int proofSeconds = 5;
+  int64_t proofMaxAgeSeconds = 7 * 24 * 3600;
   std::string assetsDir = POBBLY_DEFAULT_ASSETS;
   bool help = false;
 };

@@ -1,5 +1,7 @@
 #include "server/src/proof_checker.h"
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 
 #include "game/proof/proof_check.h"
@@ -8,20 +10,35 @@ namespace rankd {
 
 namespace {
 
-ProofResult resultOf(pobbly::ProofOutcome outcome) {
-  switch (outcome) {
+ProofResult resultOf(pobbly::StartRefusal refusal) {
+  switch (refusal) {
+    case pobbly::StartRefusal::Continued:
+      return ProofResult::Continued;
+    case pobbly::StartRefusal::StartScore:
+      return ProofResult::StartScore;
+    case pobbly::StartRefusal::StartGuide:
+      return ProofResult::StartGuide;
+    case pobbly::StartRefusal::UnknownSetting:
+      return ProofResult::UnknownSetting;
+    case pobbly::StartRefusal::SettingOutOfRange:
+    case pobbly::StartRefusal::None:
+      break;
+  }
+  return ProofResult::SettingOutOfRange;
+}
+
+ProofResult resultOf(const pobbly::ProofReplay& replay) {
+  switch (replay.outcome) {
     case pobbly::ProofOutcome::Verified:
       return ProofResult::Verified;
-    case pobbly::ProofOutcome::Continued:
-      return ProofResult::Continued;
+    case pobbly::ProofOutcome::StartRefused:
+      return resultOf(replay.startRefusal);
     case pobbly::ProofOutcome::NoEnd:
       return ProofResult::NoEnd;
     case pobbly::ProofOutcome::WrongEnd:
       return ProofResult::WrongEnd;
     case pobbly::ProofOutcome::WrongScore:
       return ProofResult::WrongScore;
-    case pobbly::ProofOutcome::OverTime:
-      return ProofResult::OverTime;
   }
   return ProofResult::Malformed;
 }
@@ -35,10 +52,23 @@ ProofChecker::ProofChecker(ProofCheckOptions options, Store& store, Metrics& met
 
 ProofChecker::~ProofChecker() { close(); }
 
-bool ProofChecker::clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds) {
+bool ProofChecker::clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds,
+                             int64_t maxAgeSeconds) {
   // The game's own length counts too: a long game started long before its upload.
   const int64_t played = static_cast<int64_t>(frames / 60);
-  return start <= t + windowSeconds && start >= t - played - windowSeconds;
+  return start <= t + windowSeconds && start >= t - played - std::max(windowSeconds, maxAgeSeconds);
+}
+
+std::optional<ProofResult> ProofChecker::refusalBeforePlay(const pobbly::GameProof& proof, std::string_view imei,
+                                                           int64_t t) const {
+  // A proof is its device's only: bytes copied to another device prove nothing there.
+  if (proof.device != imei) return ProofResult::OtherDevice;
+  if (pobbly::StartCheck start = pobbly::checkStart(proof.settings); start.refusal != pobbly::StartRefusal::None)
+    return resultOf(start.refusal);
+  std::optional<int64_t> started = proof.startClock();
+  if (!started || !clockFits(*started, proof.frames, t, options_.windowSeconds, options_.maxAgeSeconds))
+    return ProofResult::BadClock;
+  return std::nullopt;
 }
 
 bool ProofChecker::submit(std::string proofBytes, std::string imei, int64_t t, Done done) {
@@ -80,14 +110,12 @@ void ProofChecker::check(Job& job) {
   ProofVerdict verdict;
   std::string error;
   std::optional<pobbly::GameProof> proof = pobbly::decodeProof(job.proofBytes, options_.bounds, error);
-  std::optional<int64_t> start = proof ? proof->startClock() : std::nullopt;
   if (!proof) {
     verdict.result = ProofResult::Malformed;  // not expected: it read once before it was queued
-  } else if (!start || !clockFits(*start, proof->frames, job.t, options_.windowSeconds)) {
-    verdict.result = ProofResult::BadClock;
+  } else if (std::optional<ProofResult> refused = refusalBeforePlay(*proof, job.imei, job.t)) {
+    verdict.result = *refused;
   } else {
-    pobbly::ProofReplay replay = pobbly::replayProof(*proof, options_.assetsDir, options_.budget);
-    verdict.result = resultOf(replay.outcome);
+    verdict.result = resultOf(pobbly::replayProof(*proof, options_.assetsDir));
   }
   if (verdict.result == ProofResult::Verified) {
     std::promise<bool> kept;

@@ -1,15 +1,18 @@
 // Checks games' proofs off the request threads: a bounded pool of workers plays each proof
 // again through the game's own code (pobbly_game_headless) and, when the game ends with the
-// score it claims, keeps that score as the device's proven score in the store. A proof waits
+// score it claims, keeps that score as the device's proven score in the store. What can be
+// judged without playing (the device, the start table, the clock) is judged first, on the
+// request thread too. No verdict depends on the machine's clock or load: a replay's only bound
+// is the proof's own frames, and a proof that finds no room waits to be posted again. A proof waits
 // in the queue as the bytes it was posted as (maxCompressedBytes at most) and is read again by
 // its worker, so a full queue holds little; read, it may take hundreds of times as much.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +26,10 @@ namespace rankd {
 struct ProofCheckOptions {
   unsigned workers = 1;
   size_t queue = 256;
-  std::chrono::seconds budget{5};  // the longest one proof may take to play again
-  int64_t windowSeconds = 300;     // how far the start clock may lie from the time stamp
+  int64_t windowSeconds = 300;  // how far the start clock may lie after the time stamp
+  // How long before its time stamp a game may have started (its own length aside): a proof the
+  // game keeps is sent again, re-signed, on its next start or after its next game.
+  int64_t maxAgeSeconds = 7 * 24 * 3600;
   std::string assetsDir;
   pobbly::ProofBounds bounds;  // what a proof may hold
 };
@@ -50,9 +55,16 @@ class ProofChecker {
   // Finishes the proofs queued and stops the workers.
   void close();
 
+  // What refuses a proof posted by `imei` at `t` before any play: another device's proof, a
+  // start the start table does not allow, a start clock that does not fit; nothing when it
+  // is to be played.
+  std::optional<ProofResult> refusalBeforePlay(const pobbly::GameProof& proof, std::string_view imei,
+                                               int64_t t) const;
+
   // Whether a game that started at `start` by the device's clock and lasted `frames` could
-  // have ended by its time stamp `t`, both within the window.
-  static bool clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds);
+  // have ended by its time stamp `t`: started no later than the window after it, and no
+  // earlier than maxAge before it, the game's length aside.
+  static bool clockFits(int64_t start, uint64_t frames, int64_t t, int64_t windowSeconds, int64_t maxAgeSeconds);
 
  private:
   struct Job {

@@ -17,10 +17,6 @@ namespace {
 using pobbly::GameProof;
 using Kind = pobbly::Director::InputEvent::Kind;
 
-// The sanitizer build on a busy machine plays a game again far slower than the release build
-// does: the time bound of these servers leaves it room (its own test stops a replay at once).
-const std::vector<std::string> kSlowReplays{"--proof-seconds", "120"};
-
 // The signing key the game's host reads, for one test.
 class SignKeyEnv {
  public:
@@ -79,7 +75,7 @@ uint64_t proofCount(HttpClient& client, const std::string& result) {
 }
 
 TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsChangeNothing) {
-  RankServer& server = startServer(kSlowReplays);
+  RankServer& server = startServer();
   HttpClient client = server.client();
   pobbly::test::BotRunResult run = botGameAgainst(server, 5);
   ASSERT_EQ(run.games.size(), 1u) << run.error;
@@ -129,6 +125,7 @@ TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsCha
     const std::string imei = deviceId(device++);
     ASSERT_EQ(client.get(uploadTarget(server.key(), imei, c.upload, c.name, now())).status, 200);
     GameProof p = original;
+    p.device = imei;  // a forger's copy, as its own device would post it
     c.change(p);
     std::string bytes = pobbly::encodeProof(p);
     HttpReply reply = client.post(proofTarget(server.key(), imei, now(), bytes), bytes);
@@ -192,9 +189,7 @@ TEST_P(BoardTest, ABotGamesProofMarksItsScoreVerifiedAndChangedOrBrokenProofsCha
 }
 
 TEST_P(BoardTest, RequireProofRanksOnlyVerifiedScores) {
-  std::vector<std::string> flags = kSlowReplays;
-  flags.push_back("--require-proof");
-  RankServer& server = startServer(flags);
+  RankServer& server = startServer({"--require-proof"});
   HttpClient client = server.client();
   const std::string cheat = deviceId(77);
   ASSERT_EQ(client.get(uploadTarget(server.key(), cheat, 9999999, "cheat", now())).status, 200);

@@ -28,7 +28,7 @@ Checked check(const std::string& bytes) {
     std::optional<GameProof> proof = decodeProof(bytes, {}, error);
     EXPECT_TRUE(proof) << error;
     c.readPeak = test::heapPeak() - before;
-    if (proof) c.replay = replayProof(*proof, POBBLY_DEFAULT_ASSETS, std::chrono::seconds(120));
+    if (proof) c.replay = replayProof(*proof, POBBLY_DEFAULT_ASSETS);
     c.peak = test::heapPeak() - before;
     c.proof = std::move(proof);
   }
@@ -70,13 +70,13 @@ TEST(ProofHeap, CheckingAProofStaysUnderItsCapUpToTheHeaviestTheBoundsAllow) {
       {"the release build's bot game", encodeProof(game), ProofOutcome::Verified, 4u << 20},
       {"the heaviest proof", heavy, ProofOutcome::NoEnd, cap},
       {"the heaviest proof, its text in settings",
-       encodeProof(test::heaviestProof(game, bounds, test::Filler::Settings)), ProofOutcome::NoEnd, cap},
+       encodeProof(test::heaviestProof(game, bounds, test::Filler::Settings)), ProofOutcome::StartRefused, cap},
   };
   for (const Case& c : cases) {
     Checked checked = check(c.bytes);
     ASSERT_TRUE(checked.proof) << c.what;
     // The heaviest proof's game is held by its quit prompt to the last frame: all of it played.
-    EXPECT_EQ(checked.replay.outcome, c.outcome) << c.what << ": " << outcomeWord(checked.replay.outcome);
+    EXPECT_EQ(checked.replay.outcome, c.outcome) << c.what << ": " << outcomeWord(checked.replay);
     EXPECT_LE(checked.readPeak, readCap) << c.what << ": " << checked.readPeak / 1e6 << " MB";
     EXPECT_LE(checked.peak, c.capBytes) << c.what << ": " << checked.peak / 1e6 << " MB";
     std::printf("%s: %.2f MB at most (%.2f MB to read it), under a cap of %.2f MB (%.2f MB)\n", c.what,

@@ -30,11 +30,13 @@ inline GameProof recordedProof(std::string& error) {
 // holds the game until the proof's last frame at maxFrames; its clock, then a clock change every
 // other frame, as many as allowed; and the rest of maxInputs as touch cancels, all of them in the last frame
 // so that they wait in the director's queue together; what is left of the inflated bound goes
-// to one long text event, or to settings of long strings, as many as allowed.
+// to one long text event, or to settings of long strings, as many as allowed (which the start
+// table refuses before any play: only their reading is measured).
 enum class Filler { Text, Settings };
 inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {}, Filler filler = Filler::Text) {
   using Kind = Director::InputEvent::Kind;
   GameProof p;
+  p.device = game.device;
   p.settings = game.settings;
   p.frames = b.maxFrames;
   p.finalScore = game.finalScore;
@@ -52,7 +54,7 @@ inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {},
     p.clock.push_back({f, 0, ++seconds});
   while (p.input.size() + 1 < b.maxInputs) p.input.push_back({p.frames, {Kind::Cancel, 0, {}, {}}});
   // Each byte of text is one byte of the inflated form, beside the event's frame, kind and the
-  // text's length (5 bytes at most), or a setting's key, type and length (12 at most).
+  // text's length (5 bytes at most), or a setting's key, type and length (16 at most).
   const size_t raw = inflatedSize(p);
   if (filler == Filler::Text) {
     if (raw + 8 < b.maxBytes)
@@ -60,7 +62,7 @@ inline GameProof heaviestProof(const GameProof& game, const ProofBounds& b = {},
   } else {
     p.input.push_back({p.frames, {Kind::Cancel, 0, {}, {}}});
     const size_t settings = b.maxSettings - p.settings.size();
-    const size_t each = (b.maxBytes - raw - 8) / settings - 12;
+    const size_t each = (b.maxBytes - raw - 8) / settings - 16;
     for (size_t i = 0; i < settings; ++i) p.settings["filler" + std::to_string(i)] = std::string(each, 'a');
   }
   return p;

@@ -30,12 +30,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "check_proof: %s does not read: %s\n", argv[1], error.c_str());
     return 1;
   }
-  // A minute of wall time: room for the sanitizer build on a busy machine.
-  const pobbly::ProofReplay replay =
-      pobbly::replayProof(*proof, argc >= 3 ? argv[2] : POBBLY_DEFAULT_ASSETS, std::chrono::seconds(60));
+  const pobbly::ProofReplay replay = pobbly::replayProof(*proof, argc >= 3 ? argv[2] : POBBLY_DEFAULT_ASSETS);
   std::printf("%s: %zu bytes, %llu frames, %zu inputs, score %d; played again: %s at frame %llu, score %d\n", argv[1],
               bytes.str().size(), static_cast<unsigned long long>(proof->frames), proof->input.size(),
-              proof->finalScore, std::string(pobbly::outcomeWord(replay.outcome)).c_str(),
+              proof->finalScore, std::string(pobbly::outcomeWord(replay)).c_str(),
               static_cast<unsigned long long>(replay.endFrame), replay.finalScore);
   const size_t minInputs = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 0;
   if (proof->input.size() < minInputs) {

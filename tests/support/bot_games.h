@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "game/board/new_game_view.h"
 #include "host/desktop/bot.h"
 #include "host/desktop/command_line.h"
+#include "host/desktop/desktop_host.h"
 #include "host/desktop/run_session.h"
 #include "host/desktop/settable_clock.h"
 
@@ -31,6 +34,7 @@ struct BotRun {
   uint64_t seed = 1;
   std::optional<int64_t> clockAt;  // every game's start clock; the bot's own when not given
   std::string rankServer;          // where the game's requests go; none when empty
+  std::string deviceId;            // the installation's device id; the seed's (Bot::deviceIdFor) when empty
   // After the last game, how long to go on (at about the real pace) for the requests in flight.
   std::chrono::seconds settle{0};
 };
@@ -62,11 +66,20 @@ inline BotRunResult playBotGames(const BotRun& run) {
   auto session = RunSession::open(cl, out.error, code);
   if (!session) return out;
   Director& d = session->director();
+  // The world is a fresh one: its device is the run's.
+  const std::string device = run.deviceId.empty() ? Bot::deviceIdFor(run.seed) : run.deviceId;
+  {
+    std::ofstream id(std::filesystem::path(session->world().dataDir) / DesktopHost::kDeviceIdFile);
+    id << device << "\n";
+  }
   HeadlessBackend backend(d, session->application());
   Bot bot(d, *session->settableClock(), BotOptions{run.games, run.seed, /*skipGuide=*/true, run.clockAt});
   bot.onGameEnd([&](const BotGame& g) {
     NewGameView* v = gameViewOf(d);
-    if (v && v->finishedProof()) out.games.push_back({g, *v->finishedProof()});
+    if (!v || !v->finishedProof()) return;
+    out.games.push_back({g, *v->finishedProof()});
+    // A game with no rank server does not ask the host for its device: it is the world's.
+    if (out.games.back().proof.device.empty()) out.games.back().proof.device = device;
   });
   bot.prepare();
   session->beforeLaunch();

@@ -333,8 +333,7 @@ test("a game played to its end posts its proof to the rank server serving the pa
   const ready = path.join(dir, "ready");
   const server = spawn(rankd, ["--listen", "127.0.0.1:0", "--store", `sqlite:${path.join(dir, "board.db")}`,
                                "--key-file", path.join(dir, "key"), "--web", site, "--ready-file", ready,
-                               "--access-log", path.join(dir, "access.log"), "--proof-workers", "1",
-                               "--proof-seconds", "120"],
+                               "--access-log", path.join(dir, "access.log"), "--proof-workers", "1"],
                        {stdio: ["ignore", "inherit", "inherit"]});
   try {
     for (let i = 0; i < 3000 && !fs.existsSync(ready); i++) await new Promise((r) => setTimeout(r, 10));

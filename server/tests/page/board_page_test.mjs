@@ -18,7 +18,7 @@ const work = mkdtempSync(join(tmpdir(), 'rankd-page-'));
 const ready = join(work, 'ready');
 const server = spawn(rankd, ['--listen', '127.0.0.1:0', '--store', `sqlite:${join(work, 'board.db')}`,
   '--ready-file', ready, '--access-log', 'off', '--rate-device', '0', '--rate-address', '0',
-  '--threads', '2', '--proof-seconds', '120'], { env: { ...process.env, POBBLY_SIGN_KEY: key }, stdio: ['ignore', 'inherit', 'inherit'] });
+  '--threads', '2'], { env: { ...process.env, POBBLY_SIGN_KEY: key }, stdio: ['ignore', 'inherit', 'inherit'] });
 
 let browser;
 let passed = 0;
