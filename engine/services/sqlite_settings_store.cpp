@@ -1,6 +1,8 @@
 #include "engine/services/sqlite_settings_store.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -603,8 +605,10 @@ void SqliteSettingsStore::flush() {
     ++stats_.commits;
     if (lastFailure_ != 0) {
       report("flushes succeed again after " + std::to_string(failedRun_) + " failed");
+      if (saidUnsaved_) notice("settings are saved to " + file_ + " again");
       lastFailure_ = 0;
       failedRun_ = 0;
+      saidUnsaved_ = false;
     }
   } else {
     ++stats_.failedFlushes;
@@ -614,6 +618,7 @@ void SqliteSettingsStore::flush() {
 
 bool SqliteSettingsStore::commitDirty() {
   auto fail = [&](int rc, const char* what) {
+    failureText_ = describeFailure(rc);  // before the rollback touches the files
     if (!sqlite3_get_autocommit(db_)) {
       sqlite3_step(rollback_);
       sqlite3_reset(rollback_);
@@ -622,11 +627,11 @@ bool SqliteSettingsStore::commitDirty() {
       report(std::string("flush failed ") + what + ", keys stay unsaved until the next flush: " + sqlite3_errmsg(db_));
       lastFailure_ = rc;
     }
-    // The player hears of it once a run; another copy of the game holding the file briefly is
-    // no news.
+    // The player hears of it once a run of failed flushes, and again when flushes succeed;
+    // another copy of the game holding the file briefly is no news.
     if (!saidUnsaved_ && failureOf(rc) != SettingsOpenFailure::Busy) {
       saidUnsaved_ = true;
-      notice("settings cannot be saved to " + file_ + " (" + sqlite3_errmsg(db_) +
+      notice("settings cannot be saved to " + file_ + " (" + failureText_ +
              "); they are kept in memory and saved once the file can be written again");
     }
     return false;
@@ -670,9 +675,36 @@ bool SqliteSettingsStore::commitDirty() {
   return true;
 }
 
+std::string SqliteSettingsStore::describeFailure(int rc) const {
+  // SQLite calls a write past the file size limit (ulimit -f, with SIGXFSZ ignored: EFBIG) an
+  // I/O error and keeps no errno for it; both it and a full disk are said as a full disk, so
+  // the player hears what to free.
+  if ((rc & 0xff) == SQLITE_FULL) return "the disk is full";
+  if ((rc & 0xff) == SQLITE_IOERR) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      std::error_code ec;
+      const uintmax_t wal = std::filesystem::file_size(file_ + "-wal", ec);
+      const uintmax_t room = 64 * 1024;  // a failed commit stops this near the limit
+      if (!ec && wal + room > limit.rlim_cur)
+        return "the disk is full for this program: no file may pass " + std::to_string(limit.rlim_cur) +
+               " bytes (" + std::strerror(EFBIG) + ")";
+    }
+    struct statvfs fs {};
+    const std::string folder = std::filesystem::path(file_).parent_path().string();
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+      return "the disk is full";
+  }
+  return sqlite3_errmsg(db_);
+}
+
 void SqliteSettingsStore::close() {
   if (!db_) return;
   flush();
+  if (!dirty_.empty())
+    notice("settings not saved to " + file_ + ": " + std::to_string(dirty_.size()) +
+           (dirty_.size() == 1 ? " changed key is" : " changed keys are") + " lost as the game ends (" +
+           failureText_ + ")");
   if (checkpointer_) {
     reportCheckpointerMessages();
     stats_.checkpoints = checkpointer_->checkpoints();

@@ -72,6 +72,8 @@ class SqliteSettingsStore final : public SettingsStore {
   bool openFile(std::string* error);
   bool loadRows(std::string* error);
   bool commitDirty();
+  // Why a flush failed with SQLite's result rc, in the player's words.
+  std::string describeFailure(int rc) const;
   void report(const std::string& line);
   void reportCheckpointerMessages();
   void releaseConnection();
@@ -87,9 +89,10 @@ class SqliteSettingsStore final : public SettingsStore {
   Stats stats_;
   int lastFailure_ = 0;    // SQLite result code of the current run of failed flushes, or 0
   int64_t failedRun_ = 0;  // flushes failed in a row
+  std::string failureText_;  // why the last flush failed, for the player
   std::chrono::steady_clock::time_point busySince_;
   SettingsOpenFailure openFailure_ = SettingsOpenFailure::None;
-  bool saidUnsaved_ = false;  // the notice that flushes fail was given
+  bool saidUnsaved_ = false;  // the current run of failed flushes was said
 };
 
 // Opens the SQLite store for the game. A file that is no store of ours (another program's,

@@ -106,6 +106,9 @@ int runWindowed(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that passes the size limit (ulimit -f) would kill the program without a word; with
+  // the signal ignored the write fails with EFBIG, which every writer handles as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto cl = parseCommandLine(args, error);

@@ -27,9 +27,10 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the program with the arguments (no spaces in them) and the display and audio turned off.
-Outcome runProgram(const std::vector<std::string>& args, const Scratch& dir) {
-  std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + std::string(POBBLY_PROGRAM);
+// Runs the program with the arguments (no spaces in them) and the display and audio turned off,
+// after the shell command `before` (a ulimit).
+Outcome runProgram(const std::vector<std::string>& args, const Scratch& dir, const std::string& before = "") {
+  std::string cmd = before + "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + std::string(POBBLY_PROGRAM);
   for (const auto& a : args) cmd += " " + a;
   cmd += " >" + dir.path("stdout") + " 2>" + dir.path("stderr");
   int status = std::system(cmd.c_str());
@@ -205,6 +206,30 @@ TEST(BadInput, TheProgramRefusesItWithOneLineAndTheExitCodeItDeserves) {
     EXPECT_EQ(r.code, k.code);
     EXPECT_TRUE(matches(expand(k.says, dir), r.err)) << testing::PrintToString(r.err);
   }
+}
+
+// Files may not pass 40 KiB (ulimit -f, whose SIGXFSZ kills a program that does not ignore
+// it): a 60 KB value cannot be saved, and the game says so, plays on, and says so again once a
+// small value can be saved; the store keeps what was saved.
+TEST(BadInput, AFileSizeLimitDuringPlayIsSaidAsAFullDiskOnceAndAgainWhenSavingWorks) {
+  Scratch dir;
+  const std::string big(60000, 'b');
+  const std::string script = dir.write("s.txt", "set jiaocheng int 20\nadvance 3\nset Big string " + big +
+                                                    "\nadvance 1\nset Coins int 7\nadvance 1\n"
+                                                    "set Big string small\nadvance 1\nset Coins int 8\nadvance 1\n");
+  Outcome r = runProgram({"--headless", "--script", script, "--data-dir", dir.path("data")}, dir,
+                         "ulimit -f 80; ");  // blocks of 512 bytes in the POSIX shell
+  EXPECT_EQ(r.code, 0);
+  const std::string file = dir.path("data/settings.db");
+  EXPECT_EQ(r.err, "pobbly: settings cannot be saved to " + file +
+                       " (the disk is full for this program: no file may pass 40960 bytes (File too large)); they "
+                       "are kept in memory and saved once the file can be written again\n"
+                       "pobbly: settings are saved to " + file + " again\n");
+  std::string error;
+  auto store = SqliteSettingsStore::open(file, &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->getString("Big", ""), "small");
+  EXPECT_EQ(store->getInt("Coins", 0), 8);
 }
 
 }  // namespace

@@ -236,9 +236,10 @@ TEST(SettingsKillTest, AFlushThatHitsAFullDiskLeavesTheFileAsItWas) {
   TempDir dir;
   const std::string file = dir.file("settings.db");
   Child child([&](int fd) {
-    RecordingLog log;
+    RecordingLog log, notices;
     auto store = SqliteSettingsStore::open(file, nullptr, &log);
     if (!store) return 2;
+    store->setNotices(&notices);
     store->setInt("Jinb", 1);
     store->flush();
     // Files may not grow past 64 KiB from here: the big value's pages cannot reach the WAL.
@@ -253,7 +254,12 @@ TEST(SettingsKillTest, AFlushThatHitsAFullDiskLeavesTheFileAsItWas) {
     if (store->getInt("Jinb", 0) != 2 || store->dirtyKeys().size() != 2) return 5;
     if (log.lines.size() != 1 || log.lines[0].find("flush failed") == std::string::npos) return 6;
     store->close();  // tries once more, fails again, and still closes cleanly
-    return store->isOpen() ? 7 : 0;
+    if (store->isOpen()) return 7;
+    // The player hears of the failed run once, and of the keys lost at the close.
+    if (notices.lines.size() != 2 || notices.lines[0].find("the disk is full for this program") == std::string::npos ||
+        notices.lines[1].find("2 changed keys are lost") == std::string::npos)
+      return 8;
+    return 0;
   });
   ASSERT_GT(child.pid, 0);
   int status = child.wait();
