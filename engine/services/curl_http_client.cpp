@@ -118,6 +118,7 @@ void CurlHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callba
       HttpResponse r;
       r.error = "the URL is not http:// or https://";
       finished_.emplace_back(id, std::move(r));
+      replied_.notify_all();
       return;
     }
     toStart_.emplace_back(id, std::move(copy));
@@ -132,13 +133,29 @@ void CurlHttpClient::pump() {
   std::vector<std::pair<uint64_t, HttpResponse>> done;
   {
     std::lock_guard lock(mutex_);
-    if (!dropped.empty()) {
-      toCancel_.insert(toCancel_.end(), dropped.begin(), dropped.end());
-      wakeLocked();
-    }
+    cancelLocked(dropped);
     done.swap(finished_);
   }
   for (auto& [id, response] : done) book_.deliver(id, std::move(response));
+}
+
+void CurlHttpClient::cancelLocked(const std::vector<uint64_t>& dropped) {
+  if (dropped.empty()) return;
+  toCancel_.insert(toCancel_.end(), dropped.begin(), dropped.end());
+  wakeLocked();
+}
+
+bool CurlHttpClient::awaitReplies(std::chrono::milliseconds limit) {
+  std::vector<uint64_t> dropped = book_.dropAbandoned();
+  const std::vector<uint64_t> waiting = book_.waitingNumbers();
+  std::unique_lock lock(mutex_);
+  cancelLocked(dropped);
+  auto allReady = [&] {
+    return std::all_of(waiting.begin(), waiting.end(), [&](uint64_t n) {
+      return std::any_of(finished_.begin(), finished_.end(), [n](const auto& f) { return f.first == n; });
+    });
+  };
+  return replied_.wait_for(lock, limit, allReady);
 }
 
 size_t CurlHttpClient::activeTransfers() const {
@@ -159,6 +176,7 @@ void CurlHttpClient::failEveryRequest(const std::string& why) {
       r.error = why;
       finished_.emplace_back(id, std::move(r));
     }
+    replied_.notify_all();
     toStart_.clear();
     toCancel_.clear();
     if (stopping_) return;
@@ -258,6 +276,7 @@ void CurlHttpClient::run() {
       std::lock_guard lock(mutex_);
       for (auto& d : done) finished_.push_back(std::move(d));
       active_ = transfers.size();
+      if (!done.empty()) replied_.notify_all();
     }
     // Sleeps until a socket is ready, curl's next time-out, or a wake-up from send, pump or
     // the destructor.

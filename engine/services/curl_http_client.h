@@ -38,6 +38,8 @@ class CurlHttpClient : public HttpClient {
   const std::vector<HttpRequest>& sent() const override { return book_.sent(); }
   size_t sentDropped() const override { return book_.sentDropped(); }
   size_t inFlight() const override { return book_.size(); }
+  // Cancels the abandoned requests first, as the pump would, then waits for the rest.
+  bool awaitReplies(std::chrono::milliseconds limit) override;
   // Transfers the worker is running now (tests: a cancelled request's transfer goes).
   size_t activeTransfers() const;
   // Finished transfers waiting for the next pump.
@@ -50,6 +52,8 @@ class CurlHttpClient : public HttpClient {
   void failEveryRequest(const std::string& why);
   // Wakes the worker, in its poll or (without libcurl) its wait; mutex_ held.
   void wakeLocked();
+  // Queues the cancellation of the requests whose owner has gone; mutex_ held.
+  void cancelLocked(const std::vector<uint64_t>& dropped);
 
   HttpLimits limits_;
   std::string library_;
@@ -63,6 +67,7 @@ class CurlHttpClient : public HttpClient {
   size_t active_ = 0;
   bool stopping_ = false;
   std::condition_variable idle_;  // the worker's wait when libcurl cannot be had
+  std::condition_variable replied_;  // finished_ grew
   const CurlApi* api_ = nullptr;      // set by the worker once libcurl is open
   void* multi_ = nullptr;         // CURLM*, the worker's (and curl_multi_wakeup's from any thread)
 

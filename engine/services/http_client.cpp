@@ -37,6 +37,13 @@ std::vector<uint64_t> HttpRequestBook::dropAbandoned() {
   return dropped;
 }
 
+std::vector<uint64_t> HttpRequestBook::waitingNumbers() const {
+  std::vector<uint64_t> numbers;
+  numbers.reserve(waiting_.size());
+  for (const auto& [n, w] : waiting_) numbers.push_back(n);
+  return numbers;
+}
+
 bool HttpRequestBook::contains(uint64_t n) const {
   return std::any_of(waiting_.begin(), waiting_.end(), [n](const auto& e) { return e.first == n; });
 }

@@ -9,6 +9,7 @@
 // answered in a later pump.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,13 @@ class HttpClient {
   virtual size_t sentDropped() const { return 0; }
   // Requests sent and neither answered nor dropped yet.
   virtual size_t inFlight() const = 0;
+  // Waits, in wall time and at most `limit`, until every request in flight has its reply ready
+  // for the next pump (a headless script's `await`); true when none is left waiting. A client
+  // whose replies come from elsewhere than the network has nothing to wait for.
+  virtual bool awaitReplies(std::chrono::milliseconds limit) {
+    (void)limit;
+    return inFlight() == 0;
+  }
 };
 
 // The bookkeeping every client shares on the main thread: the requests waiting for a reply with
@@ -84,6 +92,8 @@ class HttpRequestBook {
   // the owner is held alive while the callback runs. The tag is set from the request.
   void deliver(uint64_t n, HttpResponse response);
   size_t size() const { return waiting_.size(); }
+  // The numbers of the requests waiting, in order of sending.
+  std::vector<uint64_t> waitingNumbers() const;
   bool contains(uint64_t n) const;
   const std::vector<HttpRequest>& sent() const { return sent_; }
   size_t sentDropped() const { return sentDropped_; }

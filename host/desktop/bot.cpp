@@ -123,7 +123,10 @@ int32_t Bot::stored(const char* key, int32_t def) const { return director_.setti
 void Bot::startGameClock() {
   // Drawn in any case, so that a given clock leaves the bot's own choices as they were.
   const int64_t drawn = kClockFrom + static_cast<int64_t>(draw() % kClockSpan);
-  clock_.set(options_.clockAt.value_or(drawn));
+  if (options_.wallClock)
+    clock_.startBehindWallClock(kWallClockLead);
+  else
+    clock_.set(options_.clockAt.value_or(drawn));
 }
 
 std::string Bot::deviceIdFor(uint64_t seed) {

@@ -18,7 +18,8 @@
 // its dearest prop, it goes back to the main menu and buys a treasure chest there.
 //
 // Its seed drives its own choices and the wall clock it sets for each game, so a run with one
-// seed plays the same games every time.
+// seed plays the same games every time (against a rank server the games read the real wall
+// clock instead, and their boards differ from run to run).
 #pragma once
 
 #include <chrono>
@@ -51,6 +52,11 @@ struct BotOptions {
   // Every game's wall clock starts here (then runs on with game time), in place of one drawn
   // from the seed: games against a real rank server, whose time window it must fit.
   std::optional<int64_t> clockAt;
+  // Each game's clock starts from the real wall clock, kWallClockLead behind it, and runs on
+  // with game time but never past it, in place of the seed's clock: runs against a real rank
+  // server, which refuses time stamps more than 300 s from its own time (a game of minutes
+  // played in a fraction of a second would otherwise end far ahead of it).
+  bool wallClock = false;
 };
 
 struct BotGame {
@@ -74,6 +80,9 @@ class Bot {
   enum Prop { Bomb = 0, Air = 1, Ice = 2 };  // the order of the prop buttons
   // A game that lasts this long is left to end: the bot stops tapping.
   static constexpr uint64_t kGameFrameLimit = 60ull * 60 * 60;
+  // With wallClock: how far behind the real clock each game starts, so that its first minutes
+  // of game time read distinct seconds.
+  static constexpr int64_t kWallClockLead = 290;
 
   Bot(Director& director, SettableClock& clock, BotOptions options);
   // The device identifier of a bot run in a fresh world: 32 hex characters made from the seed.

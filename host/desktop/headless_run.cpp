@@ -64,6 +64,9 @@ class Stepper {
   std::string failure_;
 };
 
+// Every request has ended by then (HttpLimits).
+constexpr std::chrono::seconds kBotReplyWait{11};
+
 }  // namespace
 
 int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
@@ -79,6 +82,10 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
 
   std::unique_ptr<ScriptRunner> runner;
   std::unique_ptr<Bot> bot;
+  // With a rank server the bot's requests are answered in wall time while its games run in
+  // game time: before each frame it waits for the replies in flight, so that its uploads and
+  // proofs reach the server before it leaves their game.
+  const bool talksToServer = !d.rankServer().empty();
   if (session.script()) {
     runner = std::make_unique<ScriptRunner>(
         *session.script(), d, *session.settableClock(),
@@ -88,7 +95,11 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   } else if (cl.autoplay) {
     bot = std::make_unique<Bot>(
         d, *session.settableClock(),
-        BotOptions{.games = cl.games, .seed = cl.seed, .skipGuide = cl.skipGuide, .clockAt = std::nullopt});
+        BotOptions{.games = cl.games,
+                   .seed = cl.seed,
+                   .skipGuide = cl.skipGuide,
+                   .clockAt = std::nullopt,
+                   .wallClock = talksToServer});
     bot->onGameEnd([out](const BotGame& g) {
       std::fprintf(out, "%s\n", Bot::describe(g).c_str());
       std::fflush(out);
@@ -115,6 +126,12 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   } else if (bot) {
     while (!bot->finished() && !d.hasEnded() && stepper.ok()) {
       bot->act();
+      if (talksToServer && d.http().inFlight() > 0) d.http().awaitReplies(kBotReplyWait);
+      stepper.frames(1);
+    }
+    // The last game's requests, answered before the world ends.
+    while (talksToServer && d.http().inFlight() > 0 && !d.hasEnded() && stepper.ok()) {
+      if (!d.http().awaitReplies(kBotReplyWait)) break;
       stepper.frames(1);
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

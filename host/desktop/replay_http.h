@@ -21,6 +21,7 @@ class HttpReplyRecorder : public HttpClient {
   void pump() override { inner_->pump(); }
   const std::vector<HttpRequest>& sent() const override { return inner_->sent(); }
   size_t inFlight() const override { return inner_->inFlight(); }
+  bool awaitReplies(std::chrono::milliseconds limit) override { return inner_->awaitReplies(limit); }
 
  private:
   std::unique_ptr<HttpClient> inner_;

@@ -130,6 +130,13 @@ ScriptCommand parseLine(std::string_view body, int line) {
     expectArgs(1, 1, "frames N");
     if (!parseInteger(args[0], cmd.frames) || cmd.frames < 0)
       fail("frames needs a whole number 0 or more, not '" + printable(args[0]) + "'");
+  } else if (name == "await") {
+    cmd.kind = Kind::Await;
+    expectArgs(0, 1, "await [SECONDS]");
+    double s = kMaxAwaitSeconds;
+    if (!args.empty() && (!parseNumber(args[0], s) || s < 0 || s > kMaxAwaitSeconds))
+      fail("await waits 0 to " + std::to_string(kMaxAwaitSeconds) + " s, not '" + printable(args[0]) + "'");
+    cmd.waitMs = static_cast<int>(std::lround(s * 1000));
   } else if (name == "clock") {
     cmd.kind = Kind::Clock;
     expectArgs(1, 1, "clock SECONDS");

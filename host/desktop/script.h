@@ -10,6 +10,8 @@
 //   back                 the device's back key
 //   advance SECONDS      runs that much game time (a whole number of 1/60 s frames)
 //   frames N             runs N frames
+//   await [SECONDS]      game time stands still while the requests in flight are answered (in
+//                        wall time, at most SECONDS, 10 unless given), then one frame delivers them
 //   clock SECONDS        sets the wall clock the game reads (Unix seconds)
 //   set KEY TYPE VALUE   stores a settings key; TYPE is int, bool (true/false) or string
 //   screenshot PATH      writes the current frame as a PNG
@@ -29,13 +31,14 @@
 namespace pobbly {
 
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Cancel, Tap, Press, Type, Back, Frames, Clock, Set, Screenshot, Dump, Quit };
+  enum class Kind { Down, Move, Up, Cancel, Tap, Press, Type, Back, Frames, Await, Clock, Set, Screenshot, Dump, Quit };
   Kind kind = Kind::Quit;
   int line = 0;         // 1-based line in the file
   Vec2 point;           // down, move, up, tap
   int finger = 1;       // down, move, up, cancel
   int frames = 0;       // advance, frames
   int64_t seconds = 0;  // clock
+  int waitMs = 0;       // await
   std::string text;     // press: the image; type: the text; set: the key; screenshot, dump: the path
   SettingValue value;   // set
 };
@@ -57,5 +60,7 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
 std::optional<Script> loadScript(const std::string& path, std::string& error, bool* unreadable = nullptr);
 
 inline constexpr size_t kMaxScriptBytes = 1024 * 1024;
+// An await waits at most this long: every request has ended by then (HttpLimits).
+inline constexpr int kMaxAwaitSeconds = 10;
 
 }  // namespace pobbly

@@ -1,5 +1,6 @@
 #include "host/desktop/script_runner.h"
 
+#include <chrono>
 #include <variant>
 
 #include "engine/core/director.h"
@@ -74,6 +75,12 @@ bool ScriptRunner::execute(const ScriptCommand& cmd, std::string& message) {
       return input([&] { director_.typeText(cmd.text); });
     case Kind::Frames:
       hooks_.runFrames(cmd.frames);
+      return true;
+    case Kind::Await:
+      // The replies arrive in wall time while no frame runs; the next frame's pump hands them
+      // over, as it would have in a window (a recorded run keeps that frame).
+      director_.http().awaitReplies(std::chrono::milliseconds(cmd.waitMs));
+      hooks_.runFrames(1);
       return true;
     case Kind::Clock:
       clock_.set(cmd.seconds);

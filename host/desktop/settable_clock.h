@@ -19,6 +19,10 @@ class SettableClock : public Clock {
   void follow(const Director& director);
   // From now on the clock reads `seconds`, then runs on with game time.
   void set(int64_t seconds);
+  // From now on (until the next set) the clock reads the real wall clock less `lead` seconds,
+  // then runs on with game time, but never past the real wall clock: runs whose requests a real
+  // rank server checks against its own time, where minutes of game time pass in a second.
+  void startBehindWallClock(int64_t lead);
   int64_t nowSeconds() const override;
 
  private:
@@ -26,6 +30,7 @@ class SettableClock : public Clock {
   const Director* director_ = nullptr;
   int64_t base_;
   uint64_t baseFrame_ = 0;
+  bool capped_ = false;  // never past the real wall clock
 };
 
 }  // namespace pobbly

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/desktop/headless_support.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace pobbly {
 namespace {
@@ -88,6 +92,54 @@ TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
   EXPECT_FALSE(std::filesystem::exists(dir.path("c.json"))) << "nothing runs after quit";
 }
 
+// The rank board against a server on this machine that answers after 400 ms of wall time: the
+// headless run's frames take no wall time, so only `await` sees the reply, delivered in the
+// frame after it, and a recording of the run replays to the same board without the server.
+TEST(Script, AwaitHoldsGameTimeUntilTheRepliesInFlightAreAnsweredAndARecordingKeepsTheirFrame) {
+  test::LoopbackHttpServer server([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return test::LoopbackHttpServer::Reply{
+        200, R"(~~~~~~{"top10":[{"name":"Ann","score":900},{"name":"Bo","score":800}],"myrank":0})"};
+  });
+  constexpr int kTagLoading = 1111, kTagBoard = 1123;
+  Scratch dir;
+  auto runScript = [&](const std::string& name, const std::string& waitLine, const std::string& record) {
+    CommandLine cl = test::headless();
+    cl.rankServer = server.base();
+    cl.record = record;
+    cl.script = dir.write(name, lines({"set jiaocheng int 20", "advance 3", "press UI/rank.png", waitLine,
+                                       "dump " + dir.path(name + ".json")}));
+    auto r = test::run(cl);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return test::readJson(dir.path(name + ".json"));
+  };
+
+  json without = runScript("frames", "frames 1", "");
+  EXPECT_TRUE(findTag(without["scene"], kTagLoading)) << "one frame later the request is still in flight";
+  EXPECT_FALSE(findTag(without["scene"], kTagBoard));
+
+  json awaited = runScript("await", "await", dir.path("await.replay"));
+  EXPECT_FALSE(findTag(awaited["scene"], kTagLoading));
+  const json* board = findTag(awaited["scene"], kTagBoard);
+  ASSERT_TRUE(board) << "the board shows the server's reply";
+  EXPECT_NE(awaited["scene"].dump().find("\"Ann\""), std::string::npos) << "the reply's names are on the board";
+  EXPECT_EQ(without["scene"].dump().find("\"Ann\""), std::string::npos);
+  EXPECT_EQ(awaited["frame"], without["frame"]) << "the wait took no game time: its frame delivered the reply";
+
+  // A wait shorter than the server's answer gives up with the request still in flight.
+  json cut = runScript("short", "await 0.05", "");
+  EXPECT_TRUE(findTag(cut["scene"], kTagLoading));
+
+  CommandLine replay = test::headless();
+  replay.replay = dir.path("await.replay");
+  replay.dump = dir.path("replayed.json");
+  auto r = test::run(replay);
+  ASSERT_EQ(r.code, 0) << r.err;
+  json replayed = test::readJson(replay.dump);
+  EXPECT_EQ(replayed["frame"], awaited["frame"]);
+  EXPECT_EQ(replayed["scene"], awaited["scene"]) << "the replay delivers the reply in the same frame";
+}
+
 TEST(Script, MalformedLinesSayWhereAndWhat) {
   struct Case {
     std::string text;
@@ -112,6 +164,8 @@ TEST(Script, MalformedLinesSayWhereAndWhat) {
         Case{"set Jinb int 3000000000\n", "s.txt:1: '3000000000' is not a 32-bit integer"},
         Case{"set MusicisOpen bool yes\n", "s.txt:1: 'yes' is not a bool"},
         Case{"set Jinb float 1\n", "s.txt:1: unknown type 'float'"},
+        Case{"await 11\n", "s.txt:1: await waits 0 to 10 s, not '11'"},
+        Case{"await soon\n", "s.txt:1: await waits 0 to 10 s, not 'soon'"}, Case{"await 1 2\n", "s.txt:1: usage: await"},
         Case{"clock soon\n", "s.txt:1: clock needs whole Unix seconds"}, Case{"back 1\n", "s.txt:1: usage: back"},
         Case{"dump\n", "s.txt:1: usage: dump PATH"}, Case{"frobnicate 1\n", "s.txt:1: unknown command 'frobnicate'"}}) {
     std::string error;
