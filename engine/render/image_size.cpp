@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace pobbly {
 
@@ -23,11 +24,20 @@ bool readPngSize(const std::string& file, int& width, int& height) {
   if (std::memcmp(head, kSignature, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
     return false;
   const uint32_t w = bigEndian(head + 16), h = bigEndian(head + 20);
-  // The format allows up to 2^31 - 1; anything near that is no picture of ours.
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  // The format allows 1 to 2^31 - 1.
+  if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
   width = int(w);
   height = int(h);
   return true;
+}
+
+bool pictureSizeAllowed(const std::string& file, std::string* why) {
+  int w = 0, h = 0;
+  if (!readPngSize(file, w, h) || (w <= kMaxPictureWidth && h <= kMaxPictureHeight)) return true;
+  if (why)
+    *why = std::to_string(w) + " x " + std::to_string(h) + " pixels, over the " + std::to_string(kMaxPictureWidth) +
+           " x " + std::to_string(kMaxPictureHeight) + " this program reads";
+  return false;
 }
 
 }  // namespace pobbly

@@ -112,6 +112,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetPath) {
   std::shared_ptr<Texture> tex;
   int width = 0, height = 0;
   if (readPngSize(file, width, height)) {
+    if (!pictureSizeAllowed(file)) return nullptr;  // never decoded: no picture
     tex = std::make_shared<Texture>(assetPath, file, width, height, surface_);
   } else {
     Image image;

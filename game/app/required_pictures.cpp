@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/render/image_io.h"
+#include "engine/render/image_size.h"
 #include "game/board/game_scene_constants.h"
 
 namespace pobbly::game {
@@ -41,9 +42,18 @@ bool checkRequiredPictures(const std::string& assetsDir, std::string& error) {
       error = file + ": " + picture.what + " is cut short";
       return false;
     }
+    std::string why;
+    if (!pictureSizeAllowed(file, &why)) {
+      error = file + ": " + picture.what + " is " + why;
+      return false;
+    }
     Image image;
-    if (!loadImage(file, image) || image.empty()) {
-      error = file + ": " + picture.what + " is not a picture this program can read";
+    std::string reason;
+    if (!loadImage(file, image, &reason) || image.empty()) {
+      // The decoder's reason, without the file it names again.
+      if (reason.rfind(file + ": ", 0) == 0) reason.erase(0, file.size() + 2);
+      error = file + ": " + picture.what + " is not a picture this program can read" +
+              (reason.empty() ? "" : " (" + reason + ")");
       return false;
     }
   }

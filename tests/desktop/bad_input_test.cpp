@@ -113,13 +113,32 @@ TEST(BadInput, TheProgramRefusesItWithOneLineAndTheExitCodeItDeserves) {
        [&](const Scratch& d) {
          return std::vector<std::string>{"--headless", "--autoplay", "--assets", packWith(d, sheet, &gif)};
        },
-       1, "pobbly: DIR/pack/UI/Expression1.png: the tile sheet is not a picture this program can read\n"},
+       1, "pobbly: DIR/pack/UI/Expression1.png: the tile sheet is not a picture this program can read (*)\n"},
       {"a truncated tile sheet",
        [&](const Scratch& d) {
          std::string png = test::readText(std::string(POBBLY_DEFAULT_ASSETS) + "/" + sheet).substr(0, 300);
          return std::vector<std::string>{"--headless", "--autoplay", "--assets", packWith(d, sheet, &png)};
        },
        1, "pobbly: DIR/pack/UI/Expression1.png: the tile sheet is cut short\n"},
+      // Refused from its header, before anything decodes 16000 x 16000 pixels (1 GB).
+      {"a tile sheet of 16000 x 16000",
+       [&](const Scratch& d) {
+         std::string png = test::readText(std::string(POBBLY_DEFAULT_ASSETS) + "/" + sheet);
+         const std::string huge("\x00\x00\x3e\x80\x00\x00\x3e\x80", 8);  // IHDR's width and height
+         png.replace(16, 8, huge);
+         return std::vector<std::string>{"--headless", "--autoplay", "--assets", packWith(d, sheet, &png)};
+       },
+       1,
+       "pobbly: DIR/pack/UI/Expression1.png: the tile sheet is 16000 x 16000 pixels, over the 2000 x 5680 this "
+       "program reads\n"},
+      // The decoder's complaint is said in the program's one line, not printed by libpng.
+      {"a tile sheet whose compressed rows are damaged",
+       [&](const Scratch& d) {
+         std::string png = test::readText(std::string(POBBLY_DEFAULT_ASSETS) + "/" + sheet);
+         png[png.find("IDAT") + 40] ^= '\xff';
+         return std::vector<std::string>{"--headless", "--autoplay", "--assets", packWith(d, sheet, &png)};
+       },
+       1, "pobbly: DIR/pack/UI/Expression1.png: the tile sheet is not a picture this program can read (*)\n"},
       {"a script that names a folder",
        [](const Scratch& d) {
          fs::create_directories(d.path("scripts"));

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/render/image_io.h"
+#include "engine/render/image_size.h"
 #include "engine/render/texture.h"
 #include "tests/engine/render_test_support.h"
 
@@ -48,6 +49,62 @@ TEST(ImageIo, MissingAndUndecodableFilesFailWithAReasonAndAnEmptyImage) {
     EXPECT_FALSE(error.empty()) << name;
   }
   EXPECT_FALSE(savePng(Image{}, dir.file("empty.png")));
+}
+
+// Pictures at the bound decode; one pixel past it on either side is refused from the header,
+// with the sizes said, and the texture cache gives no texture for it.
+TEST(ImageIo, PicturesOverTheSizeBoundAreRefusedFromTheirHeaderBeforeDecoding) {
+  TempDir dir;
+  const Image small = makeImage(3, 2, probe);
+  ASSERT_TRUE(savePng(small, dir.file("p.png")));
+  std::ifstream in(dir.file("p.png"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto withSize = [&](const std::string& name, uint32_t w, uint32_t h) {
+    std::string bytes = png;
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+      bytes[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    return dir.file(name);
+  };
+  struct Case {
+    uint32_t w, h;
+    bool allowed;
+  } cases[] = {{kMaxPictureWidth, kMaxPictureHeight, true},
+               {kMaxPictureWidth + 1, 2, false},
+               {3, kMaxPictureHeight + 1, false},
+               {0x7fffffff, 0x7fffffff, false}};
+  TextureCache cache(dir.str());
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "s" + std::to_string(n++) + ".png";
+    const std::string file = withSize(name, c.w, c.h);
+    std::string why;
+    EXPECT_EQ(pictureSizeAllowed(file, &why), c.allowed) << c.w << " x " << c.h;
+    EXPECT_EQ(cache.get(name) != nullptr, c.allowed) << c.w << " x " << c.h;
+    if (c.allowed) continue;
+    EXPECT_EQ(why, std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels, over the 2000 x 5680 this program reads");
+    Image img;
+    std::string error;
+    EXPECT_FALSE(loadImage(file, img, &error));
+    EXPECT_EQ(error, file + ": " + why);
+  }
+}
+
+// The bound is four times the packs' largest picture on each side.
+TEST(ImageIo, TheSizeBoundIsFourTimesThePacksLargestPicture) {
+  int w = 0, h = 0;
+  for (const char* pack : {POBBLY_DEFAULT_ASSETS, POBBLY_DEFAULT_ASSETS "-en"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pack)) {
+      int pw = 0, ph = 0;
+      if (entry.path().extension() == ".png" && readPngSize(entry.path().string(), pw, ph)) {
+        w = std::max(w, pw);
+        h = std::max(h, ph);
+      }
+    }
+  EXPECT_EQ(4 * w, kMaxPictureWidth);
+  EXPECT_EQ(4 * h, kMaxPictureHeight);
 }
 
 TEST(TextureCache, OneTexturePerPathAndNothingForMissingOrBrokenFiles) {

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/backend/sdl/sdl_surface_image.h"
 #include "engine/core/whole_file.h"
 #include "engine/render/image_io.h"
+#include "engine/render/image_size.h"
 
 namespace pobbly {
 
@@ -33,8 +35,44 @@ bool imageFromSurface(SDL_Surface* surface, Image& out) {
 // SDL keeps the error text per thread; a thread it did not make frees it only when told.
 void endImageThread() { SDL_TLSCleanup(); }
 
+namespace {
+
+bool isPngFile(const std::string& file) {
+  int w = 0, h = 0;
+  return readPngSize(file, w, h);
+}
+
+// libpng's simplified reader: its errors and warnings come back in the message, none goes to
+// standard error (SDL_image's reader lets libpng print "libpng error: ..." there).
+bool loadPng(const std::string& file, Image& out, std::string* error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  auto fail = [&] {
+    if (error) *error = file + ": " + (png.message[0] ? png.message : "cannot decode the PNG file");
+    png_image_free(&png);
+    out = Image{};
+    return false;
+  };
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return fail();
+  png.format = PNG_FORMAT_RGBA;
+  out.width = static_cast<int>(png.width);
+  out.height = static_cast<int>(png.height);
+  out.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return fail();
+  png_image_free(&png);
+  return true;
+}
+
+}  // namespace
+
 bool loadImage(const std::string& file, Image& out, std::string* error) {
   out = Image{};
+  std::string why;
+  if (!pictureSizeAllowed(file, &why)) {
+    if (error) *error = file + ": " + why;
+    return false;
+  }
+  if (isPngFile(file)) return loadPng(file, out, error);
   SDL_Surface* surface = IMG_Load(file.c_str());
   if (!surface) {
     if (error) *error = IMG_GetError();

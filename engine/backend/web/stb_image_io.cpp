@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/render/image_io.h"
+#include "engine/render/image_size.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -16,6 +17,11 @@ namespace pobbly {
 
 bool loadImage(const std::string& file, Image& out, std::string* error) {
   out = Image{};
+  std::string why;
+  if (!pictureSizeAllowed(file, &why)) {
+    if (error) *error = file + ": " + why;
+    return false;
+  }
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
   if (!pixels) {
