@@ -34,8 +34,7 @@ nlohmann::json entryOf(HttpClient& client, const std::string& name) {
 
 TEST(BotProgram, AutoplayAgainstARealServerPutsItsBestScoreOnTheBoardVerified) {
   TempDir dir;
-  // The sanitizer build plays a game again slowly on a busy machine: room for its replays.
-  RankServer server(dir, ServerOptions{"sqlite", {"--proof-seconds", "120"}});
+  RankServer server(dir, ServerOptions{"sqlite", {}});
   server.start();
   Child bot;
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
