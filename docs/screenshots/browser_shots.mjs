@@ -1,6 +1,6 @@
 // The README's two browser pictures, in Debian's Chromium through playwright-core: the rank
-// server's leaderboard page, and the browser build the same server serves under /play/, in a
-// game from a fixed clock just after a pop. scripts/screenshots runs it.
+// server's leaderboard page, and the browser build the same server serves under /play/, in its
+// first game just after the pop of its largest group. scripts/screenshots runs it.
 //   node browser_shots.mjs SERVER_URL OUT_DIR
 // Environment: CHROMIUM (the browser), POBBLY_NODE_MODULES (the folder holding playwright-core).
 import {createRequire} from "node:module";
@@ -13,8 +13,32 @@ const CLOCK = 1700000000;
 const DESIGN_W = 480, DESIGN_H = 854;
 const PLAYING = 2;
 const NEW_GAME = {x: 245, y: 350};
-// With the clock at CLOCK, cell (0, 0) of the first board belongs to a group of eight.
-const EIGHT_GROUP = {x: 55, y: 257};
+
+// A cell of the largest group of tappable tiles (codes 0-9), as a design point, and its size.
+// Rows come top first; cell (c, r) of the board in play is at (55 + 53c, 257 + 53r).
+function largestGroup(rows) {
+  const h = rows.length, w = rows[0].length;
+  const code = (c, r) => rows[h - 1 - r][c];
+  const seen = new Set();
+  let best = {size: 0};
+  for (let r = 0; r < h; r++) for (let c = 0; c < w; c++) {
+    if (!/[0-9]/.test(code(c, r)) || seen.has(`${c},${r}`)) continue;
+    let size = 0;
+    const stack = [[c, r]];
+    seen.add(`${c},${r}`);
+    while (stack.length) {
+      const [x, y] = stack.pop();
+      size++;
+      for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen.has(`${nx},${ny}`) || code(nx, ny) !== code(c, r)) continue;
+        seen.add(`${nx},${ny}`);
+        stack.push([nx, ny]);
+      }
+    }
+    if (size > best.size) best = {size, at: {x: 55 + 53 * c, y: 257 + 53 * r}};
+  }
+  return best;
+}
 
 function fail(message) {
   console.error(`browser_shots: ${message}`);
@@ -41,7 +65,7 @@ try {
   await board.screenshot({path: path.join(out, "leaderboard.png")});
 
   // The browser build, letterboxed in a wider window, as a player who has finished the
-  // first-play guide: new game, then the pop of the group of eight, pictured with its praise.
+  // first-play guide: new game, then the pop of the largest group, pictured with its praise.
   const game = await open({width: 600, height: DESIGN_H});
   await game.addInitScript(() => {
     if (window.localStorage.getItem("pobbly.settings") === null)
@@ -66,7 +90,11 @@ try {
     const s = window.pobbly.state();
     return s.board && s.board.gameState === playing && s.board.fallingCount === 0;
   }, PLAYING, {timeout: 60000, polling: 100});
-  await tap(EIGHT_GROUP);
+  // The board comes from the clock in the second the game starts, which the real time of the
+  // page decides: the largest group of whichever board it is.
+  const group = largestGroup((await game.evaluate(() => window.pobbly.state())).board.rows);
+  if (group.size < 4) fail(`the first board's largest group is of ${group.size}`);
+  await tap(group.at);
   await game.waitForFunction(() => window.pobbly.state().board.pendingScore > 0, null, {timeout: 10000, polling: 20});
   await game.screenshot({path: path.join(out, "web_game.png")});
   if (errors.length) fail(`the pages reported errors: ${errors.join("; ")}`);
