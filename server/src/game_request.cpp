@@ -105,7 +105,9 @@ std::string signedMessage(const GameRequest& r) {
   return message;
 }
 
-std::string replayKey(const GameRequest& r) { return r.imei + ':' + r.time + ':' + r.sign; }
+ReplayKey replayKey(const GameRequest& r, int64_t windowSeconds) {
+  return {r.imei + ':' + r.time + ':' + r.sign, r.seconds + windowSeconds + 1};
+}
 
 namespace {
 

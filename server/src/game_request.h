@@ -77,7 +77,12 @@ bool validName(std::string_view name);
 // 32 lowercase hex characters.
 bool validImei(std::string_view imei);
 
-// Key of the seen-set entry that makes a request acceptable only once.
-std::string replayKey(const GameRequest& request);
+// The seen-set entry that makes a request acceptable only once: its key, kept until the moment
+// its time stamp can no longer be accepted (t + the window, and a second for the one it is in).
+struct ReplayKey {
+  std::string text;
+  int64_t expires = 0;  // Unix seconds
+};
+ReplayKey replayKey(const GameRequest& request, int64_t windowSeconds);
 
 }  // namespace rankd

@@ -226,8 +226,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void answerGame(const GameRequest& r, std::function<void(Status, std::string)> answer) {
     Store& store = services_.store;
     std::optional<RankAnswer> ranked;
-    Admission admission = r.upload ? store.admit(remote_, r.imei, replayKey(r))
-                                   : store.admitAndRank(remote_, r.imei, replayKey(r), kTopCount, ranked);
+    const ReplayKey key = replayKey(r, services_.options.limits.replayWindowSeconds);
+    Admission admission = r.upload ? store.admit(remote_, r.imei, key)
+                                   : store.admitAndRank(remote_, r.imei, key, kTopCount, ranked);
     switch (admission) {
       case Admission::Admitted:
         break;
@@ -290,7 +291,7 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer,
                           refused]() mutable {
-      switch (services_.store.admit(remote_, r.imei, replayKey(r))) {
+      switch (services_.store.admit(remote_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
         case Admission::Admitted:
           break;
         case Admission::RateLimited:

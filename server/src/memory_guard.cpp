@@ -22,25 +22,30 @@ bool MemoryGuard::count(std::string_view key, int64_t limit, int64_t now) {
   return ++counter.count <= limit;
 }
 
-bool MemoryGuard::firstSeen(std::string_view key, int64_t now) {
-  Shard& shard = shardOf(key);
+bool MemoryGuard::firstSeen(const ReplayKey& key, int64_t now) {
+  Shard& shard = shardOf(key.text);
   std::lock_guard lock(shard.mutex);
-  // Keys are recorded in time order, so the expired ones are at the front.
-  while (!shard.seenOrder.empty() && shard.seenOrder.front().first <= now) {
-    auto found = shard.seen.find(shard.seenOrder.front().second);
+  // A key expires with its time stamp's acceptance, which is not the order keys come in (a
+  // stamp may lie anywhere in the window): the soonest expiry first.
+  while (!shard.seenOrder.empty() && shard.seenOrder.begin()->first <= now) {
+    auto found = shard.seen.find(shard.seenOrder.begin()->second);
     if (found != shard.seen.end() && found->second <= now) shard.seen.erase(found);
-    shard.seenOrder.pop_front();
+    shard.seenOrder.erase(shard.seenOrder.begin());
   }
-  auto [where, inserted] = shard.seen.try_emplace(std::string(key), now + limits_.replayWindowSeconds);
+  auto [where, inserted] = shard.seen.try_emplace(key.text, key.expires);
   if (!inserted) {
     if (where->second > now) return false;
-    where->second = now + limits_.replayWindowSeconds;
+    where->second = key.expires;
   }
-  shard.seenOrder.emplace_back(where->second, where->first);
+  shard.seenOrder.emplace(where->second, where->first);
   return true;
 }
 
-Admission MemoryGuard::admit(std::string_view address, std::string_view imei, std::string_view replayKey, int64_t now) {
+void MemoryGuard::remember(const ReplayKey& key, int64_t now) {
+  if (key.expires > now) firstSeen(key, now);
+}
+
+Admission MemoryGuard::admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, int64_t now) {
   if (!count(std::string("a:").append(address), limits_.perAddress, now) ||
       !count(std::string("d:").append(imei), limits_.perDevice, now))
     return Admission::RateLimited;

@@ -1,10 +1,11 @@
 // The seen-set and the rate-limit counters of a single server, kept in memory: the SQLite store
-// belongs to one process, so nothing else needs to see them.
+// belongs to one process, so nothing else needs to see them (it keeps the replay keys of the
+// requests that write on disk too, and hands them back here when it opens).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ namespace rankd {
 class MemoryGuard {
  public:
   explicit MemoryGuard(AdmissionLimits limits) : limits_(limits) {}
-  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey, int64_t now);
+  Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, int64_t now);
+  // A key admitted before (by an earlier run), kept until it expires.
+  void remember(const ReplayKey& replayKey, int64_t now);
 
  private:
   // Shards keep the lock of one request from stalling the others.
@@ -31,12 +34,13 @@ class MemoryGuard {
     std::unordered_map<std::string, Counter> counters;
     size_t sweepAt = 1024;
     std::unordered_map<std::string, int64_t> seen;  // replay key -> expiry
-    std::deque<std::pair<int64_t, std::string>> seenOrder;
+    // Keys by expiry, the soonest first.
+    std::multimap<int64_t, std::string> seenOrder;
   };
   Shard& shardOf(std::string_view key);
   // Counts one request under `key`; false when the limit is reached.
   bool count(std::string_view key, int64_t limit, int64_t now);
-  bool firstSeen(std::string_view key, int64_t now);
+  bool firstSeen(const ReplayKey& key, int64_t now);
 
   AdmissionLimits limits_;
   std::array<Shard, kShards> shards_;

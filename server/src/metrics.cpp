@@ -10,7 +10,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEn
 
 constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> kProofResultNames{
     "verified",     "continued", "start_score", "start_guide", "unknown_setting", "setting_out_of_range",
-    "other_device", "bad_clock", "no_end",      "wrong_end",   "wrong_score",     "too_large",
+    "other_device", "bad_clock", "no_end",      "wrong_end",   "wrong_score",     "seen_game", "too_large",
     "malformed",    "unknown_version", "old_version", "busy"};
 }  // namespace
 

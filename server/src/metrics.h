@@ -27,6 +27,7 @@ enum class ProofResult : unsigned char {
   NoEnd,              // no game over by its last frame
   WrongEnd,           // a game over at another frame
   WrongScore,         // a game over with another score
+  SeenGame,           // verified, but the same game proved a score before (posted again)
   TooLarge,           // refused: over a size, length or count bound
   Malformed,          // refused: not a proof that reads
   UnknownVersion,     // refused: a later version of the proof's format than this server reads

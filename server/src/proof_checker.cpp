@@ -118,10 +118,19 @@ void ProofChecker::check(Job& job) {
     verdict.result = resultOf(pobbly::replayProof(*proof, options_.assetsDir));
   }
   if (verdict.result == ProofResult::Verified) {
-    std::promise<bool> kept;
-    store_.prove(job.imei, proof->finalScore, [&kept](bool durable) { kept.set_value(durable); });
-    verdict.stored = kept.get_future().get();
+    // A game proves one score once, however it is posted again (another time stamp, other
+    // bytes of the same game): it is kept until no proof of it could be accepted any more.
+    // The latest time stamp clockFits takes is start + length + the age; the server's clock
+    // takes that stamp for another window.
+    const int64_t played = static_cast<int64_t>(proof->frames / 60);
+    const int64_t age = std::max(options_.windowSeconds, options_.maxAgeSeconds);
+    const ProvenGame game{pobbly::proofGameKey(*proof), *proof->startClock() + played + age + options_.windowSeconds + 1};
+    std::promise<Proving> kept;
+    store_.prove(job.imei, proof->finalScore, game, [&kept](Proving proving) { kept.set_value(proving); });
+    const Proving proving = kept.get_future().get();
+    verdict.stored = proving != Proving::Failed;
     if (!verdict.stored) metrics_.recordStoreError();
+    if (proving == Proving::SeenGame) verdict.result = ProofResult::SeenGame;
   }
   metrics_.recordProof(verdict.result, seconds());
   job.done(verdict);

@@ -20,7 +20,8 @@ constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
 
 // Counts against both limits; the admission scripts then record the replay key unless it is
-// there already.
+// there already, expiring at the moment its time stamp can no longer be accepted (EXAT: an
+// absolute time on Redis's clock).
 constexpr const char* kOverLimit = R"lua(
 local function over(key, limit, window)
   if tonumber(limit) <= 0 then return false end
@@ -29,7 +30,7 @@ local function over(key, limit, window)
   return n > tonumber(limit)
 end
 local limited = over(KEYS[1], ARGV[1], ARGV[3]) or over(KEYS[2], ARGV[2], ARGV[3])
-local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EX', ARGV[4])
+local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EXAT', ARGV[4])
 )lua";
 
 // The first `count` records and the place of `imei`, into `out` and `place`.
@@ -67,9 +68,12 @@ if proven and tonumber(proven) == score then redis.call('ZADD', KEYS[6], score, 
 return 1
 )lua";
 
-// Keeps the better proven score; the device's record joins the verified board when its best
-// score is the proven one. KEYS board, members, proven, verified; ARGV imei, score.
+// Keeps the game's key unless it is kept already (then 2: the game proved a score before), and
+// the better proven score; the device's record joins the verified board when its best score is
+// the proven one. KEYS board, members, proven, verified, the game's key; ARGV imei, score, the
+// game's expiry.
 constexpr const char* kProveScript = R"lua(
+if not redis.call('SET', KEYS[5], '1', 'NX', 'EXAT', ARGV[3]) then return 2 end
 local imei, score = ARGV[1], tonumber(ARGV[2])
 local old = redis.call('HGET', KEYS[3], imei)
 if old and tonumber(old) >= score then return 0 end
@@ -229,14 +233,14 @@ RedisStore::Reply RedisStore::run(Script script, const std::vector<std::string>&
 }
 
 std::vector<std::string> RedisStore::admissionKeys(std::string_view address, std::string_view imei,
-                                                   std::string_view replayKey) const {
+                                                   const ReplayKey& replayKey) const {
   return {"pobbly:rate:a:" + std::string(address), "pobbly:rate:d:" + std::string(imei),
-          "pobbly:seen:" + std::string(replayKey)};
+          "pobbly:seen:" + replayKey.text};
 }
 
-std::vector<std::string> RedisStore::admissionArgs() const {
+std::vector<std::string> RedisStore::admissionArgs(const ReplayKey& replayKey) const {
   return {std::to_string(limits_.perAddress), std::to_string(limits_.perDevice),
-          std::to_string(limits_.rateWindowSeconds), std::to_string(limits_.replayWindowSeconds)};
+          std::to_string(limits_.rateWindowSeconds), std::to_string(replayKey.expires)};
 }
 
 Admission RedisStore::admissionOf(int64_t code) {
@@ -250,8 +254,8 @@ Admission RedisStore::admissionOf(int64_t code) {
   }
 }
 
-Admission RedisStore::admit(std::string_view address, std::string_view imei, std::string_view replayKey) {
-  Reply reply = run(kAdmit, admissionKeys(address, imei, replayKey), admissionArgs());
+Admission RedisStore::admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) {
+  Reply reply = run(kAdmit, admissionKeys(address, imei, replayKey), admissionArgs(replayKey));
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return Admission::Unavailable;
   return admissionOf(reply->integer);
 }
@@ -271,11 +275,11 @@ std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) 
   return rankOf(reply->element[0], reply->element[1]);
 }
 
-Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey,
+Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
                                    size_t count, std::optional<RankAnswer>& answer) {
   std::vector<std::string> keys = admissionKeys(address, imei, replayKey);
   keys.insert(keys.end(), {board_, kMember, kName});
-  std::vector<std::string> args = admissionArgs();
+  std::vector<std::string> args = admissionArgs(replayKey);
   args.insert(args.end(), {std::string(imei), std::to_string(count)});
   Reply reply = run(kAdmitRank, keys, args);
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return Admission::Unavailable;
@@ -307,9 +311,12 @@ void RedisStore::submit(Upload upload, std::function<void(bool)> done) {
   done(reply && reply->type == REDIS_REPLY_INTEGER);
 }
 
-void RedisStore::prove(std::string_view imei, int64_t score, std::function<void(bool)> done) {
-  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified}, {std::string(imei), std::to_string(score)});
-  done(reply && reply->type == REDIS_REPLY_INTEGER);
+void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
+                       std::function<void(Proving)> done) {
+  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key},
+                    {std::string(imei), std::to_string(score), std::to_string(game.expires)});
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Proving::Failed);
+  done(reply->integer == 2 ? Proving::SeenGame : Proving::Kept);
 }
 
 bool RedisStore::healthy() {

@@ -9,7 +9,8 @@
 //   pobbly:proven   hash imei -> the best score a checked proof showed
 //   pobbly:verified sorted set like pobbly:board, of the records whose best score is proven
 //   pobbly:rate:*   rate-limit counters, expiring with their window
-//   pobbly:seen:*   replay keys, expiring with the time window
+//   pobbly:seen:*   replay keys, expiring when their time stamps can no longer be accepted
+//   pobbly:game:*   the games that proved a score, expiring when no proof of them can be accepted
 // An upload is acknowledged once Redis has run its script; how durable that is is Redis's
 // persistence setting (appendonly yes with appendfsync always makes it a synced write).
 #pragma once
@@ -32,13 +33,13 @@ class RedisStore : public Store {
   RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking = Ranking::All);
   ~RedisStore() override;
 
-  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
+  Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
-  Admission admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey, size_t count,
+  Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey, size_t count,
                          std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
-  void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) override;
+  void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
   bool healthy() override;
   bool blocking() const override { return true; }
   void close() override;
@@ -56,8 +57,8 @@ class RedisStore : public Store {
   static std::optional<RankAnswer> rankOf(const redisReply* place, const redisReply* list);
   static Admission admissionOf(int64_t code);
   std::vector<std::string> admissionKeys(std::string_view address, std::string_view imei,
-                                         std::string_view replayKey) const;
-  std::vector<std::string> admissionArgs() const;
+                                         const ReplayKey& replayKey) const;
+  std::vector<std::string> admissionArgs(const ReplayKey& replayKey) const;
 
   std::unique_ptr<Connection> acquire();
   void release(std::unique_ptr<Connection> connection);

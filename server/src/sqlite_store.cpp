@@ -39,7 +39,22 @@ bool SqliteStore::open(std::string& error) {
       sqlite3_prepare_v2(db_,
                          "INSERT INTO proven (imei, score) VALUES (?, ?)"
                          " ON CONFLICT (imei) DO UPDATE SET score = max(score, excluded.score)",
-                         -1, &prove_, nullptr) != SQLITE_OK) {
+                         -1, &prove_, nullptr) != SQLITE_OK ||
+      // The games that proved a score, until no proof of them can be accepted; a row of an
+      // expired game is taken over by the game again (it would not pass the clock check).
+      !exec("CREATE TABLE IF NOT EXISTS proven_games (game TEXT PRIMARY KEY, expires INTEGER NOT NULL)") ||
+      !exec("CREATE INDEX IF NOT EXISTS proven_games_expires ON proven_games (expires)") ||
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO proven_games (game, expires) VALUES (?1, ?2) ON CONFLICT (game) DO UPDATE"
+                         " SET expires = excluded.expires WHERE proven_games.expires <= ?3",
+                         -1, &keepGame_, nullptr) != SQLITE_OK ||
+      // The replay keys of the requests that write, until their time stamps expire.
+      !exec("CREATE TABLE IF NOT EXISTS seen (key TEXT PRIMARY KEY, expires INTEGER NOT NULL)") ||
+      !exec("CREATE INDEX IF NOT EXISTS seen_expires ON seen (expires)") ||
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO seen (key, expires) VALUES (?, ?)"
+                         " ON CONFLICT (key) DO UPDATE SET expires = max(expires, excluded.expires)",
+                         -1, &keepSeen_, nullptr) != SQLITE_OK) {
     error = "cannot set up " + path_ + ": " + sqlite3_errmsg(db_);
     return false;
   }
@@ -57,12 +72,33 @@ bool SqliteStore::open(std::string& error) {
   while (load && sqlite3_step(load) == SQLITE_ROW)
     board_.prove(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), sqlite3_column_int64(load, 1));
   sqlite3_finalize(load);
+  // The replay keys still in force go back into the seen-set: a request accepted before a
+  // restart is refused after it for as long as its time stamp is acceptable.
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  load = nullptr;
+  sqlite3_prepare_v2(db_, "SELECT key, expires FROM seen WHERE expires > ?", -1, &load, nullptr);
+  if (load) sqlite3_bind_int64(load, 1, now);
+  while (load && sqlite3_step(load) == SQLITE_ROW)
+    guard_.remember({reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), sqlite3_column_int64(load, 1)},
+                    now);
+  sqlite3_finalize(load);
   writer_ = std::thread([this] { writeLoop(); });
   return true;
 }
 
-Admission SqliteStore::admit(std::string_view address, std::string_view imei, std::string_view replayKey) {
-  return guard_.admit(address, imei, replayKey, static_cast<int64_t>(std::time(nullptr)));
+Admission SqliteStore::admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) {
+  Admission admission = guard_.admit(address, imei, replayKey, static_cast<int64_t>(std::time(nullptr)));
+  // On disk with the next commit: before or with the upload that follows it.
+  if (admission == Admission::Admitted) enqueue({.kind = Kind::Seen, .key = {replayKey.text, replayKey.expires}});
+  return admission;
+}
+
+Admission SqliteStore::admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
+                                    size_t count, std::optional<RankAnswer>& answer) {
+  // A rank query's key stays in memory: a replayed query changes nothing.
+  Admission admission = guard_.admit(address, imei, replayKey, static_cast<int64_t>(std::time(nullptr)));
+  if (admission == Admission::Admitted) answer = board_.rank(imei, count);
+  return admission;
 }
 
 std::optional<RankAnswer> SqliteStore::rank(std::string_view imei, size_t count) { return board_.rank(imei, count); }
@@ -72,11 +108,12 @@ std::optional<TopPage> SqliteStore::top(size_t offset, size_t limit, std::string
 }
 
 void SqliteStore::submit(Upload upload, std::function<void(bool)> done) {
-  enqueue({std::move(upload), std::move(done), false});
+  enqueue({.kind = Kind::Upload, .upload = std::move(upload), .done = std::move(done)});
 }
 
-void SqliteStore::prove(std::string_view imei, int64_t score, std::function<void(bool)> done) {
-  enqueue({Upload{std::string(imei), {}, score}, std::move(done), true});
+void SqliteStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
+                        std::function<void(Proving)> done) {
+  enqueue({.kind = Kind::Proof, .upload = Upload{std::string(imei), {}, score}, .key = game, .proved = std::move(done)});
 }
 
 void SqliteStore::enqueue(Pending pending) {
@@ -88,7 +125,8 @@ void SqliteStore::enqueue(Pending pending) {
       return;
     }
   }
-  pending.done(false);
+  if (pending.done) pending.done(false);
+  if (pending.proved) pending.proved(Proving::Failed);
 }
 
 bool SqliteStore::healthy() {
@@ -96,24 +134,50 @@ bool SqliteStore::healthy() {
   return db_ && !closing_ && !failed_;
 }
 
+bool SqliteStore::step(sqlite3_stmt* statement) {
+  bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  return done;
+}
+
 bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
-                              std::vector<std::pair<std::string, int64_t>>& proven) {
+                              std::vector<std::pair<std::string, int64_t>>& proven, std::vector<bool>& seenGames) {
   proven.clear();
+  seenGames.assign(batch.size(), false);
   // The records as they stand after each upload of the batch, in order.
   std::unordered_map<std::string, Record> latest;
   uint64_t reached = nextReached_;
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  auto text = [](sqlite3_stmt* statement, int column, const std::string& value) {
+    sqlite3_bind_text(statement, column, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  };
+  auto fail = [&] {
+    exec("ROLLBACK");
+    return false;
+  };
   if (!exec("BEGIN")) return false;
-  for (Pending& pending : batch) {
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Pending& pending = batch[i];
     const Upload& up = pending.upload;
-    if (pending.proof) {
-      sqlite3_reset(prove_);
-      sqlite3_bind_text(prove_, 1, up.imei.data(), static_cast<int>(up.imei.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(prove_, 2, up.score);
-      if (sqlite3_step(prove_) != SQLITE_DONE) {
-        sqlite3_reset(prove_);
-        exec("ROLLBACK");
-        return false;
+    if (pending.kind == Kind::Seen) {
+      text(keepSeen_, 1, pending.key.key);
+      sqlite3_bind_int64(keepSeen_, 2, pending.key.expires);
+      if (!step(keepSeen_)) return fail();
+      continue;
+    }
+    if (pending.kind == Kind::Proof) {
+      text(keepGame_, 1, pending.key.key);
+      sqlite3_bind_int64(keepGame_, 2, pending.key.expires);
+      sqlite3_bind_int64(keepGame_, 3, now);
+      if (!step(keepGame_)) return fail();
+      // No row changed: the game proved a score before (in this batch or an earlier one).
+      if (sqlite3_changes(db_) == 0) {
+        seenGames[i] = true;
+        continue;
       }
+      text(prove_, 1, up.imei);
+      sqlite3_bind_int64(prove_, 2, up.score);
+      if (!step(prove_)) return fail();
       proven.emplace_back(up.imei, up.score);
       continue;
     }
@@ -130,23 +194,21 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
       record.reached = reached++;
     }
     latest[up.imei] = record;
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, up.imei.data(), static_cast<int>(up.imei.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, record.name.data(), static_cast<int>(record.name.size()), SQLITE_STATIC);
+    text(upsert_, 1, up.imei);
+    text(upsert_, 2, record.name);
     sqlite3_bind_int64(upsert_, 3, record.score);
     sqlite3_bind_int64(upsert_, 4, static_cast<int64_t>(record.reached));
-    if (sqlite3_step(upsert_) != SQLITE_DONE) {
-      sqlite3_reset(upsert_);
-      exec("ROLLBACK");
-      return false;
-    }
+    if (!step(upsert_)) return fail();
   }
-  sqlite3_reset(upsert_);
-  sqlite3_reset(prove_);
-  if (!exec("COMMIT")) {
-    exec("ROLLBACK");
-    return false;
+  // Expired replay keys and games go as commits go, once a second at most (the index on the
+  // expiry finds them).
+  if (now != prunedAt_) {
+    std::string prune = "DELETE FROM seen WHERE expires <= " + std::to_string(now) +
+                        "; DELETE FROM proven_games WHERE expires <= " + std::to_string(now);
+    if (!exec(prune.c_str())) return fail();
   }
+  if (!exec("COMMIT")) return fail();
+  prunedAt_ = now;
   nextReached_ = reached;
   out.assign(latest.begin(), latest.end());
   return true;
@@ -156,6 +218,7 @@ void SqliteStore::writeLoop() {
   std::vector<Pending> batch;
   std::vector<std::pair<std::string, Record>> committed;
   std::vector<std::pair<std::string, int64_t>> proven;
+  std::vector<bool> seenGames;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -168,7 +231,7 @@ void SqliteStore::writeLoop() {
         queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
       }
     }
-    bool durable = commitBatch(batch, committed, proven);
+    bool durable = commitBatch(batch, committed, proven, seenGames);
     if (durable) {
       for (const auto& [imei, score] : proven) board_.prove(imei, score);
       for (const auto& [imei, record] : committed) board_.put(imei, record);
@@ -177,7 +240,11 @@ void SqliteStore::writeLoop() {
       std::lock_guard lock(mutex_);
       failed_ = !durable;
     }
-    for (Pending& pending : batch) pending.done(durable);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      Pending& pending = batch[i];
+      if (pending.done) pending.done(durable);
+      if (pending.proved) pending.proved(!durable ? Proving::Failed : seenGames[i] ? Proving::SeenGame : Proving::Kept);
+    }
     batch.clear();
   }
 }
@@ -192,8 +259,10 @@ void SqliteStore::close() {
   if (writer_.joinable()) writer_.join();
   if (upsert_) sqlite3_finalize(upsert_);
   upsert_ = nullptr;
-  if (prove_) sqlite3_finalize(prove_);
-  prove_ = nullptr;
+  for (sqlite3_stmt** statement : {&prove_, &keepGame_, &keepSeen_}) {
+    if (*statement) sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }

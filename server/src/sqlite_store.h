@@ -1,7 +1,11 @@
 // The board in one SQLite file (WAL). One writer thread commits the uploads that queued up
 // while the previous commit was syncing in one transaction, so many uploads share one sync;
-// each is answered only after its commit; proven scores (table proven) go the same way. Reads are served from a
-// MemoryBoard that is updated after each commit, so they never wait for the disk and never see an undurable score.
+// each is answered only after its commit; proven scores (table proven, with the games that
+// proved them in proven_games) go the same way, and so do the replay keys of the requests that
+// write (table seen, each with its expiry; an upload's key is committed before or with the
+// upload). Expired rows are pruned as commits go. Reads are served from a MemoryBoard that is
+// updated after each commit, so they never wait for the disk and never see an undurable score;
+// the seen-set is checked in memory (MemoryGuard), loaded from the file when it opens.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,25 +31,32 @@ class SqliteStore : public Store {
   // Opens (or creates) the file and loads the board; false with the reason in `error`.
   bool open(std::string& error);
 
-  Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) override;
+  Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) override;
+  Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey, size_t count,
+                         std::optional<RankAnswer>& answer) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
-  void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) override;
+  void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
   bool healthy() override;
   void close() override;
 
  private:
-  // An upload, or a proven score (proof set; then only the upload's imei and score count).
+  // An upload, a proven score (then only the upload's imei and score count, with the game), or
+  // a replay key to keep (then only `key`).
+  enum class Kind { Upload, Proof, Seen };
   struct Pending {
+    Kind kind = Kind::Upload;
     Upload upload;
-    std::function<void(bool)> done;
-    bool proof = false;
+    std::function<void(bool)> done;  // for a proof: whether it was durable
+    ProvenGame key;                  // the game proven, or the replay key and its expiry
+    std::function<void(Proving)> proved;
   };
   void enqueue(Pending pending);
   void writeLoop();
   bool commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
-                   std::vector<std::pair<std::string, int64_t>>& proven);
+                   std::vector<std::pair<std::string, int64_t>>& proven, std::vector<bool>& seenGames);
+  bool step(sqlite3_stmt* statement);
   bool exec(const char* sql);
 
   std::string path_;
@@ -54,6 +65,9 @@ class SqliteStore : public Store {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* prove_ = nullptr;
+  sqlite3_stmt* keepGame_ = nullptr;
+  sqlite3_stmt* keepSeen_ = nullptr;
+  int64_t prunedAt_ = 0;  // when expired rows were last deleted
   uint64_t nextReached_ = 1;
 
   std::mutex mutex_;

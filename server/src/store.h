@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/src/game_request.h"
+
 namespace rankd {
 
 struct BoardEntry {
@@ -44,8 +46,8 @@ struct Upload {
 // are then left off the board, and places count verified records only).
 enum class Ranking { All, VerifiedOnly };
 
-// Rate limits count requests per fixed window; a limit of 0 is no limit. Replay keys are kept
-// for replayWindowSeconds.
+// Rate limits count requests per fixed window; a limit of 0 is no limit. A replay key is kept
+// until its request's time stamp can no longer be accepted (ReplayKey::expires).
 struct AdmissionLimits {
   int64_t perAddress = 0;
   int64_t perDevice = 0;
@@ -55,18 +57,27 @@ struct AdmissionLimits {
 
 enum class Admission { Admitted, RateLimited, Replayed, Unavailable };
 
+// A verified game, by the key of what it holds, kept until no proof of it can be accepted.
+struct ProvenGame {
+  std::string key;
+  int64_t expires = 0;  // Unix seconds
+};
+enum class Proving { Kept, SeenGame, Failed };
+
 class Store {
  public:
   virtual ~Store() = default;
 
-  // Counts a checked request against its address's and device's limits and, when both pass,
-  // records its replay key; a key already recorded is refused.
-  virtual Admission admit(std::string_view address, std::string_view imei, std::string_view replayKey) = 0;
+  // Counts a checked request that writes (an upload, a proof) against its address's and
+  // device's limits and, when both pass, records its replay key until it expires, across
+  // restarts; a key recorded and not expired is refused.
+  virtual Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) = 0;
   // The first `count` records and the device's place; nothing when the store is unreachable.
   virtual std::optional<RankAnswer> rank(std::string_view imei, size_t count) = 0;
-  // admit() and, when admitted, rank(): a store may do both in one round trip. The answer is
+  // admit() and, when admitted, rank(), for a rank query: a store may do both in one round trip,
+  // and keep a rank query's key in memory only (replaying one changes nothing). The answer is
   // set only for an admitted request and a reachable store.
-  virtual Admission admitAndRank(std::string_view address, std::string_view imei, std::string_view replayKey,
+  virtual Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
                                  size_t count, std::optional<RankAnswer>& answer) {
     Admission admission = admit(address, imei, replayKey);
     if (admission == Admission::Admitted) answer = rank(imei, count);
@@ -79,8 +90,12 @@ class Store {
   // is called once, from any thread, with true only after the record is durable.
   virtual void submit(Upload upload, std::function<void(bool durable)> done) = 0;
   // Keeps `score` as the device's proven score when it beats the one kept; a record whose best
-  // score equals it is verified, now or once the upload comes. `done` as for submit().
-  virtual void prove(std::string_view imei, int64_t score, std::function<void(bool durable)> done) = 0;
+  // score equals it is verified, now or once the upload comes. A game proves once: its key
+  // (the game's, not its bytes') is kept until `game.expires`, and a game kept already is
+  // SeenGame, with nothing changed. `done` is called once, from any thread, Kept only once
+  // durable.
+  virtual void prove(std::string_view imei, int64_t score, const ProvenGame& game,
+                     std::function<void(Proving)> done) = 0;
   virtual bool healthy() = 0;
   // Whether the calls wait on another process (they are then made off the I/O threads).
   virtual bool blocking() const { return false; }

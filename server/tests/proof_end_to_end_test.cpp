@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <hiredis/hiredis.h>
+#include <sqlite3.h>
+#include <zlib.h>
 
 #include "game/proof/game_proof.h"
 #include "game/proof/proof_deflate.h"
 #include "server/tests/board_fixture.h"
 #include "tests/support/bot_games.h"
+#include "tests/support/cpu_hog.h"
 
 namespace rankd::test {
 namespace {
@@ -207,6 +212,238 @@ TEST_P(BoardTest, RequireProofRanksOnlyVerifiedScores) {
   ASSERT_EQ(rank["top10"].size(), 1u) << rank.dump();
   EXPECT_EQ(rank["top10"][0]["name"], "bot");
   EXPECT_FALSE(rank.contains("myrank")) << "an unverified score has no place";
+}
+
+// The proof's uncompressed form, and the same compressed at another level (other bytes, the
+// same game).
+std::string inflated(const std::string& bytes) {
+  std::string out, why;
+  bool tooFar = false;
+  EXPECT_TRUE(pobbly::inflateProofBytes(bytes, 1 << 20, out, why, tooFar)) << why;
+  return out;
+}
+std::string compressedAtLevel(const std::string& raw, int level) {
+  uLongf size = compressBound(raw.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
+            level);
+  out.resize(size);
+  return out;
+}
+
+// Every forgery a hostile player tried from outside, and the next ones: each refused for its own
+// reason, counted under its result, its device's score left unverified; the honest games all
+// verified, also with every core busy.
+TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  pobbly::test::BotRunResult run = botGameAgainst(server, 5);
+  ASSERT_EQ(run.games.size(), 1u) << run.error;
+  ASSERT_EQ(run.inFlight, 0u);
+  const std::string sent = proofSent(run);
+  std::string error;
+  const GameProof original = *pobbly::decodeProof(sent, {}, error);
+  ASSERT_EQ(entryOf(client, "bot")["verified"], true) << server.errors();
+  // A second game, of another device, recorded without the server. Its clock starts at another
+  // second than the first game's, so its first board (drawn from the clock) is another.
+  pobbly::test::BotRun second;
+  second.seed = 9;
+  second.clockAt = now() - 250;
+  second.deviceId = deviceId(900);
+  pobbly::test::BotRunResult secondRun = pobbly::test::playBotGames(second);
+  ASSERT_EQ(secondRun.games.size(), 1u) << secondRun.error;
+  const GameProof other = secondRun.games[0].proof;
+  ASSERT_EQ(other.device, deviceId(900));
+  ASSERT_NE(other.startClock(), original.startClock());
+
+  struct Row {
+    const char* what;
+    std::optional<int64_t> upload;  // uploaded by the poster first
+    std::function<std::string(const std::string& poster)> bytes;
+    std::vector<std::string> reasons;  // the verdict's reason, one of these
+  };
+  auto forged = [&](std::function<void(GameProof&)> change) {
+    return [&original, change](const std::string& poster) {
+      GameProof p = original;
+      p.device = poster;
+      change(p);
+      return pobbly::encodeProof(p);
+    };
+  };
+  using namespace pobbly::keys;
+  const Row rows[] = {
+      {"Dangqian raised by 99842500, the score claimed 99999999", 99999999, forged([](GameProof& p) {
+         p.settings[kDangqian] = 99842500;
+         p.finalScore = 99999999;
+       }),
+       {"start_score"}},
+      {"Dangqian at 2^31-1", 99999999, forged([](GameProof& p) { p.settings[kDangqian] = INT32_MAX; }),
+       {"start_score"}},
+      {"another device's bytes", original.finalScore, [&](const std::string&) { return sent; }, {"other_device"}},
+      {"a guide-step-5 start, whose rows never rise", original.finalScore,
+       forged([](GameProof& p) { p.settings[kJiaocheng] = 5; }), {"start_guide"}},
+      {"bombs at 2^31-1", original.finalScore, forged([](GameProof& p) { p.settings[kBombCount] = INT32_MAX; }),
+       {"setting_out_of_range"}},
+      {"coins at 2^31-1", original.finalScore, forged([](GameProof& p) { p.settings[kJinb] = INT32_MAX; }),
+       {"setting_out_of_range"}},
+      {"a bonus status no chest grants", original.finalScore,
+       forged([](GameProof& p) { p.settings[kZhuangtai] = 9; }), {"setting_out_of_range"}},
+      {"a key of no start", original.finalScore, forged([](GameProof& p) { p.settings["ProofOutbox"] = 1; }),
+       {"unknown_setting"}},
+      {"a proof spliced from two games", other.finalScore, forged([&](GameProof& p) {
+         // This game's start and first half, the other's second half and end.
+         const uint64_t cut = std::min(p.frames, other.frames) / 2;
+         std::erase_if(p.input, [&](const GameProof::Input& in) { return in.frame >= cut; });
+         for (const auto& in : other.input)
+           if (in.frame >= cut) p.input.push_back(in);
+         p.frames = other.frames;
+         std::erase_if(p.clock, [&](const pobbly::ClockChange& c) { return c.frame > p.frames; });
+         p.finalScore = other.finalScore;
+       }),
+       {"no_end", "wrong_end", "wrong_score"}},
+      {"a start clock a day after its time stamp", original.finalScore, forged([](GameProof& p) {
+         for (auto& c : p.clock) c.seconds += 86400;
+       }),
+       {"bad_clock"}},
+      {"the same game under a new time stamp", std::nullopt, [&](const std::string&) { return sent; },
+       {"seen_game"}},
+      {"the same game compressed otherwise", std::nullopt,
+       [&](const std::string&) { return compressedAtLevel(inflated(sent), 1); }, {"seen_game"}},
+  };
+  uint64_t device = 1;
+  for (const Row& row : rows) {
+    // The same game again comes from its own device; every other forgery from a device of its own.
+    const bool again = row.reasons == std::vector<std::string>{"seen_game"};
+    const std::string poster = again ? original.device : deviceId(device++);
+    const std::string name = "f" + std::to_string(device);
+    if (row.upload) ASSERT_EQ(client.get(uploadTarget(server.key(), poster, *row.upload, name, now())).status, 200);
+    const std::string bytes = row.bytes(poster);
+    const uint64_t before = proofCount(client, row.reasons.front());
+    HttpReply reply = client.post(proofTarget(server.key(), poster, now() - 7, bytes), bytes);
+    ASSERT_EQ(reply.status, 200) << row.what << ": " << reply.body;
+    nlohmann::json verdict = jsonAfterMarker(reply.body);
+    EXPECT_EQ(verdict["status"], "unverified") << row.what;
+    const std::string reason = verdict.value("reason", "");
+    EXPECT_NE(std::find(row.reasons.begin(), row.reasons.end(), reason), row.reasons.end())
+        << row.what << ": " << reply.body;
+    if (row.reasons.size() == 1) EXPECT_EQ(proofCount(client, reason), before + 1) << row.what;
+    if (row.upload) EXPECT_EQ(entryOf(client, name)["verified"], false) << row.what;
+  }
+  EXPECT_EQ(entryOf(client, "bot")["verified"], true);
+  EXPECT_EQ(proofCount(client, "verified"), 1u);
+
+  // Version 1 after version 2: refused as read, for its own reason.
+  std::string raw = inflated(sent);
+  raw[3] = 1;
+  const std::string v1 = pobbly::deflateProofBytes(raw);
+  HttpReply old = client.post(proofTarget(server.key(), original.device, now(), v1), v1);
+  EXPECT_EQ(old.status, 400) << old.body;
+  EXPECT_NE(old.body.find("version 1"), std::string::npos) << old.body;
+  EXPECT_EQ(proofCount(client, "old_version"), 1u);
+  // The same request twice: the second is a replay.
+  const std::string target = proofTarget(server.key(), original.device, now() + 299, sent);
+  EXPECT_EQ(client.post(target, sent).status, 200);
+  EXPECT_EQ(client.post(target, sent).status, 409);
+
+  // A proof posted before its score ranks nothing, and verifies only an upload of exactly its
+  // score from its own device.
+  const std::string early = pobbly::encodeProof(other);
+  HttpReply first = client.post(proofTarget(server.key(), other.device, now(), early), early);
+  EXPECT_EQ(jsonAfterMarker(first.body)["status"], "verified") << first.body;
+  EXPECT_TRUE(entryOf(client, "early").is_null()) << "a proof alone makes no entry";
+  ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(901), other.finalScore, "early2", now())).status, 200);
+  EXPECT_EQ(entryOf(client, "early2")["verified"], false) << "another device's upload of the score";
+  ASSERT_EQ(client.get(uploadTarget(server.key(), other.device, other.finalScore - 100, "early", now())).status, 200);
+  EXPECT_EQ(entryOf(client, "early")["verified"], false) << "another score";
+  ASSERT_EQ(client.get(uploadTarget(server.key(), other.device, other.finalScore, "early", now())).status, 200);
+  EXPECT_EQ(entryOf(client, "early")["verified"], true) << "exactly its score";
+
+  // Honest proofs with every core busy: one worker and room for one in the queue, so some may
+  // be told to come back (503 with Retry-After), as a game posts it again until it has a
+  // verdict; none is judged by the load.
+  RankServer& busy = startServer({"--proof-workers", "1", "--proof-queue", "1"});
+  pobbly::test::CpuHog hog;
+  std::vector<std::string> devices, proofs;
+  for (uint64_t i = 0; i < 4; ++i) {
+    GameProof p = i % 2 ? other : original;
+    p.device = deviceId(700 + i);
+    devices.push_back(p.device);
+    proofs.push_back(pobbly::encodeProof(p));
+  }
+  std::vector<std::string> verdicts(proofs.size());
+  int retries = 0;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::future<HttpReply>> answers;
+    for (size_t i = 0; i < proofs.size(); ++i) {
+      if (!verdicts[i].empty()) continue;
+      answers.push_back(std::async(std::launch::async, [&, i] {
+        HttpClient c = busy.client();
+        return c.post(proofTarget(busy.key(), devices[i], now(), proofs[i]), proofs[i]);
+      }));
+    }
+    size_t k = 0;
+    for (size_t i = 0; i < proofs.size(); ++i) {
+      if (!verdicts[i].empty()) continue;
+      HttpReply reply = answers[k++].get();
+      if (reply.status == 503) {
+        EXPECT_EQ(reply.headers["retry-after"], "30") << reply.body;
+        ++retries;
+        continue;
+      }
+      ASSERT_EQ(reply.status, 200) << reply.body;
+      verdicts[i] = jsonAfterMarker(reply.body)["status"];
+    }
+    if (std::all_of(verdicts.begin(), verdicts.end(), [](const std::string& v) { return !v.empty(); })) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(verdicts, std::vector<std::string>(proofs.size(), "verified")) << retries << " told to come back";
+  EXPECT_GT(hog.spins(), 0u);
+}
+
+// How long the store keeps a replay key, in seconds from now: the seen table's expiry on SQLite,
+// the key's time to live on Redis.
+int64_t keptFor(const std::string& file, const std::optional<uint16_t>& redisPort, const std::string& key) {
+  if (redisPort) {
+    redisContext* redis = redisConnect("127.0.0.1", *redisPort);
+    auto* reply = static_cast<redisReply*>(redisCommand(redis, "TTL pobbly:seen:%s", key.c_str()));
+    int64_t ttl = reply && reply->type == REDIS_REPLY_INTEGER ? reply->integer : -100;
+    freeReplyObject(reply);
+    redisFree(redis);
+    return ttl;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT expires FROM seen WHERE key = ?", -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  int64_t expires = select && sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int64(select, 0) : 0;
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return expires ? expires - now() : -100;
+}
+
+// A signed upload is refused again for as long as its time stamp can be accepted (t + the
+// window, not its admission + the window), and after a restart of the server too.
+TEST_P(BoardTest, AnUploadIsAReplayUntilItsTimeStampExpiresAcrossRestarts) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  const std::string imei = deviceId(42);
+  const int64_t t = now() + 299;
+  const std::string upload = uploadTarget(server.key(), imei, 1000, "late", t);
+  EXPECT_EQ(client.get(upload).status, 200);
+  EXPECT_EQ(client.get(upload).status, 409);
+  const std::string sign = upload.substr(upload.rfind("sign=") + 5);
+  const std::string key = imei + ":" + std::to_string(t) + ":" + sign;
+  const std::optional<uint16_t> redisPort = redis() ? std::optional<uint16_t>(redis_->port()) : std::nullopt;
+  // Until t + 300 and the second it is in: about 600 s from now, not 300.
+  EXPECT_NEAR(static_cast<double>(keptFor(dir_.file("board.db"), redisPort, key)), 600.0, 5.0);
+
+  ASSERT_TRUE(server.terminate().has_value());
+  server.start();
+  HttpClient again = server.client();
+  EXPECT_EQ(again.get(upload).status, 409) << "a replay after a restart";
+  // A fresh request of the device is taken as ever.
+  EXPECT_EQ(again.get(uploadTarget(server.key(), imei, 1000, "late", now())).status, 200);
 }
 
 }  // namespace
