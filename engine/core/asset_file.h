@@ -4,11 +4,16 @@
 // (engine/backend/android), where the pack is read in place and never unpacked to files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace pobbly {
 
 // The file's bytes into out; false with error (when given) set to "FILE: reason" otherwise.
 bool readAssetFile(const std::string& file, std::string& out, std::string* error = nullptr);
+
+// The file's first `count` bytes (fewer when it is shorter) into out, without reading the rest:
+// what a picture's header says of its size. False when the file cannot be read.
+bool readAssetHead(const std::string& file, size_t count, std::string& out);
 
 }  // namespace pobbly

@@ -24,4 +24,16 @@ bool readAssetFile(const std::string& file, std::string& out, std::string* error
   return true;
 }
 
+bool readAssetHead(const std::string& file, size_t count, std::string& out) {
+  out.assign(count, '\0');
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    out.clear();
+    return false;
+  }
+  in.read(out.data(), static_cast<std::streamsize>(count));
+  out.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}
+
 }  // namespace pobbly

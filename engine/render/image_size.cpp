@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
+
+#include "engine/core/asset_file.h"
 
 namespace pobbly {
 
@@ -18,9 +19,10 @@ uint32_t bigEndian(const unsigned char* p) {
 bool readPngSize(const std::string& file, int& width, int& height) {
   // The 8-byte signature, then the IHDR chunk: its length (13), its type, width and height.
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  unsigned char head[24];
-  std::ifstream in(file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  // Through the platform's asset reading: on Android the pack is the APK's assets, no files.
+  std::string bytes;
+  if (!readAssetHead(file, 24, bytes) || bytes.size() < 24) return false;
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
   if (std::memcmp(head, kSignature, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
     return false;
   const uint32_t w = bigEndian(head + 16), h = bigEndian(head + 20);

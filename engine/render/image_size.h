@@ -12,8 +12,9 @@ namespace pobbly {
 inline constexpr int kMaxPictureWidth = 4 * 500;
 inline constexpr int kMaxPictureHeight = 4 * 1420;
 
-// The width and height of a PNG file from its header; false for a file that is missing or not
-// a PNG (its size is then known only by decoding it).
+// The width and height of a PNG file from its header (read through readAssetHead, so an
+// asset of the platform's too); false for a file that is missing or not a PNG (its size is
+// then known only by decoding it).
 bool readPngSize(const std::string& file, int& width, int& height);
 
 // Whether the picture in the file may be decoded: a PNG whose header gives a size over the

@@ -98,9 +98,12 @@ class NewGameView : public BasicActivity,
   // The name entry opens over the result panel; its OK button sends the name.
   void InPutGameName();
   void UpRank();
-  // The application is being ended from outside: a game in play is kept as the yes button
-  // keeps it with the tick, and flushed. False when no game is in play (nothing is written).
-  bool SaveOnClose();
+  // The application is being ended from outside, or may be: a game in play is kept as the yes
+  // button keeps it with the tick, and flushed. With gameGoesOn (the application may come
+  // back to it), the points and coins the tickers still owe are credited to the save only:
+  // the game in play keeps owing them and its tickers go on as before. False when no game is
+  // in play (nothing is written).
+  bool SaveOnClose(bool gameGoesOn);
 
   // --- what the panels over the game ask of it (PanelHost) ---
   BasicActivity& layer() override { return *this; }

@@ -74,14 +74,27 @@ void NewGameView::keepGameForLater() {
   director_.settings().setInt(keys::kCunDang, 1);
 }
 
-bool NewGameView::SaveOnClose() {
+bool NewGameView::SaveOnClose(bool gameGoesOn) {
   // The states in which the quit prompt is open or could be opened; the guided first game is
   // left without a save by its own back button, so it is not kept here either.
   bool inPlay = gameState == Playing || gameState == Super || gameState == QuitPrompt || gameState == ShopOpen;
   if (!inPlay || !guide::isComplete(guideStep())) return false;
+  auto& settings = director_.settings();
+  const int32_t owedScore = pendingScore, owedCoins = pendingCoins;
+  const int32_t score = settings.getInt(keys::kDangqian, 0);
+  const int32_t coins = settings.getInt(keys::kJinb, keys::kJinbDefault);
   creditPendingCounts();
   keepGameForLater();
-  director_.settings().flush();
+  settings.flush();
+  if (gameGoesOn) {
+    // The store holds what the tickers have credited so far again, unflushed, and the game
+    // owes the rest as before: its next ticks write over the save's counts with the same
+    // steps as if nothing had been saved.
+    pendingScore = owedScore;
+    pendingCoins = owedCoins;
+    settings.setInt(keys::kDangqian, score);
+    settings.setInt(keys::kJinb, coins);
+  }
   return true;
 }
 

@@ -6,13 +6,13 @@
 
 namespace pobbly {
 
-bool saveGameInPlay(Director& director) {
+bool saveGameInPlay(Director& director, AfterSave after) {
   // During a scene change the scene that leaves has already kept or given up its game.
   if (director.isTransitioning()) return false;
   Scene* scene = director.runningScene();
   if (!scene) return false;
   for (const auto& child : scene->children())
-    if (auto* view = dynamic_cast<NewGameView*>(child.get())) return view->SaveOnClose();
+    if (auto* view = dynamic_cast<NewGameView*>(child.get())) return view->SaveOnClose(after == AfterSave::GoesOn);
   return false;
 }
 

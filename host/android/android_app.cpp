@@ -3,13 +3,17 @@
 #include <string_view>
 
 #include "engine/backend/android/java_audio.h"
+#include "engine/backend/android/java_platform.h"
 #include "engine/backend/android/java_settings_store.h"
 #include "engine/backend/gles2/gles2_renderer.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/texture.h"
 #include "engine/services/clock.h"
 #include "engine/services/jni_host_bridge.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/edit_box.h"
+#include "game/store/save_on_close.h"
 #include "host/android/java_http_client.h"
 
 #ifdef __ANDROID__
@@ -56,6 +60,7 @@ AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(
   director_ = std::make_unique<Director>(std::move(s), config_.assetsDir);
   entry_ = std::make_unique<SurfaceEntry>(*director_);
   director_->setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
+  director_->addFrameHook([this] { endAnsweredEditing(); });
   director_->fonts().setFontFile("黑体", kSystemCjkFont);
 }
 
@@ -86,6 +91,12 @@ void AndroidApp::makeRenderer() {
 
 void AndroidApp::surfaceCreated(int width, int height) {
   ++surfaces_;
+  if (!entry_->application()) {
+    // The first screen's pictures decode on threads of their own while the renderer is made
+    // and the application launches, as the desktop window's do.
+    android::keepImageDecoderForThreads();
+    director_->textures().decodeAhead(GameApplication(*director_).firstScreenPictures());
+  }
   makeRenderer();
   entry_->surfaceCreated(width, height);
   last_.reset();
@@ -97,24 +108,31 @@ void AndroidApp::surfaceChanged(int width, int height) {
 }
 
 void AndroidApp::drawFrame() {
-  if (!entry_->application()) return;  // no surface yet
-  const auto now = std::chrono::steady_clock::now();
-  // The first frame after a (re)start runs one step rather than the time spent away.
-  accumulator_ += last_ ? std::chrono::duration<double>(now - *last_).count() : Director::kFrameSeconds;
-  last_ = now;
-  int stepped = 0;
-  while (accumulator_ >= Director::kFrameSeconds && stepped < kMaxCatchUpSteps) {
-    director_->step();
-    accumulator_ -= Director::kFrameSeconds;
-    ++stepped;
+  if (entry_->application()) {
+    const auto now = std::chrono::steady_clock::now();
+    // The first frame after a (re)start runs one step rather than the time spent away.
+    accumulator_ += last_ ? std::chrono::duration<double>(now - *last_).count() : Director::kFrameSeconds;
+    last_ = now;
+    int stepped = 0;
+    while (accumulator_ >= Director::kFrameSeconds && stepped < kMaxCatchUpSteps) {
+      director_->step();
+      accumulator_ -= Director::kFrameSeconds;
+      ++stepped;
+    }
+    if (accumulator_ >= Director::kFrameSeconds) accumulator_ = 0;
   }
-  if (accumulator_ >= Director::kFrameSeconds) accumulator_ = 0;
-  if (director_->hasEnded()) return;
 
   Renderer* r = renderer();
   if (!r) return;
   const DrawingView& view = director_->view();
   r->setViewport(director_->designSize(), view.frameWidth(), view.frameHeight());
+  if (!entry_->application() || director_->hasEnded()) {
+    // The host swaps the buffer after every call: without a game to draw it shows black, not
+    // whatever the buffer held.
+    r->beginFrame(Color4{0, 0, 0, 255});
+    r->endFrame();
+    return;
+  }
   director_->draw(*r);
 }
 
@@ -122,6 +140,8 @@ void AndroidApp::pause() {
   if (GameApplication* app = entry_->application()) app->applicationDidEnterBackground();
   director_->settings().flush();
 }
+
+bool AndroidApp::stop() { return saveGameInPlay(*director_, AfterSave::GoesOn); }
 
 void AndroidApp::resume() {
   // Time in the background is not game time.
@@ -131,6 +151,21 @@ void AndroidApp::resume() {
 }
 
 void AndroidApp::backKey() { director_->backKey(); }
+
+void AndroidApp::textEntered(std::string text) {
+  director_->replaceText(std::move(text));
+  dialogAnswered_ = true;
+}
+
+void AndroidApp::textCancelled() { dialogAnswered_ = true; }
+
+void AndroidApp::endAnsweredEditing() {
+  if (!dialogAnswered_) return;
+  dialogAnswered_ = false;
+  // The dialog is gone: the field stops editing (its caret stops), and closing the dialog
+  // again is harmless.
+  if (auto* field = dynamic_cast<EditBox*>(director_->textInputFocus())) field->detachWithIME();
+}
 
 void AndroidApp::touch(TouchPhase phase, int id, float x, float y) {
   const Vec2 p = director_->view().toDesign(x, y);

@@ -53,13 +53,23 @@ class AndroidApp {
   // The surface's pixel size changed (onSurfaceChanged).
   void surfaceChanged(int width, int height);
   // One call of the host's render loop: the fixed 1/60 s steps that real time asks for (at
-  // most kMaxCatchUpSteps; a longer stall is dropped, not replayed), then one drawing.
+  // most kMaxCatchUpSteps; a longer stall is dropped, not replayed), then one drawing; once
+  // the game has ended, a black frame.
   void drawFrame();
   // The host went to the background and came back; the settings are flushed on the way out,
   // since the system may end a background process without warning.
   void pause();
   void resume();
+  // The activity has stopped (it is out of sight): the system may end the process from here
+  // on without a word, so a game in play is saved as the quit prompt's save keeps it, and
+  // goes on unchanged if the player comes back. True when a game was saved.
+  bool stop();
   void backKey();
+  // The platform's text dialog was answered: OK's whole text goes to the focused field, and
+  // either answer ends the field's editing at the end of the next step (once the text is in),
+  // so that a tap on the field opens the dialog again.
+  void textEntered(std::string text);
+  void textCancelled();
   // Touch events in surface pixels, origin top left (MotionEvent's coordinates).
   enum class TouchPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
   void touch(TouchPhase phase, int id, float x, float y);
@@ -75,6 +85,8 @@ class AndroidApp {
   void makeRenderer();
   // A text field took the focus (request) or gave it up: the platform's dialog opens or closes.
   void textInputChanged(const TextInputRequest* request);
+  // The frame hook: ends the focused field's editing once the dialog has been answered.
+  void endAnsweredEditing();
 
   AndroidAppConfig config_;
   JavaHttpClient* http_ = nullptr;  // owned by the director
@@ -84,6 +96,7 @@ class AndroidApp {
   std::optional<std::chrono::steady_clock::time_point> last_;
   double accumulator_ = 0;
   int surfaces_ = 0;
+  bool dialogAnswered_ = false;
 };
 
 }  // namespace pobbly

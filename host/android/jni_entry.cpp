@@ -81,7 +81,12 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeHttpDone(JNIEnv*
 
 // The platform's text dialog was confirmed: its whole text goes to the field with the focus.
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTextEntered(JNIEnv* env, jclass, jstring text) {
-  if (gApp) gApp->director().replaceText(pobbly::utf8(env, text));
+  if (gApp) gApp->textEntered(pobbly::utf8(env, text));
+}
+
+// The text dialog's Cancel: the field keeps its text and stops editing.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeTextCancelled(JNIEnv*, jclass) {
+  if (gApp) gApp->textCancelled();
 }
 
 // The surface entry: the drawing surface has been created, width x height pixels.
@@ -103,6 +108,11 @@ JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_PobblyNative_nativeDrawFrame(JN
 
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativePause(JNIEnv*, jclass) {
   if (gApp) gApp->pause();
+}
+
+// The activity has stopped: a game in play is saved (and goes on if the player comes back).
+JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_PobblyNative_nativeStop(JNIEnv*, jclass) {
+  return gApp && gApp->stop() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_PobblyNative_nativeResume(JNIEnv*, jclass) {

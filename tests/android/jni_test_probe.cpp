@@ -30,6 +30,8 @@
 #include "game/board/new_game_view.h"
 #include "game/guide/guide_steps.h"
 #include "game/store/keys.h"
+#include "game/store/saved_game.h"
+#include "engine/render/texture.h"
 #include "host/android/android_app.h"
 #include "host/android/process_app.h"
 
@@ -59,6 +61,15 @@ std::shared_ptr<T> layerOf(Director& d) {
     for (auto& c : s->children())
       if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
   return T::create(d);
+}
+
+// The game scene's layer when the running scene is one, else null.
+std::shared_ptr<NewGameView> runningGame() {
+  AndroidApp* app = processApp();
+  if (Scene* s = app ? app->director().currentScene() : nullptr)
+    for (auto& c : s->children())
+      if (auto view = std::dynamic_pointer_cast<NewGameView>(c)) return view;
+  return nullptr;
 }
 
 // The desktop JVM's stand-in for the surface's GL context, current on the harness's thread.
@@ -180,6 +191,51 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_playEffectAndMusic(JNIEnv
     app->director().audio().playEffect("music/click.mp3");
     app->director().audio().playBackgroundMusic("music/musicbg.mp3", true);
   }
+}
+
+// Pauses (true) or resumes (false) every sound effect through the engine's audio, then asks for
+// the click: what a game's sound does while effects are paused.
+JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_clickWithEffectsPaused(JNIEnv*, jclass, jboolean paused) {
+  if (AndroidApp* app = processApp()) {
+    AudioEngine& audio = app->director().audio();
+    if (paused == JNI_TRUE)
+      audio.pauseAllEffects();
+    else
+      audio.resumeAllEffects();
+    audio.playEffect("music/click.mp3");
+  }
+}
+
+// {width, height} of a picture as the texture cache makes it (its size from its header; the
+// pixels wait for its first drawing), or null.
+JNIEXPORT jintArray JNICALL Java_net_qerva_pobbly_HostProbe_textureSize(JNIEnv* env, jclass, jstring path) {
+  AndroidApp* app = processApp();
+  auto tex = app ? app->director().textures().get(utf8(env, path)) : nullptr;
+  if (!tex) return nullptr;
+  const jint values[2] = {tex->width(), tex->height()};
+  jintArray out = env->NewIntArray(2);
+  if (out) env->SetIntArrayRegion(out, 0, 2, values);
+  return out;
+}
+
+// The running game's {state, points owed, coins owed, "Dangqian" and "Jinb" in the store},
+// or null without a game scene.
+JNIEXPORT jintArray JNICALL Java_net_qerva_pobbly_HostProbe_gameCounts(JNIEnv* env, jclass) {
+  auto view = runningGame();
+  if (!view) return nullptr;
+  const GameProbe p = view->probe();
+  SettingsStore& st = processApp()->director().settings();
+  const jint values[5] = {p.gameState, p.pendingScore, p.pendingCoins, st.getInt(keys::kDangqian, 0),
+                          st.getInt(keys::kJinb, keys::kJinbDefault)};
+  jintArray out = env->NewIntArray(5);
+  if (out) env->SetIntArrayRegion(out, 0, 5, values);
+  return out;
+}
+
+// The running game's board in the saved game's text form, or null without a game scene.
+JNIEXPORT jstring JNICALL Java_net_qerva_pobbly_HostProbe_gameArchive(JNIEnv* env, jclass) {
+  auto view = runningGame();
+  return view ? env->NewStringUTF(game::archiveText(view->probe().codes).c_str()) : nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_net_qerva_pobbly_HostProbe_applications(JNIEnv*, jclass) {
@@ -334,18 +390,15 @@ JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_startPlainGame(JNIEnv*, j
   SettingsStore& settings = app->director().settings();
   settings.setInt(keys::kJiaocheng, guide::kComplete);
   settings.setInt(keys::kEnter, keys::kEnterNewGame);
+  // As the play-again button does: the new game's score starts at 0.
+  settings.setInt(keys::kDangqian, 0);
   changeScene(app->director(), SceneChange::PlayAgain);
 }
 
 // Whether the running scene's game is over.
 JNIEXPORT jboolean JNICALL Java_net_qerva_pobbly_HostProbe_gameOver(JNIEnv*, jclass) {
-  AndroidApp* app = processApp();
-  if (!app) return JNI_FALSE;
-  if (Scene* s = app->director().currentScene())
-    for (auto& c : s->children())
-      if (auto view = std::dynamic_pointer_cast<NewGameView>(c))
-        return view->probe().gameState == Over ? JNI_TRUE : JNI_FALSE;
-  return JNI_FALSE;
+  auto view = runningGame();
+  return view && view->probe().gameState == Over ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_net_qerva_pobbly_HostProbe_openNameEntry(JNIEnv*, jclass) {

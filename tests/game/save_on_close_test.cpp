@@ -52,6 +52,56 @@ TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesI
   EXPECT_EQ(next.stored(keys::kDangqian), 2500);
 }
 
+// The phone saves when its activity stops and the player may come back: the save holds the
+// points and coins the tickers still owed, and the game that goes on is step for step the game
+// a twin that was never saved plays.
+TEST(SaveOnClose, AGameThatGoesOnAfterItsSaveIsTheGameItWouldHaveBeen) {
+  auto start = [](SceneDriver& g) {
+    g.startPlaying();
+    g.holdRows();
+    g.setBoard({"4.......", "3.......", "00000122"});
+    g.tap(SceneDriver::cell(0, 0));  // five 0s: 2 500 points and 5 coins, still on the tickers
+    g.frames(3);
+  };
+  SceneDriver saved, twin;
+  start(saved);
+  start(twin);
+  const GameProbe before = saved.game()->probe();
+  ASSERT_GT(before.pendingScore, 0);
+  ASSERT_GT(before.pendingCoins, 0);
+  const int32_t score = saved.stored(keys::kDangqian), coins = saved.stored(keys::kJinb, keys::kJinbDefault);
+  const int flushes = saved.settings().flushCount();
+
+  EXPECT_TRUE(saveGameInPlay(saved.director(), AfterSave::GoesOn));
+  EXPECT_EQ(saved.settings().flushCount(), flushes + 1) << "the save is flushed";
+  EXPECT_EQ(saved.stored(keys::kCunDang), 1);
+  EXPECT_EQ(restoreBoard(saved.settings().getString(keys::kArchive, "")), before.codes);
+  // What the game in play holds is as it was: the owed counts are still owed, the store
+  // holds what the tickers credited so far (to be flushed by their next step).
+  EXPECT_EQ(saved.game()->probe().pendingScore, before.pendingScore);
+  EXPECT_EQ(saved.game()->probe().pendingCoins, before.pendingCoins);
+  EXPECT_EQ(saved.stored(keys::kDangqian), score);
+  EXPECT_EQ(saved.stored(keys::kJinb, keys::kJinbDefault), coins);
+
+  for (int step = 0; step < 40; ++step) {
+    saved.frames(1);
+    twin.frames(1);
+    ASSERT_EQ(saved.stored(keys::kDangqian), twin.stored(keys::kDangqian)) << "frame " << step;
+    ASSERT_EQ(saved.stored(keys::kJinb, keys::kJinbDefault), twin.stored(keys::kJinb, keys::kJinbDefault))
+        << "frame " << step;
+    ASSERT_EQ(saved.game()->probe().pendingScore, twin.game()->probe().pendingScore) << "frame " << step;
+  }
+  EXPECT_EQ(saved.stored(keys::kDangqian), 2500) << "every owed point reached the game once";
+  EXPECT_EQ(saved.stored(keys::kJinb, keys::kJinbDefault), keys::kJinbDefault + 5);
+  EXPECT_EQ(saved.boardText(), twin.boardText());
+  EXPECT_TRUE(saved.settings().dirtyKeys().empty()) << "the tickers' steps flushed the store again";
+
+  // Where nothing is owed, the save changes no count of the game either.
+  EXPECT_TRUE(saveGameInPlay(saved.director(), AfterSave::GoesOn));
+  EXPECT_TRUE(saved.settings().dirtyKeys().empty());
+  EXPECT_EQ(saved.stored(keys::kDangqian), 2500);
+}
+
 TEST(SaveOnClose, KeepsTheGameBehindTheQuitPromptEvenWithTheTickRemoved) {
   SceneDriver g;
   g.startPlaying();

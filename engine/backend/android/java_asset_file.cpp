@@ -18,4 +18,15 @@ bool readAssetFile(const std::string& file, std::string& out, std::string* error
   return true;
 }
 
+bool readAssetHead(const std::string& file, size_t count, std::string& out) {
+  out.clear();
+  JniHostBridge bridge = android::bridge();
+  android::JavaStatic read("net/qerva/pobbly/PobblyAssets", "readHead", "(Ljava/lang/String;I)[B");
+  std::optional<std::string> bytes =
+      android::byteArray(bridge, read.call(bridge, {bridge.newString(file), static_cast<int32_t>(count)}));
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
+}
+
 }  // namespace pobbly

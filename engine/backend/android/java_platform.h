@@ -51,6 +51,10 @@ HostValue stringArray(JniHostBridge& bridge, const std::vector<std::string>& tex
 // none or not a String[].
 std::optional<std::vector<std::string>> strings(JniHostBridge& bridge, const HostValue& array);
 
+// Looks the picture decoder up on the calling thread, which must be one the VM started (the
+// game's), so that the engine's own threads, which find no app class by name, decode too.
+void keepImageDecoderForThreads();
+
 // A picture sent by the Java side as an int[]: width, height, then width x height pixels in
 // Android's ARGB order (not premultiplied), top row first. Into RGBA8; false when the array
 // does not hold such a picture.

@@ -13,21 +13,36 @@ import java.util.List;
 
 /**
  * An activity with no screen: its folders and assets are what the harness gives it, work for
- * the UI thread runs at once, and the activities it starts are kept in `started`.
+ * the UI thread runs at once, and the activities it starts are kept in `started`. The harness
+ * drives its lifecycle; destroy() is the system's end of it: onDestroy, then its window goes.
  */
 public class Activity extends Context {
   public static AssetManager testAssets;
   public static File testFolder;
   public final List<Intent> started = new ArrayList<>();
   public boolean finishing;
+  /** The activity's window has been taken down (after onDestroy). */
+  public boolean windowGone;
+  /** What setContentView was given. */
+  public View contentView;
 
   protected void onCreate(Bundle saved) {}
 
-  protected void onPause() {}
+  protected void onStart() {}
 
   protected void onResume() {}
 
+  protected void onPause() {}
+
+  protected void onStop() {}
+
   protected void onDestroy() {}
+
+  /** The system ends the activity: onDestroy, then the window goes. */
+  public final void destroy() {
+    onDestroy();
+    windowGone = true;
+  }
 
   public boolean onKeyDown(int keyCode, KeyEvent event) {
     return false;
@@ -41,7 +56,9 @@ public class Activity extends Context {
     return new Window();
   }
 
-  public void setContentView(View view) {}
+  public void setContentView(View view) {
+    contentView = view;
+  }
 
   public final void runOnUiThread(Runnable r) {
     r.run();
@@ -49,6 +66,10 @@ public class Activity extends Context {
 
   public void finish() {
     finishing = true;
+  }
+
+  public boolean isFinishing() {
+    return finishing;
   }
 
   @Override

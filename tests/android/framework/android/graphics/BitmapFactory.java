@@ -3,9 +3,15 @@ package android.graphics;
 import java.awt.image.BufferedImage;
 import java.io.IOException;
 import java.io.InputStream;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
 import javax.imageio.ImageIO;
 
 public final class BitmapFactory {
+  /** The name of the thread of every decoding, oldest first. */
+  public static final List<String> DECODED_ON = Collections.synchronizedList(new ArrayList<>());
+
   private BitmapFactory() {}
 
   public static class Options {
@@ -18,6 +24,7 @@ public final class BitmapFactory {
   public static Bitmap decodeStream(InputStream in, Rect outPadding, Options options) {
     if (options != null && options.inPremultiplied)
       throw new IllegalStateException("the stand-in decodes unpremultiplied pixels only");
+    DECODED_ON.add(Thread.currentThread().getName());
     try {
       BufferedImage read = ImageIO.read(in);
       if (read == null) return null;

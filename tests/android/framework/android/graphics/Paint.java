@@ -84,7 +84,17 @@ public class Paint {
     return (float) font().getStringBounds(text, MEASURE.getFontRenderContext()).getWidth();
   }
 
+  /**
+   * As the platform documents it: whether the typeface has one glyph for the text. For one
+   * character, whether the font has it; for several, whether the font joins them into a
+   * single glyph (a ligature), which none of the fonts here does for Chinese text.
+   */
   public boolean hasGlyph(String text) {
-    return font().canDisplayUpTo(text) == -1;
+    if (text == null || text.isEmpty()) return false;
+    Font f = font();
+    if (text.codePointCount(0, text.length()) == 1) return f.canDisplay(text.codePointAt(0));
+    char[] chars = text.toCharArray();
+    java.awt.font.GlyphVector glyphs = f.layoutGlyphVector(MEASURE.getFontRenderContext(), chars, 0, chars.length, Font.LAYOUT_LEFT_TO_RIGHT);
+    return glyphs.getNumGlyphs() == 1 && glyphs.getGlyphCode(0) != f.getMissingGlyphCode();
   }
 }

@@ -5,12 +5,16 @@ import static net.qerva.pobbly.Checks.equal;
 import static net.qerva.pobbly.Checks.hmacSha256Hex;
 
 import android.app.Activity;
+import android.app.AlertDialog;
 import android.content.Intent;
 import android.content.res.AssetManager;
 import android.database.MatrixCursor;
 import android.net.Uri;
 import android.os.ParcelFileDescriptor;
+import android.opengl.GLSurfaceView;
 import android.view.KeyEvent;
+import android.view.WindowManager;
+import android.widget.EditText;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.FileNotFoundException;
@@ -116,11 +120,91 @@ public final class AppHarness {
     }
     check("nor opens a card for writing", !written, "opened");
 
+    GLSurfaceView view = (GLSurfaceView) app.contentView;
+    int queued = view.queued.size();
     check("the back key goes to the game, not to the system", app.onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent()),
         "passed on");
     check("and does not finish the activity by itself", !app.finishing, "finishing");
+    for (int repeat = 1; repeat <= 3; ++repeat)
+      check("a held back key's repeat " + repeat + " is taken", app.onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent(repeat)),
+          "passed on");
+    equal("but only the press reaches the game", queued + 1, view.queued.size());
 
+    queued = view.queued.size();
+    app.onStop();
+    equal("the activity's stop hands the game's thread its save, and waits for it", queued + 1, view.queued.size());
+
+    nameDialogOverARecreation(app);
     Checks.finish();
+  }
+
+  /**
+   * The name dialog belongs to its activity: when the system makes the activity again (a
+   * keyboard connected, "Don't keep activities"), the old one's dialog goes with it, without
+   * the platform's "View not attached to window manager", and the new activity shows it again
+   * with the text typed so far; its answers go to the game's thread of the activity on screen.
+   */
+  private static void nameDialogOverARecreation(PobblyMM first) {
+    AlertDialog.SHOWING.clear();
+    first.onResume();
+    PobblyText.open("", "请输入昵称: ", 10);
+    equal("a field taking the focus shows one dialog", 1, AlertDialog.SHOWING.size());
+    if (AlertDialog.SHOWING.size() != 1) return;
+    AlertDialog old = AlertDialog.SHOWING.get(0);
+    EditText field = (EditText) old.view;
+    equal("with the field's placeholder", "请输入昵称: ", String.valueOf(field.hint));
+    check("and the keyboard up on its field",
+        old.getWindow().softInputMode == WindowManager.LayoutParams.SOFT_INPUT_STATE_ALWAYS_VISIBLE && field.focusRequested,
+        old.getWindow().softInputMode);
+    field.type("小明😀一二三四五六七八九");
+    equal("typing stops at ten characters, an emoji one of them", "小明😀一二三四五六七", field.getText().toString());
+
+    first.onPause();
+    first.onStop();
+    boolean threw = false;
+    try {
+      first.destroy();
+    } catch (RuntimeException e) {
+      threw = true;
+    }
+    check("the activity goes without an error from its dialog", !threw, "threw");
+    equal("and its dialog with it", 0, AlertDialog.SHOWING.size());
+
+    PobblyMM second = new PobblyMM();
+    second.onCreate(null);
+    second.onResume();
+    equal("the new activity shows the dialog again", 1, AlertDialog.SHOWING.size());
+    if (AlertDialog.SHOWING.size() != 1) return;
+    AlertDialog shown = AlertDialog.SHOWING.get(0);
+    check("on itself", shown.activity == second && PobblyText.shownOn() == second, shown.activity);
+    equal("with the text typed so far", "小明😀一二三四五六七", ((EditText) shown.view).getText().toString());
+
+    GLSurfaceView oldView = (GLSurfaceView) first.contentView;
+    GLSurfaceView newView = (GLSurfaceView) second.contentView;
+    int oldQueued = oldView.queued.size(), newQueued = newView.queued.size();
+    old.press(AlertDialog.BUTTON_POSITIVE);
+    equal("the old dialog's OK sends nothing", oldQueued + " " + newQueued, oldView.queued.size() + " " + newView.queued.size());
+    shown.press(AlertDialog.BUTTON_POSITIVE);
+    equal("the new dialog's OK goes to the game's thread of the activity on screen", oldQueued + " " + (newQueued + 1),
+        oldView.queued.size() + " " + newView.queued.size());
+    equal("and the dialog is gone", 0, AlertDialog.SHOWING.size());
+    second.onPause();
+    second.onResume();
+    equal("an answered dialog is not shown again", 0, AlertDialog.SHOWING.size());
+
+    PobblyText.open("小明", "请输入昵称: ", 10);
+    PobblyText.open("小明", "请输入昵称: ", 10);
+    equal("a field taking the focus again replaces the dialog", 1, AlertDialog.SHOWING.size());
+    if (AlertDialog.SHOWING.size() != 1) return;
+    newQueued = newView.queued.size();
+    AlertDialog.SHOWING.get(0).press(AlertDialog.BUTTON_NEGATIVE);
+    equal("Cancel closes it and tells the game", "0 " + (newQueued + 1), AlertDialog.SHOWING.size() + " " + newView.queued.size());
+    PobblyText.open("", "请输入昵称: ", 10);
+    PobblyText.close();
+    equal("the field giving the focus up closes the dialog", 0, AlertDialog.SHOWING.size());
+    second.onPause();
+    second.onResume();
+    equal("and it stays closed", 0, AlertDialog.SHOWING.size());
   }
 
   private static void sharedTheCard(String method, Activity app, File scratch, int score) throws IOException {

@@ -6,6 +6,8 @@ import static net.qerva.pobbly.Checks.hmacSha256Hex;
 
 import android.content.res.AssetManager;
 import android.graphics.Bitmap;
+import android.graphics.BitmapFactory;
+import android.graphics.Paint;
 import android.database.sqlite.SQLiteDatabase;
 import android.graphics.Typeface;
 import android.media.MediaPlayer;
@@ -166,6 +168,7 @@ public final class HostHarness {
       pauseAndResume();
       settings();
       flushCost();
+      savedWhenTheActivityStops();
       signerMatchesTheDesktopHost(new File(scratch, "signer"));
       proofOfAGame(scratch);
       rank.server.stop(0);
@@ -175,6 +178,7 @@ public final class HostHarness {
   }
 
   private static void surfaceAndFrames(AssetManager assets) {
+    BitmapFactory.DECODED_ON.clear();
     PobblyNative.nativeInit(480, 854);
     equal("the first surface entry makes the one application", 1, HostProbe.applications());
     check("a scene runs", HostProbe.runningScene() != 0, "no running scene");
@@ -185,11 +189,14 @@ public final class HostHarness {
         frame != null && frame[0] == 480 && frame[1] == 854 && frame[2] > 480 * 854 / 4,
         Arrays.toString(frame));
     check("the pictures come from the APK's assets", assets.opened > 0, assets.opened);
+    check("the first screen's picture is decoded ahead, on a thread of the game's own attached to the VM",
+        BitmapFactory.DECODED_ON.contains("pobbly-decode"), BitmapFactory.DECODED_ON);
     check("no file was unpacked beside the app's data", !new File(settingsFile.getParentFile(), "pack").exists(),
         "a pack folder in the app's files");
     // The splash and its cross-fade into the main menu, then a touch on the new-game button
     // (245, 350 in design points; the surface has the design size, rows from the top).
     HostProbe.advance(150);
+    MediaPlayer.prepareWaiting();
     check("the main menu's music plays from the assets, looping",
         MediaPlayer.EVENTS.contains("start pack/music/bg.mp3 looping"), MediaPlayer.EVENTS);
     SoundPool.EVENTS.clear();
@@ -204,6 +211,7 @@ public final class HostHarness {
     HostProbe.playEffectAndMusic();
     equal("a second play of it needs no second load", List.of("play pack/music/click.mp3"), SoundPool.EVENTS);
     HostProbe.advance(240);  // past the opening countdown: the first board is in play
+    MediaPlayer.prepareWaiting();
     check("the game scene's music replaced the menu's",
         MediaPlayer.EVENTS.contains("stop pack/music/bg.mp3")
             && MediaPlayer.EVENTS.get(MediaPlayer.EVENTS.size() - 1).equals("start pack/music/musicbg.mp3 looping"),
@@ -233,6 +241,14 @@ public final class HostHarness {
       equal("picture " + path + ": every pixel as RGBA, colours not premultiplied", 0, wrong);
       if (path.equals("button/yihui.png")) check("and it has translucent pixels to show that", translucent, path);
     }
+    // A picture the game makes but has not drawn yet: its size comes from its header through
+    // the assets, and nothing is decoded until it is drawn.
+    BufferedImage box = ImageIO.read(new File(packRoot, "pack/UI/shurukuang.png"));
+    int decodes = BitmapFactory.DECODED_ON.size();
+    int[] size = HostProbe.textureSize("UI/shurukuang.png");
+    equal("a texture's size is read from the picture's header in the assets",
+        box.getWidth() + "x" + box.getHeight(), size == null ? null : size[0] + "x" + size[1]);
+    equal("and the picture waits for its first drawing to be decoded", decodes, BitmapFactory.DECODED_ON.size());
     equal("a missing picture is no picture", null, HostProbe.loadImage("pack/UI/no-such-picture.png"));
     equal("a path out of the assets is none", null, HostProbe.loadImage("pack/../CMakeLists.txt"));
     equal("no bitmap is left unrecycled", 0, Bitmap.live);
@@ -249,6 +265,12 @@ public final class HostHarness {
     check("two lines stack one line height apart, as wide as the widest",
         hei != null && two != null && two[1] == 2 * hei[1] && two[0] == hei[0], Arrays.toString(two));
     equal("\"黑体\" is the system's font, which has the Chinese glyphs", "sans-serif", PobblyFonts.cjk().origin);
+    Paint system = new Paint();
+    system.setTypeface(Typeface.SANS_SERIF);
+    check("the platform's hasGlyph: one character the font has is a glyph", system.hasGlyph("黑"), "no glyph");
+    check("but four characters are no one glyph, so the font is probed a character at a time",
+        !system.hasGlyph(PobblyFonts.CJK_PROBE) && PobblyFonts.hasEveryGlyph(Typeface.SANS_SERIF, PobblyFonts.CJK_PROBE),
+        "hasGlyph of the whole probe");
     int[] unknown = HostProbe.renderText("Marker Felt", 20, "分数 123");
     check("a font the phone does not have draws in the CJK font", unknown != null && unknown[2] > 0,
         Arrays.toString(unknown));
@@ -476,8 +498,20 @@ public final class HostHarness {
     HostProbe.advance(1);
     equal("the dialog's text reaches the field within its ten characters", "一二三四五六七八九十",
         text(HostProbe.nameFieldText()));
+    equal("and the field stops editing, the dialog answered", List.of("open:|请输入昵称: |10", "close"), PobblyText.calls);
+    // The name box's field at (240, 507) in design points.
+    PobblyText.calls.clear();
+    tap(240, 507);
+    equal("a tap on the field opens the dialog again with its text", List.of("open:一二三四五六七八九十|请输入昵称: |10"),
+        PobblyText.calls);
+    PobblyNative.nativeTextCancelled();
+    HostProbe.advance(1);
+    equal("its Cancel ends the editing", List.of("open:一二三四五六七八九十|请输入昵称: |10", "close"), PobblyText.calls);
+    equal("and the field keeps its text", "一二三四五六七八九十", text(HostProbe.nameFieldText()));
+    tap(240, 507);
+    equal("a tap opens it once more", 3, PobblyText.calls.size());
     HostProbe.confirmName();
-    equal("confirming the name closes the dialog", List.of("open:|请输入昵称: |10", "close"), PobblyText.calls);
+    equal("confirming the name closes the dialog", "close", PobblyText.calls.get(PobblyText.calls.size() - 1));
     equal("and the field is gone", null, text(HostProbe.nameFieldText()));
   }
 
@@ -508,6 +542,7 @@ public final class HostHarness {
       HostProbe.setBool("SoundisOpen", sound);
       HostProbe.setBool("MusicisOpen", music);
       HostProbe.playEffectAndMusic();
+      MediaPlayer.prepareWaiting();
       SoundPool.EVENTS.clear();
       MediaPlayer.EVENTS.clear();
       PobblyNative.nativePause();
@@ -527,6 +562,84 @@ public final class HostHarness {
     equal("stopped music stays stopped over the next pause and return", List.of(), MediaPlayer.EVENTS);
     HostProbe.setBool("SoundisOpen", true);
     HostProbe.setBool("MusicisOpen", true);
+
+    // The music is prepared off the game's thread: going to the background before it is ready
+    // keeps it from starting there, and coming back starts it.
+    HostProbe.playEffectAndMusic();
+    MediaPlayer.EVENTS.clear();
+    PobblyNative.nativePause();
+    MediaPlayer.prepareWaiting();
+    equal("music made ready in the background does not start there", List.of(), MediaPlayer.EVENTS);
+    PobblyNative.nativeResume();
+    equal("it starts on coming back", List.of("start pack/music/musicbg.mp3 looping"), MediaPlayer.EVENTS);
+    MediaPlayer.EVENTS.clear();
+    HostProbe.playEffectAndMusic();
+    HostProbe.playEffectAndMusic();  // the first track is stopped while it is still being prepared
+    MediaPlayer.prepareWaiting();
+    equal("a track replaced while it was being prepared never starts (the one playing stops, the last starts)",
+        List.of("stop pack/music/musicbg.mp3", "start pack/music/musicbg.mp3 looping"), MediaPlayer.EVENTS);
+
+    // An effect asked for while effects are paused is not played, loaded or not.
+    SoundPool.EVENTS.clear();
+    HostProbe.clickWithEffectsPaused(true);
+    equal("a loaded effect is not played while effects are paused", List.of("autoPause"), SoundPool.EVENTS);
+    SoundPool.EVENTS.clear();
+    HostProbe.clickWithEffectsPaused(false);
+    equal("and plays once they are resumed", List.of("autoResume", "play pack/music/click.mp3"), SoundPool.EVENTS);
+  }
+
+  /** The value of a key in the settings file, read by a second connection, or null. */
+  private static String onDisk(String key) throws Exception {
+    try (Connection c = DriverManager.getConnection("jdbc:sqlite:" + settingsFile.getPath());
+        java.sql.PreparedStatement s = c.prepareStatement("SELECT value FROM settings WHERE key = ?")) {
+      s.setString(1, key);
+      try (ResultSet r = s.executeQuery()) {
+        return r.next() ? r.getString(1) : null;
+      }
+    }
+  }
+
+  /**
+   * The activity stops with a game in play (Home, the recent apps): the game is saved on disk
+   * with the points and coins its tickers still owed, as the quit prompt's save keeps it, so a
+   * process the system ends there continues it; the game that goes on when the player comes
+   * back still owes them and credits them as before.
+   */
+  private static void savedWhenTheActivityStops() throws Exception {
+    HostProbe.startPlainGame();
+    HostProbe.advance(240);  // the countdown and the board's arrival
+    int[] counts = HostProbe.gameCounts();
+    for (int taps = 0; taps < 72 && counts != null && counts[1] == 0; ++taps) {
+      tap(55 + 53 * (taps % 8), 257 + 53 * ((taps / 8) % 9));
+      counts = HostProbe.gameCounts();
+    }
+    check("a pop leaves points for the ticker to credit", counts != null && counts[1] > 0 && counts[0] == 2,
+        Arrays.toString(counts));
+    if (counts == null || counts[1] == 0) return;
+    String board = HostProbe.gameArchive();
+    PobblyNative.nativePause();
+    check("the stop saves the game in play", PobblyNative.nativeStop(), "nothing saved");
+    equal("on disk: the game is kept", "1", onDisk("CunDang"));
+    equal("on disk: its board", board, onDisk("Archive"));
+    equal("on disk: the score with the points still owed", String.valueOf(counts[3] + counts[1] / 100 * 100),
+        onDisk("Dangqian"));
+    // Coins come only with big groups; a key never written reads as the balance the game shows.
+    String coinsOnDisk = onDisk("Jinb");
+    equal("on disk: the coins with those still owed", String.valueOf(counts[4] + counts[2]),
+        coinsOnDisk == null && counts[2] == 0 ? String.valueOf(counts[4]) : coinsOnDisk);
+    String[] fresh = HostProbe.storedRows();
+    check("a process started afresh finds the game to continue",
+        fresh != null && String.join(" ", fresh).contains("i CunDang 1"), Arrays.toString(fresh));
+    equal("the game in play is as it was", Arrays.toString(counts), Arrays.toString(HostProbe.gameCounts()));
+    equal("and its board", board, HostProbe.gameArchive());
+
+    PobblyNative.nativeResume();
+    HostProbe.advance(60);
+    int[] after = HostProbe.gameCounts();
+    check("coming back, the game goes on and its tickers credit what they owed",
+        after != null && (after[0] == 2 || after[0] == 4) && after[1] == 0 && after[2] == 0, Arrays.toString(after));
+    equal("to the score the save holds", onDisk("Dangqian"), after == null ? null : String.valueOf(after[3]));
+    equal("and the coins", String.valueOf(counts[4] + counts[2]), after == null ? null : String.valueOf(after[4]));
   }
 
   /** Rows of the settings table read by a second connection, as another process would. */
@@ -626,6 +739,9 @@ public final class HostHarness {
     HostProbe.advance(5);
     check("the leave button ends the app: the render loop says so", !PobblyNative.nativeDrawFrame(),
         "the app runs on");
+    int[] frame = HostProbe.lastFrame();
+    check("and the frame the view swaps then is black, not what the buffer held",
+        frame != null && frame[0] == 480 && frame[2] == 0, Arrays.toString(frame));
   }
 
   private static void signerMatchesTheDesktopHost(File dir) throws IOException {

@@ -32,6 +32,18 @@ final class HostProbe {
   /** Plays the click effect and the game scene's music through the engine's audio. */
   static native void playEffectAndMusic();
 
+  /** Pauses (true) or resumes every effect through the engine's audio, then plays the click. */
+  static native void clickWithEffectsPaused(boolean paused);
+
+  /** {width, height} of a picture as the texture cache makes it, or null. */
+  static native int[] textureSize(String path);
+
+  /** The running game's {state, points owed, coins owed, "Dangqian", "Jinb"}, or null. */
+  static native int[] gameCounts();
+
+  /** The running game's board as the saved game writes it, or null. */
+  static native String gameArchive();
+
   static native int applications();
 
   static native int surfaces();

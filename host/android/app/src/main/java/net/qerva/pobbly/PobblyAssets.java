@@ -14,7 +14,8 @@ import java.io.OutputStream;
 /**
  * The game's files, read in place: a relative path ("pack/UI/bg.png") names one of the APK's
  * assets, read through the AssetManager without unpacking anything; an absolute path names a
- * file on the device. Pictures are decoded by BitmapFactory. Called on the game's thread.
+ * file on the device. Pictures are decoded by BitmapFactory. Called on the game's thread and on
+ * the game's own decoding threads (the first screen's pictures are decoded ahead).
  */
 final class PobblyAssets {
   private static volatile AssetManager assets;
@@ -50,6 +51,20 @@ final class PobblyAssets {
       byte[] chunk = new byte[16 * 1024];
       for (int n; (n = s.read(chunk)) > 0; ) out.write(chunk, 0, n);
       return out.toByteArray();
+    } catch (IOException e) {
+      return null;
+    }
+  }
+
+  /** The file's first count bytes (fewer when it is shorter), or null when it cannot be read. */
+  static byte[] readHead(String path, int count) {
+    InputStream in = open(path);
+    if (in == null || count < 0) return null;
+    try (InputStream s = in) {
+      byte[] head = new byte[count];
+      int n = 0;
+      for (int got; n < count && (got = s.read(head, n, count - n)) > 0; ) n += got;
+      return n == count ? head : java.util.Arrays.copyOf(head, n);
     } catch (IOException e) {
       return null;
     }

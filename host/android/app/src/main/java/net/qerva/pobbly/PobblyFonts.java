@@ -21,7 +21,7 @@ final class PobblyFonts {
   static final String SYSTEM_CJK = "system-cjk";
   /** The packaged Hei subset, among the APK's assets. */
   static final String SUBSET_ASSET = "fonts/hei-subset.ttf";
-  /** Characters the CJK font must have for the system's own to serve. */
+  /** Characters the CJK font must have for the system's own to serve, each on its own. */
   static final String CJK_PROBE = "黑体分数";
 
   private static final Map<String, Typeface> TYPEFACES = new HashMap<>();
@@ -72,15 +72,27 @@ final class PobblyFonts {
   static synchronized Typeface cjk() {
     if (cjk != null) return cjk;
     Typeface system = Typeface.create(Typeface.SANS_SERIF, Typeface.NORMAL);
-    Paint probe = new Paint();
-    probe.setTypeface(system);
-    if (probe.hasGlyph(CJK_PROBE)) {
+    if (hasEveryGlyph(system, CJK_PROBE)) {
       cjk = system;
     } else {
       Typeface subset = fromFile(SUBSET_ASSET);
       cjk = subset != null ? subset : Typeface.DEFAULT;
     }
     return cjk;
+  }
+
+  /**
+   * Whether the typeface draws each character of the text. Paint.hasGlyph answers for one
+   * glyph: given several characters it is true only when the font joins them into one (a
+   * ligature), so each character is asked on its own.
+   */
+  static boolean hasEveryGlyph(Typeface face, String text) {
+    Paint probe = new Paint();
+    probe.setTypeface(face);
+    for (int i = 0; i < text.length(); i += Character.charCount(text.codePointAt(i))) {
+      if (!probe.hasGlyph(new String(Character.toChars(text.codePointAt(i))))) return false;
+    }
+    return !text.isEmpty();
   }
 
   private static Typeface fromFile(String file) {

@@ -10,6 +10,8 @@ import android.view.KeyEvent;
 import android.view.Window;
 import android.view.WindowManager;
 import java.io.File;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 
 /**
  * The host application: one activity holding the game's GL surface, and the host class the
@@ -25,6 +27,12 @@ public class PobblyMM extends Activity {
 
   /** The asset pack's folder among the APK's assets. */
   static final String PACK = "pack";
+  /**
+   * How long onStop waits for the game's thread to save the game in play. A save is one flush
+   * of a few keys; the wait is bounded so that a stalled game thread cannot hold the UI thread
+   * near the system's limit for it (5 s).
+   */
+  static final long SAVE_WAIT_MILLIS = 2000;
 
   private static volatile PobblyMM current;
   private static volatile HostSigner signer;
@@ -66,13 +74,40 @@ public class PobblyMM extends Activity {
     super.onResume();
     view.onResume();
     view.queueEvent(PobblyNative::nativeResume);
+    // A name dialog the game still wants (this activity may be a new one) is shown again.
+    PobblyText.activityShown(this);
+  }
+
+  @Override
+  protected void onStop() {
+    super.onStop();
+    // Out of sight, the process may be ended without a word (the system needs the memory, a
+    // swipe in the recent apps): a game in play is saved now, as the quit prompt's save keeps
+    // it, and goes on unchanged if the player comes back. The game's thread still takes
+    // events while its rendering is paused; the wait makes the save durable before onStop
+    // returns, after which the process may be gone.
+    CountDownLatch saved = new CountDownLatch(1);
+    view.queueEvent(() -> {
+      try {
+        PobblyNative.nativeStop();
+      } finally {
+        saved.countDown();
+      }
+    });
+    try {
+      if (!saved.await(SAVE_WAIT_MILLIS, TimeUnit.MILLISECONDS)) android.util.Log.w("pobbly", "the game was not saved in time");
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+    }
   }
 
   @Override
   public boolean onKeyDown(int keyCode, KeyEvent event) {
     if (keyCode == KeyEvent.KEYCODE_BACK) {
       // The running scene decides what the back key does (a prompt, a scene change, the end).
-      view.queueEvent(PobblyNative::nativeBackKey);
+      // A key held down repeats; only its first press counts, or one hold would open the quit
+      // prompt and answer it.
+      if (event.getRepeatCount() == 0) view.queueEvent(PobblyNative::nativeBackKey);
       return true;
     }
     return super.onKeyDown(keyCode, event);
@@ -80,6 +115,9 @@ public class PobblyMM extends Activity {
 
   @Override
   protected void onDestroy() {
+    // The name dialog belongs to this activity's window: it goes first, while the window is
+    // still there (a new activity shows it again).
+    PobblyText.activityGone(this);
     super.onDestroy();
     if (current == this) current = null;
     // The game lives as long as its process: once it has ended, so does the process, so that
@@ -97,7 +135,7 @@ public class PobblyMM extends Activity {
     view.queueEvent(r);
   }
 
-  /** From the render thread: the game has ended. */
+  /** From the render thread, once: the game has ended. */
   void gameEnded() {
     gameEnded = true;
     runOnUiThread(this::finish);

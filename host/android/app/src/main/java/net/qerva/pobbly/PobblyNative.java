@@ -26,6 +26,9 @@ public final class PobblyNative {
   /** The text dialog's OK, on the renderer's thread: the whole text for the focused field. */
   public static native void nativeTextEntered(String text);
 
+  /** The text dialog's Cancel, on the renderer's thread: the focused field keeps its text. */
+  public static native void nativeTextCancelled();
+
   /**
    * The surface entry, from the renderer's onSurfaceCreated: the first call starts the game,
    * a later one (the surface was lost and made again) reloads its drawing resources.
@@ -41,6 +44,12 @@ public final class PobblyNative {
   public static native void nativePause();
 
   public static native void nativeResume();
+
+  /**
+   * The activity has stopped, and the system may end the process without a word: a game in
+   * play is saved as the quit prompt's save keeps it. True when one was.
+   */
+  public static native boolean nativeStop();
 
   public static native void nativeBackKey();
 

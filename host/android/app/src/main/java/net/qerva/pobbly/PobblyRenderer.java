@@ -11,10 +11,13 @@ import javax.microedition.khronos.opengles.GL10;
  */
 final class PobblyRenderer implements GLSurfaceView.Renderer {
   private final PobblyMM activity;
+  private final GLSurfaceView view;
   private boolean surfaceIsNew;
+  private boolean ended;
 
-  PobblyRenderer(PobblyMM activity) {
+  PobblyRenderer(PobblyMM activity, GLSurfaceView view) {
     this.activity = activity;
+    this.view = view;
   }
 
   @Override
@@ -34,6 +37,12 @@ final class PobblyRenderer implements GLSurfaceView.Renderer {
 
   @Override
   public void onDrawFrame(GL10 unused) {
-    if (!PobblyNative.nativeDrawFrame()) activity.gameEnded();
+    // The view swaps the buffer after every call; a frame without the game (once it has
+    // ended) is cleared by the library, never left as whatever the buffer held.
+    if (PobblyNative.nativeDrawFrame() || ended) return;
+    // Once: the activity finishes, and the view stops asking for frames.
+    ended = true;
+    view.setRenderMode(GLSurfaceView.RENDERMODE_WHEN_DIRTY);
+    activity.gameEnded();
   }
 }

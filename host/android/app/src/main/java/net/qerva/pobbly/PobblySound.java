@@ -16,8 +16,11 @@ import java.util.Set;
 /**
  * The game's sound: effects through SoundPool, the one music track through MediaPlayer, both
  * playing the APK's assets in place (the build keeps sound files uncompressed, which
- * AssetManager.openFd needs). A sound that cannot be had plays nothing. Called on the game's
- * thread; SoundPool's load callback comes on another, hence the lock.
+ * AssetManager.openFd needs). A sound that cannot be had plays nothing; an effect asked for
+ * while effects are paused is not played. The music is prepared off the game's thread
+ * (prepareAsync) and starts when it is ready, unless it was paused or stopped meanwhile. Called
+ * on the game's thread; SoundPool's load callback and MediaPlayer's prepared callback come on
+ * others, hence the lock.
  */
 final class PobblySound {
   static final int MAX_STREAMS = 8;
@@ -29,6 +32,8 @@ final class PobblySound {
   private static final List<Integer> STREAMS = new ArrayList<>();
   private static boolean effectsPaused;
   private static MediaPlayer music;
+  private static boolean musicPrepared;
+  private static boolean musicWanted;  // to play once prepared: not paused in the meantime
 
   private PobblySound() {}
 
@@ -71,6 +76,7 @@ final class PobblySound {
       if (sound == 0) return;
       SOUNDS.put(path, sound);
     }
+    if (effectsPaused) return;
     if (LOADED.contains(sound)) {
       start(sound);
     } else {
@@ -103,34 +109,50 @@ final class PobblySound {
     try {
       player.setDataSource(fd.getFileDescriptor(), fd.getStartOffset(), fd.getLength());
       player.setLooping(loop);
-      player.prepare();
-      player.start();
+      player.setOnPreparedListener(PobblySound::prepared);
       music = player;
+      musicPrepared = false;
+      musicWanted = true;
+      player.prepareAsync();
     } catch (IOException | RuntimeException e) {
       player.release();
+      music = null;
     } finally {
       close(fd);
     }
   }
 
+  // MediaPlayer's callback: the track is ready. A player stopped (released) meanwhile is not
+  // the music any more.
+  private static synchronized void prepared(MediaPlayer player) {
+    if (player != music) return;
+    musicPrepared = true;
+    if (musicWanted) player.start();
+  }
+
   static synchronized void pauseMusic() {
-    if (music != null && music.isPlaying()) music.pause();
+    musicWanted = false;
+    if (music != null && musicPrepared && music.isPlaying()) music.pause();
   }
 
   /** Resumes paused music; stopped music stays stopped until it is played again. */
   static synchronized void resumeMusic() {
-    if (music != null && !music.isPlaying()) music.start();
+    if (music == null) return;
+    musicWanted = true;
+    if (musicPrepared && !music.isPlaying()) music.start();
   }
 
   static synchronized void stopMusic() {
     if (music == null) return;
     try {
-      music.stop();
+      if (musicPrepared) music.stop();
     } catch (IllegalStateException e) {
       // never started: nothing to stop
     }
     music.release();
     music = null;
+    musicPrepared = false;
+    musicWanted = false;
   }
 
   private static AssetFileDescriptor openFd(String path) {

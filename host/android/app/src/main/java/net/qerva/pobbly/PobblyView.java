@@ -15,7 +15,7 @@ final class PobblyView extends GLSurfaceView {
     // Keeping the context over a pause spares reloading every texture; where the system takes
     // it anyway, the surface entry runs again and reloads.
     setPreserveEGLContextOnPause(true);
-    setRenderer(new PobblyRenderer(activity));
+    setRenderer(new PobblyRenderer(activity, this));
     setRenderMode(RENDERMODE_CONTINUOUSLY);
   }
 
