@@ -35,6 +35,10 @@ void changeScene(Director& director, SceneChange trigger) {
     return;
   }
   auto next = newSceneOf(director, row.to);
+  // The first main menu of a run posts what earlier runs could not deliver.
+  if (trigger == SceneChange::SplashEnded)
+    for (auto& child : next->children())
+      if (auto* menu = dynamic_cast<MainActivity*>(child.get())) menu->postKeptProofs();
   switch (row.transition) {
     case TransitionKind::None:
       if (director.runningScene())

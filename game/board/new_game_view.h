@@ -19,6 +19,7 @@
 #include "game/guide/guide_steps.h"
 #include "game/proof/proof_recorder.h"
 #include "game/rank/name_entry_panel.h"
+#include "game/rank/proof_poster.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/quit_prompt_panel.h"
 
@@ -244,9 +245,9 @@ class NewGameView : public BasicActivity,
   // At the end of a game, once the final score is stored: a new best is kept, the first one of
   // a player without a name opens the name entry, and the best score is uploaded.
   void rankAtGameEnd(int32_t final);
-  // After the game's upload: its proof to the rank server, which plays it again.
-  void sendProof(int32_t final);
-  void ProofCallback(const HttpResponse& response);
+  // After the game's upload: its proof is kept for the rank server, which plays it again; the
+  // kept proofs are posted when the upload is answered.
+  void keepProof(int32_t final);
   void RankCallback();
   void HttpJsonRank();
   void HttpCallback(const HttpResponse& response);
@@ -312,6 +313,7 @@ class NewGameView : public BasicActivity,
   ResultPanel resultPanel_;
   NameEntryPanel nameEntry_;
   PropShop shop_{*this, kGameSceneShop};
+  ProofPoster proofPoster_{*this};
 };
 
 }  // namespace pobbly

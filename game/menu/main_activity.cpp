@@ -10,6 +10,7 @@
 #include "engine/render/animation.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
+#include "engine/services/http_client.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
@@ -18,6 +19,7 @@
 #include "game/guide/guide_steps.h"
 #include "game/guide/guide_visuals.h"
 #include "game/menu/menu_constants.h"
+#include "game/rank/rank_requests.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -135,6 +137,14 @@ void MainActivity::startGame(SceneChange how) {
   }
   settings.flush();
   changeScene(director_, how);
+}
+
+void MainActivity::postKeptProofs() {
+  if (!proofPoster_.anyKept()) return;
+  // The score first, as at a game's end: a game whose upload failed with its proof has its
+  // score on the board before the proof that verifies it arrives.
+  director_.http().send(bestScoreUpload(*this), weak_from_this(),
+                        [this](const HttpResponse&) { proofPoster_.postKept(); });
 }
 
 void MainActivity::BirdAction() {

@@ -15,6 +15,7 @@
 #include "engine/ui/scroll_view.h"
 #include "game/app/basic_activity.h"
 #include "game/app/scene_flow.h"
+#include "game/rank/proof_poster.h"
 #include "game/rank/rank_protocol.h"
 #include "game/shop/prop_shop.h"
 
@@ -51,6 +52,10 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate, public Sho
   void HttpCallback(const HttpResponse& response);
   void GuanbiRank();
   void WangluoYes();
+  // --- proofs an earlier game could not deliver ---
+  // The first main menu of a run (after the splash): when proofs are kept, the best score is
+  // uploaded again and, once that is answered, the kept proofs are posted.
+  void postKeptProofs();
   // --- the prop shop ---
   void ShangchengCallback();
   void GuanBiSHangChengCallcback();
@@ -97,6 +102,7 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate, public Sho
   MenuItemToggle* musicToggle = nullptr;
   MenuItemToggle* soundToggle = nullptr;
   PropShop shop_{*this, kMainMenuShop};
+  ProofPoster proofPoster_{*this};
 };
 
 }  // namespace pobbly

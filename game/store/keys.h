@@ -29,5 +29,8 @@ inline constexpr const char* kSoundisOpen = "SoundisOpen";  // sound effects on
 inline constexpr const char* kMusicisOpen = "MusicisOpen";  // background music on
 inline constexpr const char* kName = "Name";                // leaderboard name
 inline constexpr const char* kIsTian = "isTian";            // 1 once a name was entered
+// The proofs the rank server has not answered yet (game/rank/proof_outbox.h); never part of a
+// proof itself.
+inline constexpr const char* kProofOutbox = "ProofOutbox";
 
 }  // namespace pobbly::keys

@@ -15,18 +15,6 @@ namespace {
 using test::SceneDriver;
 using namespace game;
 
-// A second installation that starts from the keys the first one left.
-void copyStore(SceneDriver& from, SettingsStore& to) {
-  for (const auto& [key, value] : from.settings().values()) {
-    if (auto* i = std::get_if<int32_t>(&value))
-      to.setInt(key, *i);
-    else if (auto* b = std::get_if<bool>(&value))
-      to.setBool(key, *b);
-    else
-      to.setString(key, std::get<std::string>(value));
-  }
-}
-
 TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesIt) {
   SceneDriver g;
   g.startPlaying();
@@ -45,7 +33,7 @@ TEST(SaveOnClose, TheGameInPlayIsSavedWithItsOwedPointsAndTheNextStartContinuesI
   EXPECT_TRUE(g.settings().dirtyKeys().empty()) << "flushed";
   EXPECT_EQ(restoreBoard(g.settings().getString(keys::kArchive, "")), v.probe().codes);
 
-  SceneDriver next([&](SettingsStore& s) { copyStore(g, s); });
+  SceneDriver next([&](SettingsStore& s) { SceneDriver::copyStore(g.settings(), s); });
   next.startPlaying();
   EXPECT_EQ(next.stored(keys::kEnter), keys::kEnterContinue);
   EXPECT_EQ(next.boardText(), board);

@@ -12,8 +12,6 @@ namespace {
 using test::SceneDriver;
 using namespace game;
 
-constexpr int kFramesToFirstRise = 240 - 30;
-
 // The host's texts as a device would give them; the upload's signature names what it signs.
 void installHost(RegistryHostBridge& host) {
   const char* cls = "net/qerva/pobbly/PobblyMM";
@@ -32,11 +30,7 @@ void installHost(RegistryHostBridge& host) {
 
 // Plays into a game that ends at the first rise with the given score.
 void endGameWith(SceneDriver& g, int32_t score) {
-  g.startPlaying();
-  g.settings().setInt(keys::kDangqian, score);
-  g.setBoard(
-      {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
-  g.frames(kFramesToFirstRise);
+  g.endGameAtFirstRise(score);
   ASSERT_EQ(g.game()->probe().gameState, Over);
 }
 

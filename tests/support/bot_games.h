@@ -35,6 +35,7 @@ struct BotRun {
   std::optional<int64_t> clockAt;  // every game's start clock; the bot's own when not given
   std::string rankServer;          // where the game's requests go; none when empty
   std::string deviceId;            // the installation's device id; the seed's (Bot::deviceIdFor) when empty
+  std::string dataDir;             // the program's data folder; a fresh world's when empty
   // After the last game, how long to go on (at about the real pace) for the requests in flight.
   std::chrono::seconds settle{0};
 };
@@ -62,11 +63,12 @@ inline BotRunResult playBotGames(const BotRun& run) {
   cl.games = run.games;
   cl.seed = run.seed;
   cl.rankServer = run.rankServer;
+  cl.dataDir = run.dataDir;
   int code = 0;
   auto session = RunSession::open(cl, out.error, code);
   if (!session) return out;
   Director& d = session->director();
-  // The world is a fresh one: its device is the run's.
+  // The installation's device is the run's (a fresh world's, or the data folder's from now on).
   const std::string device = run.deviceId.empty() ? Bot::deviceIdFor(run.seed) : run.deviceId;
   {
     std::ofstream id(std::filesystem::path(session->world().dataDir) / DesktopHost::kDeviceIdFile);

@@ -32,6 +32,17 @@ class SceneDriver {
     world.settings->setInt(keys::kJiaocheng, guide::kComplete);
     if (settings) settings(*world.settings);
   }
+  // A second installation that starts from the keys another one left (a restart keeps them).
+  static void copyStore(const SettingsStore& from, SettingsStore& to) {
+    for (const auto& [key, value] : from.values()) {
+      if (auto* i = std::get_if<int32_t>(&value))
+        to.setInt(key, *i);
+      else if (auto* b = std::get_if<bool>(&value))
+        to.setBool(key, *b);
+      else
+        to.setString(key, std::get<std::string>(value));
+    }
+  }
   // A fresh installation: nothing stored, the guide at its first step.
   struct FreshInstall {};
   explicit SceneDriver(FreshInstall) {}
@@ -146,6 +157,15 @@ class SceneDriver {
   void startFirstRise() {
     startPlaying();
     setBoard({"1......."});
+    frames(240 - 30);
+  }
+  // Plays into a game that ends at the first rise with "Dangqian" = score: one tile stands in
+  // the top row.
+  void endGameAtFirstRise(int32_t score) {
+    startPlaying();
+    settings().setInt(keys::kDangqian, score);
+    setBoard(
+        {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
     frames(240 - 30);
   }
   // Stops the row-rise timer, for tests of the board alone.

@@ -325,19 +325,60 @@ test("a fixed clock gives the desktop program's picture of the main menu and its
   }
 });
 
+// A local pobbly-rankd serving the page from a board in `dir`, on `listen` ("127.0.0.1:0" for a
+// free port, or the port it had, to start it again on the same origin); its base URL.
+async function startRankd(dir, key, listen = "127.0.0.1:0") {
+  fs.writeFileSync(path.join(dir, "key"), key + "\n");
+  const ready = path.join(dir, "ready");
+  fs.rmSync(ready, {force: true});
+  const server = spawn(rankd, ["--listen", listen, "--store", `sqlite:${path.join(dir, "board.db")}`,
+                               "--key-file", path.join(dir, "key"), "--web", site, "--ready-file", ready,
+                               "--access-log", path.join(dir, "access.log"), "--proof-workers", "1"],
+                       {stdio: ["ignore", "inherit", "inherit"]});
+  for (let i = 0; i < 3000 && !fs.existsSync(ready); i++) await new Promise((r) => setTimeout(r, 10));
+  return {server, base: "http://" + fs.readFileSync(ready, "utf8").trim()};
+}
+
+async function stopRankd(server) {
+  server.kill("SIGTERM");
+  await new Promise((r) => server.exitCode !== null ? r() : server.once("exit", r));
+}
+
+// Polls the leaderboard until its first entry is verified, or two minutes pass.
+async function firstEntryOnceVerified(base) {
+  let entry;
+  const deadline = Date.now() + 120000;
+  while (Date.now() < deadline) {
+    const top = await (await fetch(`${base}/api/top`)).json();
+    entry = top.entries[0];
+    if (entry && entry.verified) break;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return entry && {score: entry.score, verified: entry.verified};
+}
+
+// Pops up to `pops` groups, then lets the rising rows end the game; its final score.
+async function playToTheEnd(page, pops = 3) {
+  await waitForMenu(page);
+  await tap(page, NEW_GAME);
+  await waitForPlay(page);
+  for (let i = 0; i < pops; i++) {
+    const group = largestGroup((await state(page)).board.rows);
+    if (!group) break;
+    await tap(page, group.at);
+    await page.waitForTimeout(300);
+    await waitForPlay(page);
+  }
+  await page.waitForFunction(() => window.pobbly.state().board?.gameState === 5, null, {timeout: 180000, polling: 200});
+  return (await state(page)).board.finalScore;
+}
+
 test("a game played to its end posts its proof to the rank server serving the page, which marks the score verified", async () => {
   assert.ok(fs.existsSync(rankd), `no rank server at ${rankd} (POBBLY_RANKD)`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-rankd-"));
   const key = "web proof key";
-  fs.writeFileSync(path.join(dir, "key"), key + "\n");
-  const ready = path.join(dir, "ready");
-  const server = spawn(rankd, ["--listen", "127.0.0.1:0", "--store", `sqlite:${path.join(dir, "board.db")}`,
-                               "--key-file", path.join(dir, "key"), "--web", site, "--ready-file", ready,
-                               "--access-log", path.join(dir, "access.log"), "--proof-workers", "1"],
-                       {stdio: ["ignore", "inherit", "inherit"]});
+  const {server, base} = await startRankd(dir, key);
   try {
-    for (let i = 0; i < 3000 && !fs.existsSync(ready); i++) await new Promise((r) => setTimeout(r, 10));
-    const base = "http://" + fs.readFileSync(ready, "utf8").trim();
     // The page's key as the player's storage holds it (this build is configured with none), and
     // the first-play guide finished, so that new game starts an ordinary game.
     const context = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}});
@@ -348,32 +389,12 @@ test("a game played to its end posts its proof to the rank server serving the pa
     // What went wrong, when something did: the game's log and the server's.
     const told = () => "\npage: " + said.join("\npage: ") + "\nserver: " +
                        fs.readFileSync(path.join(dir, "access.log"), "utf8").trim().split("\n").join("\nserver: ");
-    await waitForMenu(page);
-    await tap(page, NEW_GAME);
-    await waitForPlay(page);
-    for (let i = 0; i < 3; i++) {
-      const group = largestGroup((await state(page)).board.rows);
-      if (!group) break;
-      await tap(page, group.at);
-      await page.waitForTimeout(300);
-      await waitForPlay(page);
-    }
-    // No more taps: the rising rows end the game.
-    await page.waitForFunction(() => window.pobbly.state().board?.gameState === 5, null, {timeout: 180000, polling: 200});
-    const final = (await state(page)).board.finalScore;
+    const final = await playToTheEnd(page);
     assert.ok(final > 0, "the game scored");
 
     // The upload and the proof went to the page's origin; the proof is played again off the
     // request threads, and its verdict marks the board entry.
-    let entry;
-    const deadline = Date.now() + 120000;
-    while (Date.now() < deadline) {
-      const top = await (await fetch(`${base}/api/top`)).json();
-      entry = top.entries[0];
-      if (entry && entry.verified) break;
-      await new Promise((r) => setTimeout(r, 250));
-    }
-    assert.deepEqual(entry && {score: entry.score, verified: entry.verified}, {score: final, verified: true}, told());
+    assert.deepEqual(await firstEntryOnceVerified(base), {score: final, verified: true}, told());
     const metrics = await (await fetch(`${base}/metrics`)).text();
     assert.match(metrics, /pobbly_proofs_total\{result="verified"\} 1\b/);
 
@@ -386,8 +407,43 @@ test("a game played to its end posts its proof to the rank server serving the pa
     assert.deepEqual(errors, []);
     await ctx.close();
   } finally {
-    server.kill("SIGTERM");
-    await new Promise((r) => server.exitCode !== null ? r() : server.once("exit", r));
+    await stopRankd(server);
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+});
+
+test("a proof the stopped server never answered stays in localStorage and verifies after a reload once it is back", async () => {
+  assert.ok(fs.existsSync(rankd), `no rank server at ${rankd} (POBBLY_RANKD)`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-resend-"));
+  const key = "web proof key";
+  let {server, base} = await startRankd(dir, key);
+  try {
+    const context = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}});
+    await context.addInitScript((k) => window.localStorage.setItem("pobbly.sign-key", k), key);
+    const {page, ctx} = await openPage({context, url: `${base}/play/`, finishedGuide: true});
+    const outbox = () => page.evaluate(() => JSON.parse(localStorage.getItem("pobbly.settings")).ProofOutbox?.s ?? "");
+    await waitForMenu(page);
+    // The server stops while the game is played: its upload and its proof find nobody.
+    await stopRankd(server);
+    const final = await playToTheEnd(page, 1);
+    assert.ok(final > 0, "the game scored");
+    // Its proof is posted once the upload has failed, and fails too (nobody listens): still kept.
+    await page.waitForFunction(() => (window.pobbly.state().http || []).some((r) => r.url.includes("/api/proof?")),
+                               null, {timeout: 30000, polling: 100});
+    await page.waitForTimeout(1000);
+    assert.match(await outbox(), /^pobbly-outbox 1\n\d+ [A-Za-z0-9+/]+=*\n$/, "one proof kept");
+
+    // Back on the same origin; the next start of the page posts the kept proof.
+    ({server, base} = await startRankd(dir, key, base.replace("http://", "")));
+    await page.reload();
+    await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
+    assert.deepEqual(await firstEntryOnceVerified(base), {score: final, verified: true},
+                     fs.readFileSync(path.join(dir, "access.log"), "utf8"));
+    await page.waitForFunction(() => (JSON.parse(localStorage.getItem("pobbly.settings")).ProofOutbox?.s ?? "") === "",
+                               null, {timeout: 30000, polling: 100});
+    await ctx.close();
+  } finally {
+    await stopRankd(server);
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });

@@ -1,0 +1,31 @@
+#include "game/rank/rank_requests.h"
+
+#include "engine/core/director.h"
+#include "engine/services/settings_store.h"
+#include "game/app/basic_activity.h"
+#include "game/rank/rank_protocol.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+HttpRequest bestScoreUpload(BasicActivity& layer) {
+  Director& d = layer.director();
+  auto& settings = d.settings();
+  const std::string imei = rank::textOrEmpty(layer.getImei().get());
+  const int32_t score = settings.getInt(keys::kMaxNum, 0);
+  const std::string name = settings.getString(keys::kName, "Jim");
+  const std::string t = rank::textOrEmpty(layer.getTime().get());
+  const std::string sign = rank::textOrEmpty(layer.getSetSign().get());
+  return {rank::scoreUploadUrl(d.rankServer(), imei, score, name, t, sign), rank::kRequestTag, {}};
+}
+
+std::optional<HttpRequest> proofPost(BasicActivity& layer, std::string bytes, const std::string& sha256) {
+  const std::string imei = rank::textOrEmpty(layer.getImei().get());
+  const std::string t = rank::textOrEmpty(layer.getTime().get());
+  const std::string sign = rank::textOrEmpty(layer.getProofSign(sha256).get());
+  if (sign.empty()) return std::nullopt;
+  return HttpRequest{rank::proofUrl(layer.director().rankServer(), imei, t, sign), rank::kRequestTag,
+                     std::move(bytes)};
+}
+
+}  // namespace pobbly
