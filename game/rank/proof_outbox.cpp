@@ -35,7 +35,9 @@ std::string writeOutboxText(const std::vector<KeptProof>& proofs) {
 std::optional<std::vector<KeptProof>> readOutboxText(std::string_view text) {
   std::vector<KeptProof> proofs;
   if (text.empty()) return proofs;
-  if (!text.starts_with(kOutboxHeader) || text.back() != '\n') return std::nullopt;
+  // The longest text five proofs make: anything longer is not read line by line.
+  const size_t longest = kOutboxHeader.size() + kKeptProofs * (20 + 1 + (maxProofBytes() + 2) / 3 * 4 + 1);
+  if (text.size() > longest || !text.starts_with(kOutboxHeader) || text.back() != '\n') return std::nullopt;
   text.remove_prefix(kOutboxHeader.size());
   while (!text.empty()) {
     const size_t end = text.find('\n');

@@ -223,14 +223,18 @@ TEST(ProofOutbox, AKeptProofGoesAgainAfterTheNextGameWhichNeverRecordsTheOutbox)
   EXPECT_TRUE(kept(g).empty());
 }
 
-TEST(ProofOutbox, AProofWaitingForItsAnswerIsNotPostedAgain) {
-  SceneDriver g;  // no name yet: the name's upload follows the game's
-  SigningHost host;
-  host.install(g.host());
+// The game ends, its upload is answered and its proof posted: the post waits for its answer.
+void endWithThePostWaiting(SceneDriver& g) {
+  SigningHost().install(g.host());
   finishGame(g);
   g.world.http->reply(0, kUploadOk);
   g.frames(1);
   ASSERT_EQ(posts(g).size(), 1u);
+}
+
+TEST(ProofOutbox, AProofWaitingForItsAnswerIsNotPostedAgain) {
+  SceneDriver g;  // no name yet: the name's upload follows the game's
+  endWithThePostWaiting(g);
   // The name's upload is answered while the post waits.
   g.director().typeText("Bo");
   g.frames(1);
@@ -240,6 +244,31 @@ TEST(ProofOutbox, AProofWaitingForItsAnswerIsNotPostedAgain) {
   ASSERT_EQ(g.world.http->sent().size(), 3u);
   EXPECT_EQ(posts(g).size(), 1u) << "in flight: not posted a second time";
   EXPECT_TRUE(g.world.http->waiting(1));
+}
+
+TEST(ProofOutbox, APostCancelledByLeavingTheResultScreenLeavesTheProofKeptForTheNextGame) {
+  SceneDriver g(named);
+  endWithThePostWaiting(g);
+  const std::string first = posts(g)[0].body;
+  // Play again before the server answers: the old scene's requests end with it.
+  ASSERT_TRUE(g.pressMenuItem("button/playAgain.png"));
+  g.advance(0.6);
+  EXPECT_FALSE(g.world.http->waiting(1));
+  ASSERT_EQ(kept(g).size(), 1u);
+  EXPECT_EQ(kept(g)[0].bytes, first);
+
+  // The new game (the play-again scene, already counting down) ends with the server answering.
+  answerWith(g, kUploadOk, kVerified);
+  ASSERT_NE(g.game(), nullptr);
+  g.advance(3.3);
+  g.setBoard(
+      {"3.......", "........", "........", "........", "........", "........", "........", "........", "........"});
+  g.frames(240 - 30 + 3);
+  ASSERT_EQ(g.game()->probe().gameState, Over);
+  ASSERT_EQ(posts(g).size(), 3u);
+  EXPECT_EQ(posts(g)[1].body, first) << "oldest first";
+  EXPECT_EQ(posts(g)[2].body, encodeProof(*g.game()->finishedProof()));
+  EXPECT_TRUE(kept(g).empty());
 }
 
 TEST(ProofOutbox, FiveAreKeptTheOldestGoingFirstAndNoneOlderThanSevenDays) {
@@ -289,6 +318,7 @@ TEST(ProofOutbox, ADamagedOutboxIsDroppedAndTheGameGoesOn) {
       "pobbly-outbox 1\n99999999999999999999 YWJj\n",
       "pobbly-outbox 1\n1 YWJj\n2 YWJj\n3 YWJj\n4 YWJj\n5 YWJj\n6 YWJj\n",  // six
       "pobbly-outbox 1\n1 " + std::string(100 * 1024, 'A') + "\n",       // over the server's bound
+      "pobbly-outbox 1\n" + std::string(1 << 20, '\n'),                  // longer than five proofs make
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
