@@ -305,6 +305,11 @@ TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
          for (auto& c : p.clock) c.seconds += 86400;
        }),
        {"bad_clock"}},
+      {"a start clock eight days before its time stamp, past the age a kept proof may have",
+       original.finalScore, forged([](GameProof& p) {
+         for (auto& c : p.clock) c.seconds -= 8 * 86400;
+       }),
+       {"bad_clock"}},
       {"the same game under a new time stamp", std::nullopt, [&](const std::string&) { return sent; },
        {"seen_game"}},
       {"the same game compressed otherwise", std::nullopt,
@@ -357,6 +362,21 @@ TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
   EXPECT_EQ(entryOf(client, "early")["verified"], false) << "another score";
   ASSERT_EQ(client.get(uploadTarget(server.key(), other.device, other.finalScore, "early", now())).status, 200);
   EXPECT_EQ(entryOf(client, "early")["verified"], true) << "exactly its score";
+
+  // A proof kept by its game and sent again days later, signed afresh: taken, within the age.
+  pobbly::test::BotRun kept;
+  kept.seed = 13;
+  kept.clockAt = now() - 3 * 86400;
+  kept.deviceId = deviceId(910);
+  pobbly::test::BotRunResult keptRun = pobbly::test::playBotGames(kept);
+  ASSERT_EQ(keptRun.games.size(), 1u) << keptRun.error;
+  const std::string late = pobbly::encodeProof(keptRun.games[0].proof);
+  ASSERT_EQ(client.get(uploadTarget(server.key(), kept.deviceId, keptRun.games[0].proof.finalScore, "late", now()))
+                .status,
+            200);
+  HttpReply lateReply = client.post(proofTarget(server.key(), kept.deviceId, now(), late), late);
+  EXPECT_EQ(jsonAfterMarker(lateReply.body)["status"], "verified") << lateReply.body;
+  EXPECT_EQ(entryOf(client, "late")["verified"], true);
 
   // Honest proofs with every core busy: one worker and room for one in the queue, so some may
   // be told to come back (503 with Retry-After), as a game posts it again until it has a

@@ -193,6 +193,24 @@ TEST(GameProof, TheRecorderKeepsOnlyTheStartTablesKeys) {
   EXPECT_EQ(checkStart(kept).refusal, StartRefusal::None) << checkStart(kept).detail;
 }
 
+// A game played on an installation whose store holds a full outbox of proofs waiting to be sent
+// (and a name, and a saved board): none of it goes into the proof, which verifies.
+TEST(GameProof, AGameWithAFullOutboxRecordsNoneOfItAndVerifies) {
+  test::BotRun bot;
+  bot.seed = 4;
+  bot.texts = {{"ProofOutbox", std::string(60 * 1024, 'o')}, {keys::kArchive, "{\"board\":[]}"}};
+  test::BotRunResult run = test::playBotGames(bot);
+  ASSERT_EQ(run.games.size(), 1u) << run.error;
+  const GameProof& p = run.games.front().proof;
+  EXPECT_EQ(p.settings.count("ProofOutbox"), 0u);
+  EXPECT_EQ(p.settings.count(keys::kArchive), 0u);
+  std::string error;
+  std::optional<GameProof> back = decodeProof(encodeProof(p), {}, error);
+  ASSERT_TRUE(back) << error;
+  ProofReplay r = replayProof(*back, kAssets);
+  EXPECT_EQ(outcomeWord(r), "verified") << r.detail;
+}
+
 // No verdict depends on the machine's clock or load: with a busy loop on every core beside it,
 // a replay gives what it gives on an idle machine, for honest and changed proofs alike.
 TEST(GameProof, VerdictsAreTheSameWithEveryCoreBusy) {

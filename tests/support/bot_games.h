@@ -36,6 +36,8 @@ struct BotRun {
   std::string rankServer;          // where the game's requests go; none when empty
   std::string deviceId;            // the installation's device id; the seed's (Bot::deviceIdFor) when empty
   std::string dataDir;             // the program's data folder; a fresh world's when empty
+  // Text settings the installation holds before the launch (keys of other parts of the game).
+  std::vector<std::pair<std::string, std::string>> texts;
   // After the last game, how long to go on (at about the real pace) for the requests in flight.
   std::chrono::seconds settle{0};
 };
@@ -84,6 +86,7 @@ inline BotRunResult playBotGames(const BotRun& run) {
     if (out.games.back().proof.device.empty()) out.games.back().proof.device = device;
   });
   bot.prepare();
+  for (const auto& [key, value] : run.texts) d.settings().setString(key, value);
   session->beforeLaunch();
   if (!backend.start()) {
     out.error = "the application did not start";
