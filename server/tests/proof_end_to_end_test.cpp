@@ -443,7 +443,7 @@ int64_t keptFor(const std::string& file, const std::optional<uint16_t>& redisPor
 }
 
 // A signed upload is refused again for as long as its time stamp can be accepted (t + the
-// window, not its admission + the window), and after a restart of the server too.
+// window, not its admission + the window), and after the server is killed and started again.
 TEST_P(BoardTest, AnUploadIsAReplayUntilItsTimeStampExpiresAcrossRestarts) {
   RankServer& server = startServer();
   HttpClient client = server.client();
@@ -458,7 +458,9 @@ TEST_P(BoardTest, AnUploadIsAReplayUntilItsTimeStampExpiresAcrossRestarts) {
   // Until t + 300 and the second it is in: about 600 s from now, not 300.
   EXPECT_NEAR(static_cast<double>(keptFor(dir_.file("board.db"), redisPort, key)), 600.0, 5.0);
 
-  ASSERT_TRUE(server.terminate().has_value());
+  // Killed, not stopped: the upload was answered only once its commit, which holds its key, was
+  // on the disk.
+  server.kill9();
   server.start();
   HttpClient again = server.client();
   EXPECT_EQ(again.get(upload).status, 409) << "a replay after a restart";
