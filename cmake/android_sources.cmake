@@ -26,3 +26,10 @@ function(pobbly_android_sources root out_var)
   list(SORT sources)
   set(${out_var} ${sources} PARENT_SCOPE)
 endfunction()
+
+# How the library is linked, in both builds: every symbol resolved at link time, and its
+# segments aligned at 16 KB, which phones with 16 KB pages (Android 15 and later) need to load
+# it at all and which phones with 4 KB pages load as well.
+function(pobbly_android_link_options target)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-z,max-page-size=16384)
+endfunction()

@@ -3,11 +3,15 @@
 function for every native method that the Java class declares, and it needs no library beyond
 those the phone provides (GLES2, EGL, zlib, the C and C++ runtimes) and pugixml, which the NDK
 build compiles in. A desktop library (SDL, SQLite, libcurl, OpenSSL) among its needs fails the check.
+Its loadable segments must be aligned at 16 KB at least, or a phone with 16 KB pages (Android 15
+and later) cannot load it.
 
 Usage: check_native_library.py LIBRARY JAVA_FILE"""
 import re
 import subprocess
 import sys
+
+PAGE_16K = 16 * 1024
 
 ALLOWED = re.compile(r"^(libGLESv2|libEGL|libz|libpugixml|libstdc\+\+|libm|libgcc_s|libc|ld-linux[^ ]*|libasan|libubsan)\.so")
 
@@ -38,9 +42,14 @@ def main():
     for lib in needed:
         if not ALLOWED.match(lib):
             failures.append(f"needs a library the phone does not have: {lib}")
+    headers = subprocess.run(["readelf", "-lW", library], capture_output=True, text=True, check=True).stdout
+    aligns = [int(line.split()[-1], 16) for line in headers.splitlines() if line.split()[:1] == ["LOAD"]]
+    if not aligns or min(aligns) < PAGE_16K:
+        failures.append(f"loadable segments aligned at {', '.join(hex(a) for a in aligns)}: less than 16 KB")
     for f in failures:
         print(f)
-    print(f"{len(natives)} native methods, {len(needed)} needed libraries: {', '.join(needed)}")
+    print(f"{len(natives)} native methods, {len(needed)} needed libraries: {', '.join(needed)}; "
+          f"{len(aligns)} loadable segments aligned at {hex(min(aligns)) if aligns else 'none'}")
     return 1 if failures else 0
 
 
