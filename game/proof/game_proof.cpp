@@ -79,6 +79,12 @@ class Reader {
     if (v > most) refuse(std::string(what) + " is " + std::to_string(v) + ", over " + std::to_string(most));
     return v;
   }
+  // A list's count: one over the reading bound is a proof too large, not an unreadable one.
+  uint64_t count(const char* what, uint64_t most) {
+    uint64_t v = number(what);
+    if (v > most) throw std::length_error(std::string(what) + " is " + std::to_string(v) + ", over " + std::to_string(most));
+    return v;
+  }
   std::string text(const char* what) {
     uint64_t n = number(what);
     if (n > in_.size() - at_) refuse(std::string("the proof ends inside ") + what);
@@ -173,7 +179,7 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
   if (p.frames > b.maxFrames)
     throw std::length_error("the game lasts " + std::to_string(p.frames) + " frames, over " +
                             std::to_string(b.maxFrames));
-  uint64_t settings = r.bounded("the settings count", b.maxSettings);
+  uint64_t settings = r.count("the settings count", b.maxSettings);
   for (uint64_t i = 0; i < settings; ++i) {
     std::string key = r.text("a settings key");
     switch (r.number("a setting's type")) {
@@ -196,7 +202,7 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
   // Each list is made as long as its count at once, so that it holds no room to spare; no longer
   // than the bytes left can fill, though (3 a clock change, 2 an input event at least), so that
   // a count the bytes do not back takes no room.
-  uint64_t changes = r.bounded("the clock change count", b.maxClockChanges);
+  uint64_t changes = r.count("the clock change count", b.maxClockChanges);
   p.clock.reserve(std::min<uint64_t>(changes, r.left() / 3));
   uint64_t frame = 0;
   int64_t seconds = 0;
@@ -209,7 +215,7 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
       refuse("a clock reading is out of range");
     p.clock.push_back({frame, reading, seconds});
   }
-  uint64_t inputs = r.bounded("the input count", b.maxInputs);
+  uint64_t inputs = r.count("the input count", b.maxInputs);
   p.input.reserve(std::min<uint64_t>(inputs, r.left() / 2));
   frame = 0;
   for (uint64_t i = 0; i < inputs; ++i) {

@@ -45,8 +45,9 @@ Target parseTarget(std::string_view target) {
   out.valid = true;
   out.path = url.path();
   out.route = routeOf(out.path);
-  boost::urls::encoding_opts literalPlus(false, false, false);
-  for (auto param : url.params(literalPlus)) out.params.emplace_back(std::move(param.key), std::move(param.value));
+  // A "+" is a space, as form encoders write one; the game sends a plus as "%2B".
+  boost::urls::encoding_opts plusAsSpace(true, false, false);
+  for (auto param : url.params(plusAsSpace)) out.params.emplace_back(std::move(param.key), std::move(param.value));
   return out;
 }
 
@@ -57,8 +58,41 @@ bool validImei(std::string_view imei) {
   return true;
 }
 
+namespace {
+
+// Characters a name may not hold: they reorder or hide the text around them on the board, break
+// its lines, or are not characters at all.
+struct CodeRange {
+  uint32_t first, last;
+};
+constexpr CodeRange kRefusedInNames[] = {
+    {0x0000, 0x001F}, {0x007F, 0x009F},  // C0 controls, DEL and C1 controls
+    {0x061C, 0x061C}, {0x200E, 0x200F},  // bidirectional marks
+    {0x202A, 0x202E}, {0x2066, 0x2069},  // bidirectional embeddings, overrides and isolates
+    {0x2028, 0x2029},                    // line and paragraph separators
+    {0xFEFF, 0xFEFF},                    // byte order mark
+    {0xFDD0, 0xFDEF},                    // noncharacters (with U+xFFFE and U+xFFFF below)
+};
+
+// Characters that show nothing by themselves: a name of these alone is refused.
+constexpr CodeRange kBlankInNames[] = {
+    {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x180E, 0x180E},
+    {0x2000, 0x200D}, {0x202F, 0x202F}, {0x205F, 0x2064}, {0x3000, 0x3000}, {0x3164, 0x3164},
+    {0xFFA0, 0xFFA0},
+};
+
+template <size_t N>
+bool inRanges(uint32_t cp, const CodeRange (&ranges)[N]) {
+  for (const CodeRange& r : ranges)
+    if (cp >= r.first && cp <= r.last) return true;
+  return false;
+}
+
+}  // namespace
+
 bool validName(std::string_view name) {
   size_t characters = 0;
+  bool visible = false;
   size_t i = 0;
   while (i < name.size()) {
     auto lead = static_cast<unsigned char>(name[i]);
@@ -89,12 +123,12 @@ bool validName(std::string_view name) {
     if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
         (cp >= 0xD800 && cp <= 0xDFFF))
       return false;
-    // C0 controls, DEL and C1 controls.
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+    if (inRanges(cp, kRefusedInNames) || (cp & 0xFFFE) == 0xFFFE) return false;
+    visible = visible || !inRanges(cp, kBlankInNames);
     i += length;
     if (++characters > kMaxNameCharacters) return false;
   }
-  return characters > 0;
+  return visible;
 }
 
 std::string signedMessage(const GameRequest& r) {

@@ -27,7 +27,7 @@ struct Target {
   bool valid = false;  // the request target is an origin-form URI
   Route route = Route::Unknown;
   std::string path;  // percent-decoded
-  // Query parameters in the order sent, keys and values percent-decoded; a "+" stays a "+".
+  // Query parameters in the order sent, keys and values percent-decoded; a "+" is a space.
   std::vector<std::pair<std::string, std::string>> params;
 };
 
@@ -72,7 +72,8 @@ CheckResult checkProofRequest(const std::vector<std::pair<std::string, std::stri
 // The message a request's signature covers.
 std::string signedMessage(const GameRequest& request);
 
-// A player name: valid UTF-8, 1 to 10 characters, no control characters.
+// A player name: valid UTF-8, 1 to 10 characters, no control, bidirectional or separator
+// characters nor noncharacters, and not only spaces and zero-width characters.
 bool validName(std::string_view name);
 // 32 lowercase hex characters.
 bool validImei(std::string_view imei);

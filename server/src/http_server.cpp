@@ -6,14 +6,20 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/sha256.h"
 #include "game/proof/game_proof.h"
+#include "server/src/client_address.h"
 #include "server/src/game_request.h"
 #include "server/src/page_files.h"
 #include "server/src/replies.h"
@@ -68,15 +74,24 @@ ProofResult refusalResult(pobbly::ProofRefusal refusal) {
   return ProofResult::Malformed;
 }
 
+// accept() failed for want of descriptors or memory, which a moment may bring back.
+bool outOfDescriptors(const beast::error_code& ec) {
+  if (!ec || ec.category() != boost::system::system_category()) return false;
+  const int v = ec.value();
+  return v == EMFILE || v == ENFILE || v == ENOBUFS || v == ENOMEM;
+}
+
 }  // namespace
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer& server)
-      : stream_(std::move(socket)), server_(server), services_(server.services_) {
-    beast::error_code ec;
-    auto peer = stream_.socket().remote_endpoint(ec);
-    if (!ec) remote_ = peer.address().to_string();
+  Session(tcp::socket socket, HttpServer& server, std::string remote, std::string clientKey, bool admin)
+      : stream_(std::move(socket)),
+        server_(server),
+        services_(server.services_),
+        remote_(std::move(remote)),
+        clientKey_(std::move(clientKey)),
+        admin_(admin) {
     services_.metrics.connectionOpened();
   }
   ~Session() {
@@ -89,12 +104,17 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
   }
 
-  // Closes the connection when it is waiting for a request; called on drain.
+  // Closes the connection when it is waiting for a request; called on drain and to free
+  // descriptors.
   void closeIfIdle() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-      if (self->reading_) self->stream_.cancel();
+      if (self->reading_ && self->buffer_.size() == 0) self->stream_.cancel();
     });
   }
+  // When it began to wait for its next request (steady clock ticks), or -1 while it is busy.
+  int64_t idleSince() const { return idleSince_.load(std::memory_order_relaxed); }
+  bool admin() const { return admin_; }
+  const std::string& clientKey() const { return clientKey_; }
 
  private:
   void read() {
@@ -104,14 +124,18 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(kProofBodyLimit);
     stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
     reading_ = true;
+    idleSince_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
       self->reading_ = false;
+      self->idleSince_.store(-1, std::memory_order_relaxed);
       self->onRead(ec);
     });
   }
 
   void onRead(beast::error_code ec) {
     started_ = std::chrono::steady_clock::now();
+    head_ = false;
+    version_ = 11;
     // A declared length over the bound stops the read before the header is done: the request
     // line has been read by then.
     if (ec == http::error::body_limit && parseTarget(parser_->get().target()).route == Route::Proof) {
@@ -143,13 +167,19 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void handle(const http::request<http::string_body>& request) {
+    // HTTP/1.0 keeps the connection only when it asks to; the answer is in the request's version.
     keepAlive_ = request.keep_alive();
+    version_ = request.version() == 10 ? 10 : 11;
     record_ = {};
     record_.method = std::string(request.method_string());
     Target target = parseTarget(request.target());
-    // Proofs are posted; everything else is a GET, with no body to speak of.
-    const http::verb wanted = target.route == Route::Proof ? http::verb::post : http::verb::get;
-    if (request.method() != wanted) {
+    // Proofs are posted; everything else is a GET, with no body to speak of, or a HEAD, answered
+    // as the GET would be without its body.
+    const bool allowed = target.route == Route::Proof
+                             ? request.method() == http::verb::post
+                             : request.method() == http::verb::get || request.method() == http::verb::head;
+    head_ = target.route != Route::Proof && request.method() == http::verb::head;
+    if (!allowed) {
       record_.path = target.route == Route::Proof ? target.path : "?";
       return reply(Endpoint::Other, Status::MethodNotAllowed, statusReply(Status::MethodNotAllowed));
     }
@@ -159,6 +189,8 @@ class Session : public std::enable_shared_from_this<Session> {
       keepAlive_ = false;
       return reply(Endpoint::Other, Status::TooLarge, statusReply(Status::TooLarge));
     }
+    if (admin_ && target.route != Route::Health && target.route != Route::Metrics)
+      return reply(Endpoint::Other, Status::NotFound, statusReply(Status::NotFound));
     switch (target.route) {
       case Route::Proof:
         return handleProof(target, request.body());
@@ -172,8 +204,11 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::Play:
         return handlePlay(request, target.path);
       case Route::Health: {
-        bool healthy = services_.store.healthy();
-        return reply(Endpoint::Health, healthy ? Status::Ok : Status::Unavailable, healthy ? "ok\n" : "unavailable\n");
+        // 200 while the store answers: "ok", or "degraded: why" when it came back without its
+        // data; 503 when it cannot be reached or can no longer keep what it is given.
+        if (!services_.store.healthy()) return reply(Endpoint::Health, Status::Unavailable, "unavailable\n");
+        std::string degraded = services_.store.degraded();
+        return reply(Endpoint::Health, Status::Ok, degraded.empty() ? "ok\n" : "degraded: " + degraded + "\n");
       }
       case Route::Metrics:
         return reply(Endpoint::Metrics, Status::Ok, services_.metrics.render(),
@@ -227,8 +262,8 @@ class Session : public std::enable_shared_from_this<Session> {
     Store& store = services_.store;
     std::optional<RankAnswer> ranked;
     const ReplayKey key = replayKey(r, services_.options.limits.replayWindowSeconds);
-    Admission admission = r.upload ? store.admit(remote_, r.imei, key)
-                                   : store.admitAndRank(remote_, r.imei, key, kTopCount, ranked);
+    Admission admission = r.upload ? store.admit(clientKey_, r.imei, key)
+                                   : store.admitAndRank(clientKey_, r.imei, key, kTopCount, ranked);
     switch (admission) {
       case Admission::Admitted:
         break;
@@ -291,7 +326,7 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer,
                           refused]() mutable {
-      switch (services_.store.admit(remote_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
+      switch (services_.store.admit(clientKey_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
         case Admission::Admitted:
           break;
         case Admission::RateLimited:
@@ -307,6 +342,8 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       bool queued = services_.proofs.submit(std::move(bytes), r.imei, r.seconds, [answer](const ProofVerdict& v) {
         if (!v.stored) return answer(Status::Unavailable, {});
+        // Not played: taken out of the queue by a stop.
+        if (v.result == ProofResult::Busy) return answer(Status::Busy, statusReply(Status::Busy));
         answer(Status::Ok, verdictReply(v.result));
       });
       if (!queued) {
@@ -340,6 +377,16 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     }
     if (!ok) return reply(Endpoint::Top, Status::BadRequest, R"({"status":"bad_request"})", "application/json");
+    if (!search.empty()) {
+      // Searches have a budget of their own, apart from the game's requests.
+      Admission admitted = services_.store.admitSearch(clientKey_);
+      if (admitted == Admission::RateLimited)
+        return reply(Endpoint::Top, Status::RateLimited, R"({"status":"rate_limited"})", "application/json");
+      if (admitted == Admission::Unavailable) {
+        services_.metrics.recordStoreError();
+        return reply(Endpoint::Top, Status::Unavailable, R"({"status":"unavailable"})", "application/json");
+      }
+    }
     std::optional<TopPage> page = services_.store.top(offset, limit, search);
     if (!page) {
       services_.metrics.recordStoreError();
@@ -363,20 +410,18 @@ class Session : public std::enable_shared_from_this<Session> {
       case WebFileReply::Kind::NotFound:
         return reply(Endpoint::Play, Status::NotFound, "not found\n");
       case WebFileReply::Kind::Redirect: {
-        auto& res = response_.emplace(http::status::moved_permanently, 11);
+        auto& res = response_.emplace(http::status::moved_permanently, version_);
         res.set(http::field::location, file.location);
         return send(Endpoint::Play, Status::Ok, "text/plain");
       }
       case WebFileReply::Kind::NotModified: {
-        auto& res = response_.emplace(http::status::not_modified, 11);
+        auto& res = response_.emplace(http::status::not_modified, version_);
         res.set(http::field::etag, file.etag);
         res.set(http::field::cache_control, file.cacheControl);
         if (file.varies) res.set(http::field::vary, "Accept-Encoding");
         res.keep_alive(keepAlive_ && !server_.draining_);
         finish(Endpoint::Play, Status::Ok, 304);
-        stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
-        return http::async_write(stream_, res,
-                                 [self = shared_from_this()](beast::error_code ec, size_t) { self->written(ec); });
+        return transmit(res, [](Session&) {});
       }
       case WebFileReply::Kind::File:
         break;
@@ -385,7 +430,7 @@ class Session : public std::enable_shared_from_this<Session> {
     http::file_body::value_type body;
     body.open(file.file.c_str(), beast::file_mode::scan, ec);
     if (ec) return reply(Endpoint::Play, Status::NotFound, "not found\n");
-    auto& res = fileResponse_.emplace(http::status::ok, 11);
+    auto& res = fileResponse_.emplace(http::status::ok, version_);
     res.set(http::field::content_type, file.contentType);
     res.set(http::field::cache_control, file.cacheControl);
     res.set(http::field::etag, file.etag);
@@ -395,15 +440,31 @@ class Session : public std::enable_shared_from_this<Session> {
     res.keep_alive(keepAlive_ && !server_.draining_);
     res.prepare_payload();
     finish(Endpoint::Play, Status::Ok, 200);
+    transmit(res, [](Session& self) { self.fileResponse_.reset(); });
+  }
+
+  // Writes a prepared answer, only its header for a HEAD (its Content-Length is the GET's),
+  // then reads the next request or closes; `after` runs once the write is done.
+  template <class Body, class After>
+  void transmit(http::response<Body>& res, After after) {
     stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
-    http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, size_t) {
-      self->fileResponse_.reset();
+    if (head_) {
+      auto serializer = std::make_shared<http::response_serializer<Body>>(res);
+      http::async_write_header(stream_, *serializer,
+                               [self = shared_from_this(), serializer, after](beast::error_code ec, size_t) {
+                                 after(*self);
+                                 self->written(ec);
+                               });
+      return;
+    }
+    http::async_write(stream_, res, [self = shared_from_this(), after](beast::error_code ec, size_t) {
+      after(*self);
       self->written(ec);
     });
   }
 
   void reply(Endpoint endpoint, Status status, std::string body, std::string_view contentType = kTextType) {
-    auto& res = response_.emplace(static_cast<http::status>(httpCode(status)), 11);
+    auto& res = response_.emplace(static_cast<http::status>(httpCode(status)), version_);
     res.body() = std::move(body);
     // A proof that found no room is posted again later: it is never judged by the load.
     if (status == Status::Busy) res.set(http::field::retry_after, std::to_string(kBusyRetryAfterSeconds));
@@ -414,11 +475,14 @@ class Session : public std::enable_shared_from_this<Session> {
     auto& res = *response_;
     res.set(http::field::content_type, contentType);
     res.set(http::field::cache_control, "no-store");
+    // A refusal for want of room or of the store: the game may send it again shortly.
+    if (status == Status::Unavailable || status == Status::RateLimited)
+      res.set(http::field::retry_after,
+              status == Status::RateLimited ? std::to_string(services_.options.limits.rateWindowSeconds) : "5");
     res.keep_alive(keepAlive_ && !server_.draining_);
     res.prepare_payload();
     finish(endpoint, status, res.result_int());
-    stream_.expires_after(std::chrono::seconds(services_.options.readTimeoutSeconds));
-    http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, size_t) { self->written(ec); });
+    transmit(res, [](Session&) {});
   }
 
   void finish(Endpoint endpoint, Status status, unsigned httpCode) {
@@ -470,14 +534,19 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::response<http::file_body>> fileResponse_;
   std::array<char, 4096> discard_;
   std::string remote_;
+  std::string clientKey_;  // what the rate limits and the per-client cap count it under
+  bool admin_;             // accepted on the admin address: /healthz and /metrics only
+  std::atomic<int64_t> idleSince_{-1};
   AccessRecord record_;
   std::chrono::steady_clock::time_point started_;
   bool reading_ = false;
   bool keepAlive_ = true;
+  bool head_ = false;        // the request is a HEAD: the answer goes without its body
+  unsigned version_ = 11;    // the request's HTTP version, which the answer takes
 };
 
 HttpServer::HttpServer(asio::io_context& io, Services services)
-    : io_(io), services_(services), strand_(asio::make_strand(io)), acceptor_(strand_) {
+    : io_(io), services_(services), strand_(asio::make_strand(io)), main_(strand_, false), admin_(strand_, true) {
   if (services_.store.blocking()) storePool_.emplace(kStorePoolThreads);
 }
 
@@ -485,46 +554,132 @@ HttpServer::~HttpServer() {
   if (storePool_) storePool_->join();
 }
 
-bool HttpServer::listen(std::string& error) {
+bool HttpServer::bind(Listener& listener, const std::string& host, uint16_t port, std::string& error) {
   beast::error_code ec;
-  auto address = asio::ip::make_address(services_.options.listenHost, ec);
+  auto address = asio::ip::make_address(host, ec);
   if (ec) {
-    error = "bad listening address " + services_.options.listenHost;
+    error = "bad listening address " + host;
     return false;
   }
-  tcp::endpoint endpoint(address, services_.options.listenPort);
-  acceptor_.open(endpoint.protocol(), ec);
-  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor_.bind(endpoint, ec);
-  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  tcp::endpoint endpoint(address, port);
+  tcp::acceptor& acceptor = listener.acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    error = "cannot listen on " + services_.options.listenHost + ":" + std::to_string(services_.options.listenPort) +
-            ": " + ec.message();
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
     return false;
   }
-  endpoint_ = acceptor_.local_endpoint();
-  accept();
+  accept(listener);
   return true;
 }
 
-void HttpServer::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-    if (!ec) {
-      if (static_cast<size_t>(services_.metrics.connections()) >= services_.options.maxConnections) {
-        // Over the bound: a short refusal, written at once into the fresh socket's buffer.
-        std::string body = statusReply(Status::Unavailable);
-        std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " + std::to_string(body.size()) +
-                           "\r\nConnection: close\r\n\r\n" + body;
-        beast::error_code ignored;
-        asio::write(socket, asio::buffer(busy), ignored);
-        socket.close(ignored);
-      } else {
-        std::make_shared<Session>(std::move(socket), *this)->start();
+bool HttpServer::listen(std::string& error) {
+  const Options& o = services_.options;
+  // Connections never take the descriptors the rest of the server needs (the store, the log,
+  // Redis's connections, the shedding's room): past the process's limit, accept() would fail.
+  connectionBound_ = o.maxConnections;
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    const size_t reserve = kReservedDescriptors + kShedRoom + kAdminConnections;
+    const size_t usable = files.rlim_cur > reserve ? files.rlim_cur - reserve : 1;
+    if (usable < connectionBound_) {
+      connectionBound_ = usable;
+      std::cerr << "pobbly-rankd: at most " << usable << " connections: the descriptor limit is " << files.rlim_cur
+                << " (raise it, e.g. LimitNOFILE=, for the " << o.maxConnections << " of --max-connections)\n";
+    }
+  }
+  if (!bind(main_, o.listenHost, o.listenPort, error)) return false;
+  endpoint_ = main_.acceptor.local_endpoint();
+  if (!o.adminHost.empty()) {
+    if (!bind(admin_, o.adminHost, o.adminPort, error)) return false;
+    adminEndpoint_ = admin_.acceptor.local_endpoint();
+  }
+  return true;
+}
+
+void HttpServer::accept(Listener& listener) {
+  listener.acceptor.async_accept(asio::make_strand(io_), [this, &listener](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !listener.acceptor.is_open()) return;
+    if (outOfDescriptors(ec)) {
+      // Out of descriptors: trying again at once would fail again and spin. Count it, free
+      // some by closing the longest-idle connections, and wait a moment.
+      services_.metrics.recordAcceptError();
+      shedIdle();
+      listener.pause.expires_after(kAcceptPause);
+      listener.pause.async_wait([this, &listener](beast::error_code waited) {
+        if (!waited) accept(listener);
+      });
+      return;
+    }
+    if (!ec) admit(listener, std::move(socket));
+    accept(listener);
+  });
+}
+
+void HttpServer::admit(Listener& listener, tcp::socket socket) {
+  beast::error_code ec;
+  auto peer = socket.remote_endpoint(ec);
+  std::string remote = ec ? std::string() : peer.address().to_string();
+  std::string key = clientKey(remote);
+  const Options& o = services_.options;
+  bool refused = false, perAddress = false, shed = false;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    if (listener.admin) {
+      refused = adminConnections_ >= kAdminConnections;
+      if (!refused) ++adminConnections_;
+    } else {
+      size_t& mine = perClient_[key];
+      perAddress = o.maxConnectionsPerAddress > 0 && mine >= o.maxConnectionsPerAddress;
+      // At the bound, the connections that have waited longest for a request make room; the
+      // new one comes in over the bound only while there are such to close.
+      const bool full = connections_ >= connectionBound_;
+      if (full && !perAddress) shed = connections_ < connectionBound_ + kShedRoom;
+      refused = perAddress || (full && !shed);
+      if (!refused) {
+        ++mine;
+        ++connections_;
+      } else if (mine == 0) {
+        perClient_.erase(key);
       }
     }
-    accept();
-  });
+  }
+  if (shed && shedIdle() == 0) {
+    // Nothing idle to close: every connection is busy, and this one is refused after all.
+    std::lock_guard lock(sessionsMutex_);
+    --connections_;
+    if (--perClient_[key] == 0) perClient_.erase(key);
+    refused = true;
+  }
+  if (refused) {
+    services_.metrics.recordConnectionRefused(perAddress);
+    // A short refusal, written at once into the fresh socket's buffer.
+    std::string body = statusReply(Status::Unavailable);
+    std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+    asio::write(socket, asio::buffer(busy), ec);
+    socket.close(ec);
+    return;
+  }
+  std::make_shared<Session>(std::move(socket), *this, std::move(remote), std::move(key), listener.admin)->start();
+}
+
+size_t HttpServer::shedIdle() {
+  std::vector<std::pair<int64_t, std::shared_ptr<Session>>> idle;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    for (auto& [raw, weak] : sessions_)
+      if (auto session = weak.lock(); session && session->idleSince() >= 0)
+        idle.emplace_back(session->idleSince(), std::move(session));
+  }
+  size_t shed = std::min(idle.size(), std::max<size_t>(8, idle.size() / 32));
+  std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(shed), idle.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < shed; ++i) idle[i].second->closeIfIdle();
+  services_.metrics.recordConnectionsShed(shed);
+  return shed;
 }
 
 void HttpServer::add(const std::shared_ptr<Session>& session) {
@@ -535,13 +690,23 @@ void HttpServer::add(const std::shared_ptr<Session>& session) {
 void HttpServer::remove(Session* session) {
   std::lock_guard lock(sessionsMutex_);
   sessions_.erase(session);
+  if (session->admin()) {
+    --adminConnections_;
+    return;
+  }
+  --connections_;
+  auto mine = perClient_.find(session->clientKey());
+  if (mine != perClient_.end() && --mine->second == 0) perClient_.erase(mine);
 }
 
 void HttpServer::drain() {
   draining_ = true;
   asio::dispatch(strand_, [this] {
     beast::error_code ec;
-    acceptor_.close(ec);
+    main_.acceptor.close(ec);
+    main_.pause.cancel();
+    admin_.acceptor.close(ec);
+    admin_.pause.cancel();
   });
   std::vector<std::shared_ptr<Session>> open;
   {

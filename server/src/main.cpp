@@ -5,6 +5,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,14 +26,6 @@
 namespace {
 
 constexpr auto kDrainLimit = std::chrono::seconds(10);
-
-void flushEverySecond(boost::asio::steady_timer& timer, rankd::AccessLog& log) {
-  timer.expires_after(std::chrono::seconds(1));
-  timer.async_wait([&](boost::system::error_code ec) {
-    log.flush();
-    if (!ec) flushEverySecond(timer, log);
-  });
-}
 
 // Writes HOST:PORT to `path` through a temporary file, so a reader never sees half of it.
 bool writeReadyFile(const std::string& path, const std::string& address) {
@@ -68,10 +61,13 @@ int main(int argc, char** argv) {
   }
   rankd::SigningKey key(std::move(*keyBytes));
 
+  // A log reader that went away is counted as dropped lines, not a reason to stop.
+  std::signal(SIGPIPE, SIG_IGN);
+  rankd::Metrics metrics;
   const rankd::Ranking ranking = options.requireProof ? rankd::Ranking::VerifiedOnly : rankd::Ranking::All;
   std::unique_ptr<rankd::Store> store;
   if (options.redis) {
-    store = std::make_unique<rankd::RedisStore>(options.redisHost, options.redisPort, options.limits, ranking);
+    store = std::make_unique<rankd::RedisStore>(options.redisHost, options.redisPort, options.limits, ranking, &metrics);
     if (!store->healthy())
       std::cerr << "pobbly-rankd: Redis at " << options.redisHost << ":" << options.redisPort
                 << " does not answer yet; requests get 503 until it does\n";
@@ -84,12 +80,11 @@ int main(int argc, char** argv) {
     store = std::move(sqlite);
   }
 
-  rankd::AccessLog log(options.accessLog);
+  rankd::AccessLog log(options.accessLog, metrics);
   if (!log.ok()) {
     std::cerr << "pobbly-rankd: cannot open the access log " << options.accessLog << '\n';
     return 1;
   }
-  rankd::Metrics metrics;
   unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   boost::asio::io_context io(static_cast<int>(threads));
   unsigned proofWorkers =
@@ -111,14 +106,14 @@ int main(int argc, char** argv) {
   std::cerr << "pobbly-rankd: listening on " << address << " with " << threads << " threads, store "
             << (options.redis ? "redis://" + options.redisHost + ":" + std::to_string(options.redisPort)
                               : "sqlite:" + options.sqlitePath)
+            << (options.adminHost.empty() ? std::string()
+                                          : ", /healthz and /metrics also on " + server.adminEndpoint().address().to_string() +
+                                                ":" + std::to_string(server.adminEndpoint().port()))
             << '\n';
   if (!options.readyFile.empty() && !writeReadyFile(options.readyFile, address)) {
     std::cerr << "pobbly-rankd: cannot write " << options.readyFile << '\n';
     return 1;
   }
-
-  boost::asio::steady_timer flushTimer(io);
-  flushEverySecond(flushTimer, log);
 
   // After a stop signal the threads run until every connection has finished; past the limit
   // they are stopped whatever is left.
@@ -128,8 +123,8 @@ int main(int argc, char** argv) {
   boost::asio::signal_set signals(io, SIGTERM, SIGINT);
   signals.async_wait([&](boost::system::error_code ec, int) {
     if (ec) return;
-    std::cerr << "pobbly-rankd: stopping: finishing the requests in flight\n";
-    flushTimer.cancel();
+    std::cerr << "pobbly-rankd: stopping: finishing the requests in flight, answering queued proofs 503\n";
+    proofs.stopTaking();
     server.drain();
     std::lock_guard lock(stopMutex);
     signalled = true;

@@ -17,8 +17,22 @@ void MemoryBoard::placeVerified(const std::string& imei, const Record& record) {
   if (verified(imei, record.score)) verifiedOrder_.insert({key, imei});
 }
 
+std::optional<MemoryBoard::NameKey> MemoryBoard::indexKey(const std::string& imei) const {
+  auto found = records_.find(imei);
+  if (found == records_.end()) return std::nullopt;
+  const Record& record = found->second;
+  if (ranking_ == Ranking::VerifiedOnly && !verified(imei, record.score)) return std::nullopt;
+  return NameKey{foldName(record.name), Order{record.score, record.reached}};
+}
+
+void MemoryBoard::reindex(const std::string& imei, const std::optional<NameKey>& before) {
+  if (before) names_.erase(*before);
+  if (auto after = indexKey(imei)) names_.insert({*after, imei});
+}
+
 void MemoryBoard::put(const std::string& imei, const Record& record) {
   std::unique_lock lock(mutex_);
+  std::optional<NameKey> indexed = indexKey(imei);
   auto [where, inserted] = records_.try_emplace(imei, record);
   if (!inserted) {
     Order old{where->second.score, where->second.reached};
@@ -28,15 +42,18 @@ void MemoryBoard::put(const std::string& imei, const Record& record) {
   }
   order_.insert({Order{record.score, record.reached}, imei});
   placeVerified(imei, record);
+  reindex(imei, indexed);
   ++version_;
 }
 
 void MemoryBoard::prove(const std::string& imei, int64_t score) {
   std::unique_lock lock(mutex_);
+  std::optional<NameKey> indexed = indexKey(imei);
   auto [where, inserted] = proven_.try_emplace(imei, score);
   if (!inserted && where->second >= score) return;
   where->second = score;
   if (auto found = records_.find(imei); found != records_.end()) placeVerified(imei, found->second);
+  reindex(imei, indexed);
   ++version_;
 }
 
@@ -102,13 +119,26 @@ TopPage MemoryBoard::top(size_t offset, size_t limit, std::string_view search) c
       page.entries.push_back(entryAt(at, place++));
     return page;
   }
-  int64_t place = 1;
-  for (auto at = order.begin(); at != order.end(); ++at, ++place) {
-    const std::string& name = records_.at(at->second).name;
-    if (!nameMatches(name, search)) continue;
-    if (static_cast<size_t>(page.total) >= offset && page.entries.size() < limit)
-      page.entries.push_back(entryAt(at, place));
-    ++page.total;
+  // The names that begin with the search lie between the search itself and the first text
+  // past all its continuations.
+  std::string folded = foldName(search);
+  std::string past = folded;
+  while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF) past.pop_back();
+  const Order first{INT64_MAX, 0};
+  size_t begin = names_.order_of_key({folded, first});
+  size_t end = names_.size();
+  if (!past.empty()) {
+    past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+    end = names_.order_of_key({past, first});
+  }
+  page.total = static_cast<int64_t>(end - begin);
+  if (offset >= end - begin) return page;
+  for (auto at = names_.find_by_order(begin + offset); at != names_.end() && page.entries.size() < limit &&
+                                                       begin + offset + page.entries.size() < end;
+       ++at) {
+    const Order& key = at->first.order;
+    int64_t place = static_cast<int64_t>(order.order_of_key(key)) + 1;
+    page.entries.push_back({place, records_.at(at->second).name, key.score, verified(at->second, key.score)});
   }
   return page;
 }

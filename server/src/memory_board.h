@@ -49,6 +49,20 @@ class MemoryBoard {
   using Tree = __gnu_pbds::tree<Order, std::string, std::less<Order>, __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
+  // The index of names for searches: the ranked records by folded name, then by board order.
+  struct NameKey {
+    std::string folded;
+    Order order;
+    bool operator<(const NameKey& other) const {
+      return folded != other.folded ? folded < other.folded : order < other.order;
+    }
+  };
+  using NameIndex = __gnu_pbds::tree<NameKey, std::string, std::less<NameKey>, __gnu_pbds::rb_tree_tag,
+                                     __gnu_pbds::tree_order_statistics_node_update>;
+  // The device's key in the name index while its record is ranked.
+  std::optional<NameKey> indexKey(const std::string& imei) const;
+  void reindex(const std::string& imei, const std::optional<NameKey>& before);
+
   BoardEntry entryAt(Tree::const_iterator at, int64_t place) const;
   bool verified(const std::string& imei, int64_t score) const;
   // Puts the record into the verified order, or takes it out, as its proof stands.
@@ -65,6 +79,7 @@ class MemoryBoard {
   Ranking ranking_;
   Tree order_;
   Tree verifiedOrder_;  // the verified records only
+  NameIndex names_;     // of the ranked records
   std::unordered_map<std::string, Record> records_;
   std::unordered_map<std::string, int64_t> proven_;
 };

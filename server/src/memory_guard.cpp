@@ -52,4 +52,8 @@ Admission MemoryGuard::admit(std::string_view address, std::string_view imei, co
   return firstSeen(replayKey, now) ? Admission::Admitted : Admission::Replayed;
 }
 
+Admission MemoryGuard::admitSearch(std::string_view address, int64_t now) {
+  return count(std::string("q:").append(address), limits_.perSearch, now) ? Admission::Admitted : Admission::RateLimited;
+}
+
 }  // namespace rankd

@@ -21,6 +21,8 @@ class MemoryGuard {
   Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, int64_t now);
   // A key admitted before (by an earlier run), kept until it expires.
   void remember(const ReplayKey& replayKey, int64_t now);
+  // Counts a search of the board against the address's search limit.
+  Admission admitSearch(std::string_view address, int64_t now);
 
  private:
   // Shards keep the lock of one request from stalling the others.

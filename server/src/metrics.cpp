@@ -82,6 +82,24 @@ std::string Metrics::render() const {
                 static_cast<unsigned long long>(storeErrors_.load(std::memory_order_relaxed)),
                 static_cast<long long>(connections_.load(std::memory_order_relaxed)));
   out += line;
+  auto counter = [&](const char* name, const char* help, const std::atomic<uint64_t>& value) {
+    std::snprintf(line, sizeof line, "# HELP %s %s\n# TYPE %s counter\n%s %llu\n", name, help, name, name,
+                  static_cast<unsigned long long>(value.load(std::memory_order_relaxed)));
+    out += line;
+  };
+  counter("pobbly_access_log_dropped_total", "Access log lines dropped (the log's reader fell behind).", logDropped_);
+  counter("pobbly_accept_errors_total", "Connections not accepted for want of file descriptors.", acceptErrors_);
+  counter("pobbly_connections_shed_total", "Idle connections closed to make room for new ones.", shed_);
+  counter("pobbly_store_data_lost_total", "Times the store came back without its data.", storeDataLost_);
+  out +=
+      "# HELP pobbly_connections_refused_total Connections refused at once, by which bound was reached.\n"
+      "# TYPE pobbly_connections_refused_total counter\n";
+  std::snprintf(line, sizeof line,
+                "pobbly_connections_refused_total{bound=\"total\"} %llu\n"
+                "pobbly_connections_refused_total{bound=\"address\"} %llu\n",
+                static_cast<unsigned long long>(refusedTotal_.load(std::memory_order_relaxed)),
+                static_cast<unsigned long long>(refusedPerAddress_.load(std::memory_order_relaxed)));
+  out += line;
   out +=
       "# HELP pobbly_proofs_total Game proofs, by what became of them.\n"
       "# TYPE pobbly_proofs_total counter\n";

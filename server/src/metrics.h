@@ -47,6 +47,19 @@ class Metrics {
   void connectionOpened() { connections_.fetch_add(1, std::memory_order_relaxed); }
   void connectionClosed() { connections_.fetch_sub(1, std::memory_order_relaxed); }
   int64_t connections() const { return connections_.load(std::memory_order_relaxed); }
+  // Access log lines dropped: its queue was full (the reader stopped) or they could not be written.
+  void recordLogDropped(uint64_t lines = 1) { logDropped_.fetch_add(lines, std::memory_order_relaxed); }
+  // accept() failed for want of file descriptors (the server then waits a moment and sheds idle
+  // connections).
+  void recordAcceptError() { acceptErrors_.fetch_add(1, std::memory_order_relaxed); }
+  // Connections refused at once: every connection in use, or the address's share.
+  void recordConnectionRefused(bool perAddress) {
+    (perAddress ? refusedPerAddress_ : refusedTotal_).fetch_add(1, std::memory_order_relaxed);
+  }
+  // Idle connections closed to make room (at the connection bound, or out of descriptors).
+  void recordConnectionsShed(uint64_t n) { shed_.fetch_add(n, std::memory_order_relaxed); }
+  // The store came back without the data it had (a Redis restarted empty).
+  void recordStoreDataLost() { storeDataLost_.fetch_add(1, std::memory_order_relaxed); }
   std::string render() const;
 
   static constexpr std::array<double, 12> kBuckets{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
@@ -66,6 +79,12 @@ class Metrics {
   std::array<std::atomic<uint64_t>, static_cast<size_t>(ProofResult::Count)> proofs_{};
   std::atomic<uint64_t> proofMicros_{0};  // spent playing proofs again
   std::atomic<int64_t> connections_{0};
+  std::atomic<uint64_t> logDropped_{0};
+  std::atomic<uint64_t> acceptErrors_{0};
+  std::atomic<uint64_t> refusedTotal_{0};
+  std::atomic<uint64_t> refusedPerAddress_{0};
+  std::atomic<uint64_t> storeDataLost_{0};
+  std::atomic<uint64_t> shed_{0};
 };
 
 }  // namespace rankd

@@ -46,6 +46,14 @@ Options:
   --rate-address N        requests per client address per window (default 600; 0 turns it off)
   --rate-window SECONDS   length of a rate-limit window (default 60)
   --max-connections N     connections held at once; more are refused (default 10000)
+  --max-connections-per-address N
+                          connections one client address (an IPv6 /64) may hold (default
+                          1000; 0 is no bound)
+  --admin-listen HOST:PORT
+                          also answer /healthz and /metrics (only) on this address, with room
+                          of their own when every other connection is taken
+  --rate-search N         board searches (/api/top?q=) per client address per window
+                          (default 60; 0 turns it off)
   --read-timeout SECONDS  idle or slow connections are closed after this (default 10)
   --threads N             worker threads (default: one per core)
   --web DIR               serve the files of DIR under /play/ (the game's web build)
@@ -108,7 +116,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     } else if (flag == "--key-file") {
       o.keyFile = std::string(value);
     } else if (flag == "--max-score") {
-      if (!parseNumber(value, 0, INT64_MAX / 2, number)) return bad("want a number from 0");
+      // Scores are kept exactly up to 2^53 - 1 (Redis ranks them as doubles).
+      if (!parseNumber(value, 0, 9007199254740991, number)) return bad("want a number from 0 to 9007199254740991");
       o.maxScore = number;
     } else if (flag == "--rate-device" || flag == "--rate-address") {
       if (!parseNumber(value, 0, INT32_MAX, number)) return bad("want a number from 0");
@@ -119,6 +128,15 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     } else if (flag == "--max-connections") {
       if (!parseNumber(value, 1, 1000000, number)) return bad("want 1 to 1000000");
       o.maxConnections = static_cast<size_t>(number);
+    } else if (flag == "--max-connections-per-address") {
+      if (!parseNumber(value, 0, 1000000, number)) return bad("want 0 to 1000000");
+      o.maxConnectionsPerAddress = static_cast<size_t>(number);
+    } else if (flag == "--admin-listen") {
+      if (!parseHostPort(value, o.adminHost, number)) return bad("want HOST:PORT");
+      o.adminPort = static_cast<uint16_t>(number);
+    } else if (flag == "--rate-search") {
+      if (!parseNumber(value, 0, INT32_MAX, number)) return bad("want a number from 0");
+      o.limits.perSearch = number;
     } else if (flag == "--read-timeout") {
       if (!parseNumber(value, 1, 3600, number)) return bad("want 1 to 3600 seconds");
       o.readTimeoutSeconds = static_cast<int>(number);

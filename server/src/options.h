@@ -19,8 +19,13 @@ struct Options {
   int redisPort = 6379;
   std::string keyFile;
   int64_t maxScore = 99999999;
-  AdmissionLimits limits{.perAddress = 600, .perDevice = 30};
+  AdmissionLimits limits{.perAddress = 600, .perDevice = 30, .perSearch = 60};
   size_t maxConnections = 10000;
+  // Connections one client (an IPv4 address or an IPv6 /64) may hold; 0 is no bound.
+  size_t maxConnectionsPerAddress = 1000;
+  // A second listening address that answers /healthz and /metrics only, with room of its own.
+  std::string adminHost;
+  uint16_t adminPort = 0;
   int readTimeoutSeconds = 10;
   unsigned threads = 0;  // 0: one per core
   std::string webDir;

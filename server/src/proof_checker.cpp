@@ -79,6 +79,19 @@ bool ProofChecker::submit(std::string proofBytes, std::string imei, int64_t t, D
   return true;
 }
 
+void ProofChecker::stopTaking() {
+  std::deque<Job> queued;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    queued.swap(queue_);
+  }
+  for (Job& job : queued) {
+    metrics_.recordProof(ProofResult::Busy, 0);
+    job.done({.result = ProofResult::Busy, .stored = true});
+  }
+}
+
 void ProofChecker::close() {
   {
     std::lock_guard lock(mutex_);

@@ -52,6 +52,10 @@ class ProofChecker {
   // called); otherwise `done` is called once, from a worker.
   bool submit(std::string proofBytes, std::string imei, int64_t t, Done done);
   const pobbly::ProofBounds& bounds() const { return options_.bounds; }
+  // Takes no more proofs and answers those still queued at once with the Busy result (the game
+  // sends them again later); the ones being played finish. For a stop that must not wait for
+  // a backlog.
+  void stopTaking();
   // Finishes the proofs queued and stops the workers.
   void close();
 

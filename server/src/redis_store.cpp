@@ -2,7 +2,12 @@
 
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <random>
 #include <string>
 
 namespace rankd {
@@ -15,6 +20,12 @@ constexpr const char* kName = "pobbly:name";
 constexpr const char* kReached = "pobbly:reached";
 constexpr const char* kProven = "pobbly:proven";
 constexpr const char* kVerified = "pobbly:verified";
+constexpr const char* kEpoch = "pobbly:epoch";
+constexpr const char* kIndex = "pobbly:names";
+constexpr const char* kVerifiedIndex = "pobbly:vnames";
+constexpr const char* kIndexed = "pobbly:indexed";
+constexpr const char* kIndexBuilt = "pobbly:names:built";
+constexpr int kReindexBatch = 1000;
 constexpr size_t kConnectionsKept = 64;
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
@@ -49,29 +60,75 @@ if member then
 end
 )lua";
 
-// Keeps the name; replaces the board member only for a better score, with a new tie number.
+// The name index's member of a record: its name in lower case (ASCII, as foldName), a zero
+// byte, then its board order (score falling, then who reached it first) as fixed-width digits,
+// then ":<imei>". Members of one sorted set with equal scores sort by bytes, so a prefix of
+// the name is a range of the set (ZRANGEBYLEX).
+constexpr const char* kIndexMember = R"lua(
+local function indexMember(name, score, member)
+  return string.lower(name) .. '\0' .. string.format('%016d', 9007199254740991 - tonumber(score)) ..
+         string.format('%015d', 999999999999999 - tonumber(string.sub(member, 1, 15))) .. string.sub(member, 16)
+end
+)lua";
+
+// Keeps the name; replaces the board member only for a better score, with a new tie number;
+// keeps the name index (all records, and the verified ones) in step.
+// KEYS board, members, names, reached, proven, verified, index, verified index, indexed.
 constexpr const char* kSubmitScript = R"lua(
-local imei, score = ARGV[1], tonumber(ARGV[2])
-redis.call('HSET', KEYS[3], imei, ARGV[3])
+local imei, score, name = ARGV[1], tonumber(ARGV[2]), ARGV[3]
+redis.call('HSET', KEYS[3], imei, name)
 local old = redis.call('HGET', KEYS[2], imei)
+local oldIndexed = redis.call('HGET', KEYS[9], imei)
+local member = old
 if old then
   local best = redis.call('ZSCORE', KEYS[1], old)
-  if best and tonumber(best) >= score then return 0 end
-  redis.call('ZREM', KEYS[1], old)
-  redis.call('ZREM', KEYS[6], old)
+  if best and tonumber(best) >= score then score = tonumber(best) else member = nil end
 end
-local member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[4]), imei)
-redis.call('ZADD', KEYS[1], score, member)
-redis.call('HSET', KEYS[2], imei, member)
-local proven = redis.call('HGET', KEYS[5], imei)
-if proven and tonumber(proven) == score then redis.call('ZADD', KEYS[6], score, member) end
-return 1
+local wasVerified = old and redis.call('ZSCORE', KEYS[6], old)
+if oldIndexed then
+  redis.call('ZREM', KEYS[7], oldIndexed)
+  redis.call('ZREM', KEYS[8], oldIndexed)
+end
+local changed = 0
+if not member then
+  if old then
+    redis.call('ZREM', KEYS[1], old)
+    redis.call('ZREM', KEYS[6], old)
+  end
+  member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[4]), imei)
+  redis.call('ZADD', KEYS[1], score, member)
+  redis.call('HSET', KEYS[2], imei, member)
+  local proven = redis.call('HGET', KEYS[5], imei)
+  wasVerified = proven and tonumber(proven) == score
+  if wasVerified then redis.call('ZADD', KEYS[6], score, member) end
+  changed = 1
+end
+local indexed = indexMember(name, score, member)
+redis.call('ZADD', KEYS[7], 0, indexed)
+if wasVerified then redis.call('ZADD', KEYS[8], 0, indexed) end
+redis.call('HSET', KEYS[9], imei, indexed)
+return changed
+)lua";
+
+// Indexes ARGV[2] records of the board from place ARGV[1] (from 0): for a board kept before
+// the name index existed. KEYS board, names, verified, index, verified index, indexed.
+constexpr const char* kReindexScript = R"lua(
+local from = tonumber(ARGV[1])
+local entries = redis.call('ZREVRANGE', KEYS[1], from, from + tonumber(ARGV[2]) - 1, 'WITHSCORES')
+for i = 1, #entries, 2 do
+  local member, imei = entries[i], string.sub(entries[i], 17)
+  local indexed = indexMember(redis.call('HGET', KEYS[2], imei) or '', entries[i + 1], member)
+  redis.call('ZADD', KEYS[4], 0, indexed)
+  if redis.call('ZSCORE', KEYS[3], member) then redis.call('ZADD', KEYS[5], 0, indexed) end
+  redis.call('HSET', KEYS[6], imei, indexed)
+end
+return #entries / 2
 )lua";
 
 // Keeps the game's key unless it is kept already (then 2: the game proved a score before), and
-// the better proven score; the device's record joins the verified board when its best score is
-// the proven one. KEYS board, members, proven, verified, the game's key; ARGV imei, score, the
-// game's expiry.
+// the better proven score; the device's record joins the verified board (and its name the
+// verified index) when its best score is the proven one. KEYS board, members, proven, verified,
+// the game's key, verified index, indexed; ARGV imei, score, the game's expiry.
 constexpr const char* kProveScript = R"lua(
 if not redis.call('SET', KEYS[5], '1', 'NX', 'EXAT', ARGV[3]) then return 2 end
 local imei, score = ARGV[1], tonumber(ARGV[2])
@@ -81,23 +138,28 @@ redis.call('HSET', KEYS[3], imei, score)
 local member = redis.call('HGET', KEYS[2], imei)
 if member then
   local best = redis.call('ZSCORE', KEYS[1], member)
-  if best and tonumber(best) == score then redis.call('ZADD', KEYS[4], score, member) end
+  if best and tonumber(best) == score then
+    redis.call('ZADD', KEYS[4], score, member)
+    local indexed = redis.call('HGET', KEYS[7], imei)
+    if indexed then redis.call('ZADD', KEYS[6], 0, indexed) end
+  end
 end
 return 1
 )lua";
 
-// {total, {name, score, place, verified, ...}}: a page of the board, or of the names containing
-// ARGV[3] (lowercase) among the first ARGV[4] records; verified is 1 when the device's proven
-// score (KEYS[3]) is its best.
+// {total, {name, score, place, verified, ...}}: a page of the board, or of the records whose
+// names begin with the search: the index's members from ARGV[3] up to (not including)
+// ARGV[4] ('+' for no end); verified is 1 when the device's proven score (KEYS[3]) is its best.
+// KEYS board, names, proven, index, members.
 constexpr const char* kTopScript = R"lua(
-local offset, limit, search = tonumber(ARGV[1]), tonumber(ARGV[2]), ARGV[3]
+local offset, limit = tonumber(ARGV[1]), tonumber(ARGV[2])
 local out = {}
 local function verified(member, score)
   local proven = redis.call('HGET', KEYS[3], string.sub(member, 17))
   if proven and tonumber(proven) == tonumber(score) then return 1 end
   return 0
 end
-if search == '' then
+if ARGV[3] == '' then
   local entries = redis.call('ZREVRANGE', KEYS[1], offset, offset + limit - 1, 'WITHSCORES')
   for i = 1, #entries, 2 do
     out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(entries[i], 17)) or ''
@@ -107,32 +169,29 @@ if search == '' then
   end
   return {redis.call('ZCARD', KEYS[1]), out}
 end
-local total, place, scan = 0, 0, tonumber(ARGV[4])
-while place < scan do
-  local entries = redis.call('ZREVRANGE', KEYS[1], place, place + 999, 'WITHSCORES')
-  if #entries == 0 then break end
-  for i = 1, #entries, 2 do
-    place = place + 1
-    local name = redis.call('HGET', KEYS[2], string.sub(entries[i], 17)) or ''
-    if string.find(string.lower(name), search, 1, true) then
-      if total >= offset and #out < 4 * limit then
-        out[#out + 1] = name
-        out[#out + 1] = entries[i + 1]
-        out[#out + 1] = place
-        out[#out + 1] = verified(entries[i], entries[i + 1])
-      end
-      total = total + 1
-    end
+local from, to = '[' .. ARGV[3], ARGV[4]
+if to ~= '+' then to = '(' .. to end
+local total = redis.call('ZLEXCOUNT', KEYS[4], from, to)
+for _, indexed in ipairs(redis.call('ZRANGEBYLEX', KEYS[4], from, to, 'LIMIT', offset, limit)) do
+  local imei = string.sub(indexed, -32)
+  local member = redis.call('HGET', KEYS[5], imei)
+  local score = member and redis.call('ZSCORE', KEYS[1], member)
+  if score then
+    out[#out + 1] = redis.call('HGET', KEYS[2], imei) or ''
+    out[#out + 1] = score
+    out[#out + 1] = redis.call('ZREVRANK', KEYS[1], member) + 1
+    out[#out + 1] = verified(member, score)
   end
 end
 return {total, out}
 )lua";
 
 // The scripts, by RedisStore::Script.
-const std::array<std::string, 6>& scripts() {
-  static const std::array<std::string, 6> texts{
+const std::array<std::string, RedisStore::kScriptCount>& scripts() {
+  static const std::array<std::string, RedisStore::kScriptCount> texts{
       // 0 admitted, 1 rate limited, 2 replayed.
-      std::string(kOverLimit) + "if limited then return 1 elseif replayed then return 2 end return 0\n", kSubmitScript,
+      std::string(kOverLimit) + "if limited then return 1 elseif replayed then return 2 end return 0\n",
+      std::string(kIndexMember) + kSubmitScript,
       // {place or -1, {name, score, ...}}: KEYS board, members, names; ARGV imei, count.
       std::string("local board, members, names = KEYS[1], KEYS[2], KEYS[3]\n"
                   "local imei, count = ARGV[1], tonumber(ARGV[2])\n") +
@@ -144,7 +203,14 @@ const std::array<std::string, 6>& scripts() {
           "local board, members, names = KEYS[4], KEYS[5], KEYS[6]\n"
           "local imei, count = ARGV[5], tonumber(ARGV[6])\n" +
           kRankBody + "return {0, place, out}\n",
-      kProveScript};
+      kProveScript,
+      std::string(kIndexMember) + kReindexScript,
+      // 0 admitted, 1 rate limited: KEYS the address's search counter; ARGV limit, window.
+      "local limit = tonumber(ARGV[1])\n"
+      "if limit <= 0 then return 0 end\n"
+      "local n = redis.call('INCR', KEYS[1])\n"
+      "if n == 1 then redis.call('EXPIRE', KEYS[1], ARGV[2]) end\n"
+      "if n > limit then return 1 end return 0\n"};
   return texts;
 }
 
@@ -158,12 +224,6 @@ std::string textOf(const redisReply* reply) {
   return reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : std::string();
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 }  // namespace
 
@@ -177,32 +237,98 @@ struct RedisStore::Connection {
 
 void RedisStore::ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
-RedisStore::RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking)
-    : host_(std::move(host)), port_(port), limits_(limits), board_(ranking == Ranking::All ? kBoard : kVerified) {}
+RedisStore::RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking, Metrics* metrics)
+    : host_(std::move(host)),
+      port_(port),
+      limits_(limits),
+      board_(ranking == Ranking::All ? kBoard : kVerified),
+      metrics_(metrics) {}
 
 RedisStore::~RedisStore() { close(); }
+
+namespace {
+
+std::string randomEpoch() {
+  std::random_device random;
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", random());
+    out += part;
+  }
+  return out;
+}
+
+// An idle connection has nothing to read: anything readable is the peer's close or an error.
+bool stillOpen(const redisContext* context) {
+  pollfd fd{context->fd, POLLIN, 0};
+  return ::poll(&fd, 1, 0) == 0;
+}
+
+}  // namespace
+
+bool RedisStore::loadScript(Connection& connection, int script) {
+  Reply reply(static_cast<redisReply*>(redisCommand(connection.context, "SCRIPT LOAD %s", scripts()[script].c_str())));
+  if (!reply || reply->type != REDIS_REPLY_STRING) return false;
+  connection.sha[script] = textOf(reply.get());
+  return true;
+}
+
+bool RedisStore::checkEpoch(Connection& connection) {
+  std::string mine;
+  {
+    std::lock_guard lock(mutex_);
+    mine = epoch_;
+  }
+  // The first server to find none writes one; every other server reads it.
+  std::string fresh = randomEpoch();
+  Reply set(static_cast<redisReply*>(redisCommand(connection.context, "SET %s %s NX", kEpoch, fresh.c_str())));
+  if (!set || set->type == REDIS_REPLY_ERROR) return false;
+  Reply got(static_cast<redisReply*>(redisCommand(connection.context, "GET %s", kEpoch)));
+  if (!got || got->type != REDIS_REPLY_STRING) return false;
+  std::string now = textOf(got.get());
+  if (now == mine) return true;
+  std::lock_guard lock(mutex_);
+  if (epoch_ != now && !epoch_.empty()) {
+    // Redis came back empty (or was flushed): the board, the seen-set and the rate limits it
+    // held are gone, and every server sharing it says so.
+    std::time_t at = std::time(nullptr);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&at));
+    dataLost_ = when;
+    std::cerr << "pobbly-rankd: Redis at " << host_ << ":" << port_ << " lost its data (its epoch key changed at "
+              << when << "): the board, seen-set and rate limits start again from what it holds now; restore it from "
+              << "a backup and restart the servers\n";
+    if (metrics_) metrics_->recordStoreDataLost();
+  }
+  epoch_ = now;
+  return true;
+}
+
+std::unique_ptr<RedisStore::Connection> RedisStore::connect() {
+  auto connection = std::make_unique<Connection>();
+  connection->context = redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout);
+  if (!connection->context || connection->context->err) return nullptr;
+  redisSetTimeout(connection->context, kCommandTimeout);
+  for (int s = 0; s < kScriptCount; ++s)
+    if (!loadScript(*connection, s)) return nullptr;
+  // A new connection is made after Redis went away: that is when its data may have gone too.
+  if (!checkEpoch(*connection) || !buildIndex(*connection)) return nullptr;
+  return connection;
+}
 
 std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
   {
     std::lock_guard lock(mutex_);
     if (closed_) return nullptr;
-    if (!idle_.empty()) {
+    // Connections Redis closed while they waited (a restart) are dropped before use.
+    while (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
-      return connection;
+      if (stillOpen(connection->context)) return connection;
     }
   }
-  auto connection = std::make_unique<Connection>();
-  connection->context = redisConnectWithTimeout(host_.c_str(), port_, kConnectTimeout);
-  if (!connection->context || connection->context->err) return nullptr;
-  redisSetTimeout(connection->context, kCommandTimeout);
-  for (int s = 0; s < kScriptCount; ++s) {
-    auto* reply = static_cast<redisReply*>(redisCommand(connection->context, "SCRIPT LOAD %s", scripts()[s].c_str()));
-    Reply held(reply);
-    if (!reply || reply->type != REDIS_REPLY_STRING) return nullptr;
-    connection->sha[s] = textOf(reply);
-  }
-  return connection;
+  return connect();
 }
 
 void RedisStore::release(std::unique_ptr<Connection> connection) {
@@ -222,8 +348,18 @@ RedisStore::Reply RedisStore::run(Script script, const std::vector<std::string>&
       argv.push_back(item.data());
       lengths.push_back(item.size());
     }
-  Reply reply(static_cast<redisReply*>(
-      redisCommandArgv(connection->context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  auto send = [&] {
+    argv[1] = connection->sha[script].c_str();
+    lengths[1] = connection->sha[script].size();
+    return Reply(static_cast<redisReply*>(
+        redisCommandArgv(connection->context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  };
+  Reply reply = send();
+  // The script cache was emptied (SCRIPT FLUSH, a failover to a replica that never had them):
+  // load the script again and run it once more.
+  if (reply && !connection->context->err && reply->type == REDIS_REPLY_ERROR &&
+      std::string_view(reply->str, reply->len).starts_with("NOSCRIPT") && loadScript(*connection, script))
+    reply = send();
   // A broken connection is dropped; a script error (Redis still loading its data, out of
   // memory) leaves the connection usable but the operation failed.
   if (!reply || connection->context->err) return nullptr;
@@ -290,9 +426,17 @@ Admission RedisStore::admitAndRank(std::string_view address, std::string_view im
 
 std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_view search) {
   if (limit == 0) return TopPage{};
-  Reply reply =
-      run(kTop, {board_, kName, kProven},
-          {std::to_string(offset), std::to_string(limit), lowerAscii(search), std::to_string(kMaxSearchScan)});
+  // The names that begin with the search lie from the search up to the first text past all
+  // its continuations.
+  std::string from = foldName(search), to = from;
+  while (!to.empty() && static_cast<unsigned char>(to.back()) == 0xFF) to.pop_back();
+  if (to.empty())
+    to = "+";
+  else
+    to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
+  const char* index = board_ == kBoard ? kIndex : kVerifiedIndex;
+  Reply reply = run(kTop, {board_, kName, kProven, index, kMember},
+                    {std::to_string(offset), std::to_string(limit), from, search.empty() ? "" : to});
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
       reply->element[1]->type != REDIS_REPLY_ARRAY)
     return std::nullopt;
@@ -305,15 +449,41 @@ std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_
   return page;
 }
 
+Admission RedisStore::admitSearch(std::string_view address) {
+  Reply reply = run(kAdmitSearch, {"pobbly:rate:q:" + std::string(address)},
+                    {std::to_string(limits_.perSearch), std::to_string(limits_.rateWindowSeconds)});
+  if (!reply || reply->type != REDIS_REPLY_INTEGER) return Admission::Unavailable;
+  return reply->integer == 0 ? Admission::Admitted : Admission::RateLimited;
+}
+
+bool RedisStore::buildIndex(Connection& connection) {
+  Reply built(static_cast<redisReply*>(redisCommand(connection.context, "EXISTS %s", kIndexBuilt)));
+  if (!built || built->type != REDIS_REPLY_INTEGER) return false;
+  if (built->integer == 1) return true;
+  // A board kept before the name index: indexed a thousand records at a time (each batch one
+  // script, so Redis never stalls for long), then marked done. Uploads meanwhile index
+  // themselves, and records only move up the board, so none is missed.
+  for (int64_t from = 0;; from += kReindexBatch) {
+    std::string start = std::to_string(from), count = std::to_string(kReindexBatch);
+    const char* argv[] = {"EVALSHA", connection.sha[kReindex].c_str(), "6", kBoard, kName, kVerified,
+                          kIndex, kVerifiedIndex, kIndexed, start.c_str(), count.c_str()};
+    Reply done(static_cast<redisReply*>(redisCommandArgv(connection.context, 11, argv, nullptr)));
+    if (!done || done->type != REDIS_REPLY_INTEGER) return false;
+    if (done->integer < kReindexBatch) break;
+  }
+  Reply mark(static_cast<redisReply*>(redisCommand(connection.context, "SET %s 1", kIndexBuilt)));
+  return mark && mark->type == REDIS_REPLY_STATUS;
+}
+
 void RedisStore::submit(Upload upload, std::function<void(bool)> done) {
-  Reply reply = run(kSubmit, {kBoard, kMember, kName, kReached, kProven, kVerified},
+  Reply reply = run(kSubmit, {kBoard, kMember, kName, kReached, kProven, kVerified, kIndex, kVerifiedIndex, kIndexed},
                     {upload.imei, std::to_string(upload.score), upload.name});
   done(reply && reply->type == REDIS_REPLY_INTEGER);
 }
 
 void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
                        std::function<void(Proving)> done) {
-  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key},
+  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key, kVerifiedIndex, kIndexed},
                     {std::string(imei), std::to_string(score), std::to_string(game.expires)});
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Proving::Failed);
   done(reply->integer == 2 ? Proving::SeenGame : Proving::Kept);
@@ -322,10 +492,16 @@ void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& g
 bool RedisStore::healthy() {
   auto connection = acquire();
   if (!connection) return false;
-  Reply reply(static_cast<redisReply*>(redisCommand(connection->context, "PING")));
-  bool ok = reply && !connection->context->err && reply->type == REDIS_REPLY_STATUS;
+  // The epoch too, so that a flush without a restart is noticed here as well.
+  bool ok = checkEpoch(*connection) && !connection->context->err;
   if (ok) release(std::move(connection));
   return ok;
+}
+
+std::string RedisStore::degraded() {
+  std::lock_guard lock(mutex_);
+  if (dataLost_.empty()) return {};
+  return "Redis lost its data at " + dataLost_ + "; the board starts again from what it holds";
 }
 
 void RedisStore::close() {

@@ -11,6 +11,12 @@
 //   pobbly:rate:*   rate-limit counters, expiring with their window
 //   pobbly:seen:*   replay keys, expiring when their time stamps can no longer be accepted
 //   pobbly:game:*   the games that proved a score, expiring when no proof of them can be accepted
+//   pobbly:names    the name index: a sorted set of equal scores whose members are
+//                   "<name in lower case>\0<board order>:<imei>", so a prefix is a range
+//   pobbly:vnames   the same, of the verified records
+//   pobbly:indexed  hash imei -> its member in the name index
+//   pobbly:epoch    a random value the first server writes; a Redis that comes back without it
+//                   has lost its data, which every server then reports
 // An upload is acknowledged once Redis has run its script; how durable that is is Redis's
 // persistence setting (appendonly yes with appendfsync always makes it a synced write).
 #pragma once
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "server/src/metrics.h"
 #include "server/src/store.h"
 
 struct redisContext;
@@ -30,7 +37,8 @@ namespace rankd {
 
 class RedisStore : public Store {
  public:
-  RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking = Ranking::All);
+  RedisStore(std::string host, int port, AdmissionLimits limits, Ranking ranking = Ranking::All,
+             Metrics* metrics = nullptr);
   ~RedisStore() override;
 
   Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) override;
@@ -38,17 +46,17 @@ class RedisStore : public Store {
   Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey, size_t count,
                          std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
   bool healthy() override;
+  std::string degraded() override;
   bool blocking() const override { return true; }
   void close() override;
 
-  // The most records a search looks through, so a search cannot stall Redis for long.
-  static constexpr int kMaxSearchScan = 200000;
+  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kProve, kReindex, kAdmitSearch, kScriptCount };
 
  private:
-  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kProve, kScriptCount };
   struct Connection;
   struct ReplyDeleter {
     void operator()(redisReply* reply) const;
@@ -60,6 +68,12 @@ class RedisStore : public Store {
                                          const ReplayKey& replayKey) const;
   std::vector<std::string> admissionArgs(const ReplayKey& replayKey) const;
 
+  std::unique_ptr<Connection> connect();
+  // The epoch on this connection, checked against the one known; false when Redis cannot say.
+  bool checkEpoch(Connection& connection);
+  bool loadScript(Connection& connection, int script);
+  // Builds the name index of a board kept before there was one; true once it is built.
+  bool buildIndex(Connection& connection);
   std::unique_ptr<Connection> acquire();
   void release(std::unique_ptr<Connection> connection);
   // Runs a script on a pooled connection; nothing when Redis cannot be reached or fails.
@@ -69,7 +83,10 @@ class RedisStore : public Store {
   int port_;
   AdmissionLimits limits_;
   const char* board_;  // the sorted set that ranks: every record, or the verified ones
+  Metrics* metrics_;
   std::mutex mutex_;
+  std::string epoch_;     // the value of pobbly:epoch this server knows
+  std::string dataLost_;  // when the loss of Redis's data was noticed, empty while it was not
   std::vector<std::unique_ptr<Connection>> idle_;
   bool closed_ = false;
 };

@@ -1,6 +1,9 @@
 #include "server/src/sqlite_store.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
+#include <iostream>
 #include <unordered_map>
 
 namespace rankd {
@@ -58,6 +61,13 @@ bool SqliteStore::open(std::string& error) {
     error = "cannot set up " + path_ + ": " + sqlite3_errmsg(db_);
     return false;
   }
+  struct stat opened {};
+  if (::stat(path_.c_str(), &opened) != 0) {
+    error = "cannot find " + path_ + " after opening it";
+    return false;
+  }
+  device_ = opened.st_dev;
+  inode_ = opened.st_ino;
   sqlite3_stmt* load = nullptr;
   sqlite3_prepare_v2(db_, "SELECT imei, name, score, reached FROM scores", -1, &load, nullptr);
   while (load && sqlite3_step(load) == SQLITE_ROW) {
@@ -101,6 +111,10 @@ Admission SqliteStore::admitAndRank(std::string_view address, std::string_view i
   return admission;
 }
 
+Admission SqliteStore::admitSearch(std::string_view address) {
+  return guard_.admitSearch(address, static_cast<int64_t>(std::time(nullptr)));
+}
+
 std::optional<RankAnswer> SqliteStore::rank(std::string_view imei, size_t count) { return board_.rank(imei, count); }
 
 std::optional<TopPage> SqliteStore::top(size_t offset, size_t limit, std::string_view search) {
@@ -129,7 +143,23 @@ void SqliteStore::enqueue(Pending pending) {
   if (pending.proved) pending.proved(Proving::Failed);
 }
 
+bool SqliteStore::stillTheOpenFile() {
+  {
+    std::lock_guard lock(mutex_);
+    if (gone_) return false;
+  }
+  struct stat now {};
+  if (::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) return true;
+  std::lock_guard lock(mutex_);
+  if (!gone_)
+    std::cerr << "pobbly-rankd: " << path_ << " is no longer the file the board was opened from (deleted or "
+              << "replaced): no upload is acknowledged from now on; restart the server on the right file\n";
+  gone_ = true;
+  return false;
+}
+
 bool SqliteStore::healthy() {
+  if (!stillTheOpenFile()) return false;
   std::lock_guard lock(mutex_);
   return db_ && !closing_ && !failed_;
 }
@@ -231,7 +261,7 @@ void SqliteStore::writeLoop() {
         queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
       }
     }
-    bool durable = commitBatch(batch, committed, proven, seenGames);
+    bool durable = stillTheOpenFile() && commitBatch(batch, committed, proven, seenGames);
     if (durable) {
       for (const auto& [imei, score] : proven) board_.prove(imei, score);
       for (const auto& [imei, record] : committed) board_.put(imei, record);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <condition_variable>
 #include <functional>
@@ -36,6 +37,7 @@ class SqliteStore : public Store {
                          std::optional<RankAnswer>& answer) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
   bool healthy() override;
@@ -58,6 +60,9 @@ class SqliteStore : public Store {
                    std::vector<std::pair<std::string, int64_t>>& proven, std::vector<bool>& seenGames);
   bool step(sqlite3_stmt* statement);
   bool exec(const char* sql);
+  // Whether the path still names the file that was opened; once it does not (deleted, or
+  // replaced by another file), nothing more is acknowledged: it would be lost at the next start.
+  bool stillTheOpenFile();
 
   std::string path_;
   MemoryGuard guard_;
@@ -75,6 +80,9 @@ class SqliteStore : public Store {
   std::vector<Pending> queue_;
   bool closing_ = false;
   bool failed_ = false;  // the last commit failed
+  bool gone_ = false;    // the path no longer names the open file
+  dev_t device_ = 0;     // the open file's identity
+  ino_t inode_ = 0;
   std::thread writer_;
 };
 

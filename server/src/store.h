@@ -51,6 +51,7 @@ enum class Ranking { All, VerifiedOnly };
 struct AdmissionLimits {
   int64_t perAddress = 0;
   int64_t perDevice = 0;
+  int64_t perSearch = 0;  // searches of the board per address
   int64_t rateWindowSeconds = 60;
   int64_t replayWindowSeconds = 300;
 };
@@ -83,9 +84,12 @@ class Store {
     if (admission == Admission::Admitted) answer = rank(imei, count);
     return admission;
   }
-  // Records from place offset + 1 on; with a search text, only names containing it (ASCII
-  // letters compared without case).
+  // Records from place offset + 1 on; with a search text, the records whose names begin with
+  // it (ASCII letters compared without case), in the order of their folded names and then of
+  // the board, each with its place on the board. A search costs the same on any size of board.
   virtual std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) = 0;
+  // Counts a search of the board against its address's search limit.
+  virtual Admission admitSearch(std::string_view address) = 0;
   // Keeps the upload's score when it beats the device's best and its name in any case. `done`
   // is called once, from any thread, with true only after the record is durable.
   virtual void submit(Upload upload, std::function<void(bool durable)> done) = 0;
@@ -97,13 +101,15 @@ class Store {
   virtual void prove(std::string_view imei, int64_t score, const ProvenGame& game,
                      std::function<void(Proving)> done) = 0;
   virtual bool healthy() = 0;
+  // Why the store, though reachable, no longer holds what it held (empty when it does).
+  virtual std::string degraded() { return {}; }
   // Whether the calls wait on another process (they are then made off the I/O threads).
   virtual bool blocking() const { return false; }
   // Finishes the uploads already handed in and closes the store.
   virtual void close() = 0;
 };
 
-// Whether `name` contains `search`, ASCII letters compared without case.
-bool nameMatches(std::string_view name, std::string_view search);
+// A name as searches compare it: ASCII letters in lower case, every other byte as it is.
+std::string foldName(std::string_view name);
 
 }  // namespace rankd

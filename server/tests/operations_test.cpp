@@ -150,7 +150,7 @@ TEST_P(BoardTest, HealthMetricsAndAnAccessLogWithoutSignatures) {
 }
 
 TEST_P(BoardTest, TopPagesAndSearch) {
-  RankServer& server = startServer();
+  RankServer& server = startServer({"--rate-search", "4"});
   HttpClient client = server.client();
   for (int i = 0; i < 130; ++i) {
     std::string name = (i % 10 == 3 ? "Cat" : "dog") + std::to_string(i);
@@ -161,14 +161,57 @@ TEST_P(BoardTest, TopPagesAndSearch) {
   ASSERT_EQ(page["entries"].size(), 30u);
   EXPECT_EQ(page["entries"][0]["place"], 101);
   EXPECT_EQ(page["entries"][0]["name"], "dog100");
-  // Search ignores ASCII case and keeps the places on the whole board.
-  auto found = nlohmann::json::parse(client.get("/api/top?q=cAt&offset=10&limit=2").body);
+  auto search = [&](const std::string& q, const std::string& paging = "") {
+    HttpReply reply = client.get("/api/top?q=" + q + paging);
+    EXPECT_EQ(reply.status, 200) << q << ": " << reply.body;
+    return nlohmann::json::parse(reply.body, nullptr, false);
+  };
+  // A search finds the names that begin with it, ASCII letters without case, in the order of
+  // the names, each with its place on the whole board.
+  auto found = search("cAt", "&offset=10&limit=2");
   EXPECT_EQ(found["total"], 13);
   ASSERT_EQ(found["entries"].size(), 2u);
-  EXPECT_EQ(found["entries"][0]["name"], "Cat103");
-  EXPECT_EQ(found["entries"][0]["place"], 104);
+  EXPECT_EQ(found["entries"][0]["name"], "Cat73");
+  EXPECT_EQ(found["entries"][0]["place"], 74);
+  EXPECT_EQ(found["entries"][1]["name"], "Cat83");
+  EXPECT_EQ(search("at")["total"], 0) << "a search is a prefix of the name";
+  // The index follows a new name and a better score.
+  ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(3), 5000, "Zed", now() - 1)).status, 200);
+  EXPECT_EQ(search("CAT")["total"], 12);
+  auto zed = search("zed");
+  ASSERT_EQ(zed["entries"].size(), 1u);
+  EXPECT_EQ(zed["entries"][0]["place"], 1);
+  EXPECT_EQ(zed["entries"][0]["score"], 5000);
+  // Searches have a budget of their own (4 here); pages of the board are not counted.
+  HttpReply limited = client.get("/api/top?q=dog");
+  EXPECT_EQ(limited.status, 429) << limited.body;
+  EXPECT_EQ(client.get("/api/top?offset=0&limit=1").status, 200);
   for (const char* bad : {"/api/top?limit=0", "/api/top?limit=101", "/api/top?offset=-1"})
     EXPECT_EQ(client.get(bad).status, 400) << bad;
+}
+
+// A board kept in Redis before the name index existed is indexed when a server first connects.
+TEST(RedisStore, ABoardWithoutTheNameIndexIsIndexedOnStart) {
+  TempDir dir;
+  RedisServer redis(dir);
+  redis.start();
+  {
+    RankServer server(dir, {redis.url(), {"--rate-device", "0", "--rate-address", "0"}});
+    server.start();
+    HttpClient client = server.client();
+    for (int i = 0; i < 1500; ++i)
+      ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(i), i, "p" + std::to_string(i), now())).status, 200);
+    ASSERT_TRUE(server.terminate().has_value());
+  }
+  redisCommandOn(redis.port(), "DEL pobbly:names pobbly:vnames pobbly:indexed pobbly:names:built");
+  RankServer server(dir, {redis.url(), {"--rate-device", "0", "--rate-address", "0"}});
+  server.start();
+  HttpClient client = server.client();
+  auto found = nlohmann::json::parse(client.get("/api/top?q=p149").body);
+  EXPECT_EQ(found["total"], 11) << found;  // p149 and p1490 to p1499
+  ASSERT_FALSE(found["entries"].empty());
+  EXPECT_EQ(found["entries"][0]["name"], "p149");
+  EXPECT_EQ(found["entries"][0]["place"], 1500 - 149);
 }
 
 // Redis restarted while uploads keep coming: 503 while it is down, "ok" again after, and

@@ -145,6 +145,17 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
       {"overlong UTF-8 name", up("\xC0\xAF", "500", t), 400, "bad_name"},
       {"control character in name", up("a\tb", "500", t), 400, "bad_name"},
       {"C1 control in name", up("a\xC2\x85", "500", t), 400, "bad_name"},
+      {"right-to-left override in name", up("ab\xE2\x80\xAE" "cd", "500", t), 400, "bad_name"},
+      {"right-to-left isolate in name", up("ab\xE2\x81\xA7" "cd", "500", t), 400, "bad_name"},
+      {"lone zero-width space", up("\xE2\x80\x8B", "500", t), 400, "bad_name"},
+      {"zero-width joiners and spaces only", up("\xE2\x80\x8D \xE3\x80\x80", "500", t), 400, "bad_name"},
+      {"byte order mark in name", up("\xEF\xBB\xBFJim", "500", t), 400, "bad_name"},
+      {"line separator in name", up("a\xE2\x80\xA8" "b", "500", t), 400, "bad_name"},
+      {"paragraph separator in name", up("a\xE2\x80\xA9" "b", "500", t), 400, "bad_name"},
+      {"noncharacter U+FFFF", up("a\xEF\xBF\xBF", "500", t), 400, "bad_name"},
+      {"noncharacter U+1FFFE", up("a\xF0\x9F\xBF\xBE", "500", t), 400, "bad_name"},
+      {"noncharacter U+FDD0", up("a\xEF\xB7\x90", "500", t), 400, "bad_name"},
+      {"single space", up(" ", "500", t), 400, "bad_name"},
       {"negative score", up("Jim", "-1", t), 400, "bad_score"},
       {"score above the maximum", up("Jim", "1000001", t), 400, "bad_score"},
       {"score not decimal", up("Jim", "12e3", t), 400, "bad_score"},
@@ -166,6 +177,28 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
   HttpReply accepted = client.get(good);
   EXPECT_EQ(accepted.status, 200) << accepted.body;
   EXPECT_NE(client.get("/api/top").body, before);
+}
+
+// A form encoder (Python's urlencode, URLSearchParams) writes a space as "+"; the game writes a
+// plus as "%2B". Both are read as they were meant, and names with inner spaces are kept.
+TEST_P(BoardTest, PlusInAQueryIsASpaceAndPercent2BAPlus) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  const std::string key = server.key();
+  const std::string t = std::to_string(now());
+  auto formUpload = [&](uint64_t device, const std::string& name, const std::string& encoded) {
+    const std::string id = deviceId(device);
+    return "/tools/tkxq/setrank.php?imei=" + id + "&score=5&name=" + encoded + "&t=" + t +
+           "&sign=" + hmacHex(key, "imei=" + id + "&score=5&name=" + name + "&t=" + t);
+  };
+  HttpReply spaced = client.get(formUpload(1, "小明 & co", "%E5%B0%8F%E6%98%8E+%26+co"));
+  EXPECT_EQ(spaced.status, 200) << spaced.body;
+  HttpReply plus = client.get(formUpload(2, "a+b", "a%2Bb"));
+  EXPECT_EQ(plus.status, 200) << plus.body;
+  HttpReply inner = client.get(formUpload(3, "J \xE2\x80\x8Bm", "J+%E2%80%8Bm"));
+  EXPECT_EQ(inner.status, 200) << "a space and a zero-width space beside a letter: " << inner.body;
+  using Board = std::vector<std::pair<std::string, int64_t>>;
+  EXPECT_EQ(board(client), (Board{{"小明 & co", 5}, {"a+b", 5}, {"J \xE2\x80\x8Bm", 5}}));
 }
 
 TEST_P(BoardTest, RateLimitsPerDeviceAndPerAddress) {

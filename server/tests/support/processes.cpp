@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -260,6 +261,7 @@ void RankServer::start() {
                                 "--threads",
                                 "4"};
   argv.insert(argv.end(), options_.extra.begin(), options_.extra.end());
+  argv.insert(argv.begin(), options_.launcher.begin(), options_.launcher.end());
   child_.start(argv, dir_.file(name_ + ".out"), dir_.file(name_ + ".err"));
   for (int i = 0; i < 1000; ++i) {
     std::string address = readAll(ready);
@@ -285,5 +287,57 @@ std::optional<int> RankServer::terminate() {
 
 std::string RankServer::accessLog() const { return readAll(dir_.file(name_ + ".access")); }
 std::string RankServer::errors() const { return readAll(dir_.file(name_ + ".err")); }
+
+std::string redisCommandOn(uint16_t port, const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<const char*> argv;
+  std::vector<size_t> lengths;
+  for (const std::string& w : words) {
+    argv.push_back(w.data());
+    lengths.push_back(w.size());
+  }
+  redisContext* c = redisConnect("127.0.0.1", port);
+  if (!c || c->err) {
+    if (c) redisFree(c);
+    return {};
+  }
+  auto* reply =
+      static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+  std::string out;
+  if (reply) {
+    if (reply->type == REDIS_REPLY_INTEGER)
+      out = std::to_string(reply->integer);
+    else if (reply->str)
+      out.assign(reply->str, reply->len);
+    freeReplyObject(reply);
+  }
+  redisFree(c);
+  return out;
+}
+
+std::string rawExchange(uint16_t port, const std::string& bytes, double seconds) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string out;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return out;
+}
 
 }  // namespace rankd::test

@@ -90,6 +90,7 @@ struct ServerOptions {
   std::string store;  // "sqlite" for a file in the folder, or a redis:// URL
   std::vector<std::string> extra;
   std::string key = "test-key";
+  std::vector<std::string> launcher;  // a command the server is started through (prlimit ...)
 };
 
 class RankServer {
@@ -113,6 +114,14 @@ class RankServer {
   uint16_t port_ = 0;
   Child child_;
 };
+
+// Runs one command (its words split at spaces) on the Redis at `port`: the reply as text (a
+// string, status, error or integer), "" for none.
+std::string redisCommandOn(uint16_t port, const std::string& command);
+
+// Sends these bytes on a fresh connection and returns everything the server sends back until
+// it closes the connection (or `seconds` pass).
+std::string rawExchange(uint16_t port, const std::string& bytes, double seconds = 5);
 
 // Paths of the programs under test.
 std::string rankdBinary();
