@@ -207,6 +207,9 @@ TEST_P(BoardTest, RequireProofRanksOnlyVerifiedScores) {
   EXPECT_EQ(entries[0]["name"], "bot");
   EXPECT_EQ(entries[0]["place"], 1);
   EXPECT_EQ(entries[0]["verified"], true);
+  // A search looks through the verified records only.
+  EXPECT_EQ(topEntries(client, "&q=BO").size(), 1u);
+  EXPECT_TRUE(topEntries(client, "&q=ch").empty());
   nlohmann::json rank = jsonAfterMarker(client.get(queryTarget(server.key(), cheat, now())).body);
   ASSERT_TRUE(rank.is_object());
   ASSERT_EQ(rank["top10"].size(), 1u) << rank.dump();
