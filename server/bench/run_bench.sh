@@ -2,7 +2,7 @@
 # Benchmarks pobbly-rankd against nginx serving the same reply bytes from a file, in one run, on
 # the same cores: getrank and setrank (pre-signed, unique requests) with wrk, on SQLite and on
 # Redis. Prints requests per second, p50 and p99 latency and the ratio to nginx.
-#   server/bench/run_bench.sh [SECONDS] [CONNECTIONS] [SERVER_THREADS]
+#   [RANKD_BINARY=path] server/bench/run_bench.sh [SECONDS] [CONNECTIONS] [SERVER_THREADS]
 # The server (and nginx) run on cores 0..SERVER_THREADS-1, wrk on the next four, Redis on the one
 # after. Rate limits and the access log are off so the figures show the request path itself.
 set -euo pipefail
@@ -25,9 +25,14 @@ done
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release --target pobbly-rankd >/dev/null
-rankd="$root/build/release/server/pobbly-rankd"
+# RANKD_BINARY benchmarks another build of the server (an earlier one, to compare) instead.
+if [ -n "${RANKD_BINARY:-}" ]; then
+  rankd="$RANKD_BINARY"
+else
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target pobbly-rankd >/dev/null
+  rankd="$root/build/release/server/pobbly-rankd"
+fi
 
 work="$(mktemp -d)"
 pids=()

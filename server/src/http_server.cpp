@@ -136,6 +136,8 @@ class Session : public std::enable_shared_from_this<Session> {
     started_ = std::chrono::steady_clock::now();
     head_ = false;
     version_ = 11;
+    rateKey_ = clientKey_;
+    requestRemote_ = remote_;
     // A declared length over the bound stops the read before the header is done: the request
     // line has been read by then.
     if (ec == http::error::body_limit && parseTarget(parser_->get().target()).route == Route::Proof) {
@@ -172,6 +174,7 @@ class Session : public std::enable_shared_from_this<Session> {
     version_ = request.version() == 10 ? 10 : 11;
     record_ = {};
     record_.method = std::string(request.method_string());
+    clientOf(request);
     Target target = parseTarget(request.target());
     // Proofs are posted; everything else is a GET, with no body to speak of, or a HEAD, answered
     // as the GET would be without its body.
@@ -219,6 +222,20 @@ class Session : public std::enable_shared_from_this<Session> {
     reply(Endpoint::Other, Status::NotFound, statusReply(Status::NotFound));
   }
 
+  // Who the request is from: the connection's peer, or behind the trusted proxy the address
+  // its X-Real-IP names.
+  void clientOf(const http::request<http::string_body>& request) {
+    const std::string& proxy = services_.options.proxyAddress;
+    if (proxy.empty() || remote_ != proxy) return;
+    auto real = request.find("X-Real-IP");
+    if (real == request.end()) return;
+    beast::error_code ec;
+    auto address = asio::ip::make_address(std::string(real->value()), ec);
+    if (ec) return;
+    requestRemote_ = address.to_string();
+    rateKey_ = rankd::clientKey(requestRemote_);
+  }
+
   void handleGame(const Target& target) {
     bool upload = target.route == Route::ScoreUpload;
     Endpoint endpoint = upload ? Endpoint::SetRank : Endpoint::GetRank;
@@ -262,8 +279,8 @@ class Session : public std::enable_shared_from_this<Session> {
     Store& store = services_.store;
     std::optional<RankAnswer> ranked;
     const ReplayKey key = replayKey(r, services_.options.limits.replayWindowSeconds);
-    Admission admission = r.upload ? store.admit(clientKey_, r.imei, key)
-                                   : store.admitAndRank(clientKey_, r.imei, key, kTopCount, ranked);
+    Admission admission = r.upload ? store.admit(rateKey_, r.imei, key)
+                                   : store.admitAndRank(rateKey_, r.imei, key, kTopCount, ranked);
     switch (admission) {
       case Admission::Admitted:
         break;
@@ -326,7 +343,7 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer,
                           refused]() mutable {
-      switch (services_.store.admit(clientKey_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
+      switch (services_.store.admit(rateKey_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
         case Admission::Admitted:
           break;
         case Admission::RateLimited:
@@ -379,7 +396,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!ok) return reply(Endpoint::Top, Status::BadRequest, R"({"status":"bad_request"})", "application/json");
     if (!search.empty()) {
       // Searches have a budget of their own, apart from the game's requests.
-      Admission admitted = services_.store.admitSearch(clientKey_);
+      Admission admitted = services_.store.admitSearch(rateKey_);
       if (admitted == Admission::RateLimited)
         return reply(Endpoint::Top, Status::RateLimited, R"({"status":"rate_limited"})", "application/json");
       if (admitted == Admission::Unavailable) {
@@ -488,7 +505,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void finish(Endpoint endpoint, Status status, unsigned httpCode) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     services_.metrics.recordRequest(endpoint, status, seconds);
-    record_.remote = remote_;
+    record_.remote = requestRemote_;
     record_.httpCode = httpCode;
     record_.outcome = word(status);
     record_.seconds = seconds;
@@ -534,7 +551,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::response<http::file_body>> fileResponse_;
   std::array<char, 4096> discard_;
   std::string remote_;
-  std::string clientKey_;  // what the rate limits and the per-client cap count it under
+  std::string clientKey_;  // what the per-client connection cap counts it under
+  std::string rateKey_;    // what the rate limits count the request under
+  std::string requestRemote_;  // the request's client address, for the log
   bool admin_;             // accepted on the admin address: /healthz and /metrics only
   std::atomic<int64_t> idleSince_{-1};
   AccessRecord record_;

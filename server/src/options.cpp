@@ -52,6 +52,9 @@ Options:
   --admin-listen HOST:PORT
                           also answer /healthz and /metrics (only) on this address, with room
                           of their own when every other connection is taken
+  --proxy-address ADDR    requests from ADDR (a proxy such as nginx) are counted under the
+                          client address in their X-Real-IP header, for the rate limits and
+                          the access log
   --rate-search N         board searches (/api/top?q=) per client address per window
                           (default 60; 0 turns it off)
   --read-timeout SECONDS  idle or slow connections are closed after this (default 10)
@@ -134,6 +137,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     } else if (flag == "--admin-listen") {
       if (!parseHostPort(value, o.adminHost, number)) return bad("want HOST:PORT");
       o.adminPort = static_cast<uint16_t>(number);
+    } else if (flag == "--proxy-address") {
+      o.proxyAddress = std::string(value);
     } else if (flag == "--rate-search") {
       if (!parseNumber(value, 0, INT32_MAX, number)) return bad("want a number from 0");
       o.limits.perSearch = number;

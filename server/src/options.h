@@ -25,6 +25,9 @@ struct Options {
   size_t maxConnectionsPerAddress = 1000;
   // A second listening address that answers /healthz and /metrics only, with room of its own.
   std::string adminHost;
+  // Requests from this address (a proxy in front) are counted under the client address its
+  // X-Real-IP header names.
+  std::string proxyAddress;
   uint16_t adminPort = 0;
   int readTimeoutSeconds = 10;
   unsigned threads = 0;  // 0: one per core

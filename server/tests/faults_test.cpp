@@ -267,13 +267,13 @@ TEST(Operation, SigtermWithAProofBacklogAnswersTheQueued503AndStopsInTime) {
   server.start();
   // A bot's game recorded now, so that each copy is played again in full.
   Child recorder;
-  recorder.start({RECORD_PROOF_BINARY, "7", dir.file("game.proof"), std::to_string(now() - 100)}, dir.file("rec.out"),
-                 dir.file("rec.err"));
+  const std::string imei = deviceId(1);
+  recorder.start({RECORD_PROOF_BINARY, "7", dir.file("game.proof"), std::to_string(now() - 100), imei},
+                 dir.file("rec.out"), dir.file("rec.err"));
   ASSERT_TRUE(recorder.wait(60).has_value());
   std::ifstream in(dir.file("game.proof"), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(bytes.empty());
-  const std::string imei = deviceId(1);
   std::vector<std::thread> posts;
   std::vector<std::string> answers(30);
   for (size_t i = 0; i < answers.size(); ++i)
@@ -309,6 +309,7 @@ TEST(Operation, ASettingsCountOverTheBoundIsTooLarge) {
   server.start();
   HttpClient client = server.client();
   pobbly::GameProof proof;
+  proof.device = deviceId(1);
   proof.frames = 60;
   for (int i = 0; i < 261; ++i) proof.settings["key" + std::to_string(i)] = i;
   const std::string bytes = pobbly::encodeProof(proof);
@@ -402,6 +403,27 @@ TEST(RedisStore, AClientGainsNothingBySpreadingOverServers) {
   const std::string upload = uploadTarget(key, deviceId(1), 50, "Once", now());
   for (auto& s : open) codes.push_back(s->client().get(upload).status);
   EXPECT_EQ(codes, (std::vector<int>{200, 409, 409, 409}));
+}
+
+// Behind a proxy the servers count each client by the address the proxy names, not the proxy's.
+TEST(Operation, BehindTheProxyAddressClientsAreCountedByXRealIp) {
+  TempDir dir;
+  RankServer server(
+      dir, {"sqlite", {"--rate-device", "0", "--rate-address", "2", "--proxy-address", "127.0.0.1"}});
+  server.start();
+  auto from = [&](const std::string& client, int64_t t) {
+    std::string reply = rawExchange(server.port(), "GET " + queryTarget(server.key(), deviceId(1), t) +
+                                                       " HTTP/1.1\r\nHost: x\r\nX-Real-IP: " + client +
+                                                       "\r\nConnection: close\r\n\r\n");
+    return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+  };
+  const int64_t t = now();
+  EXPECT_EQ((std::vector<int>{from("198.51.100.1", t), from("198.51.100.1", t - 1), from("198.51.100.1", t - 2),
+                              from("198.51.100.2", t - 3), from("2001:db8::1", t - 4), from("2001:db8::2", t - 5),
+                              from("2001:db8::3", t - 6)}),
+            (std::vector<int>{200, 200, 429, 200, 200, 200, 429}));
+  ASSERT_TRUE(server.terminate().has_value());
+  EXPECT_NE(server.accessLog().find("\"remote\":\"198.51.100.2\""), std::string::npos) << server.accessLog();
 }
 
 }  // namespace
