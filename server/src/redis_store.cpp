@@ -280,8 +280,9 @@ bool RedisStore::checkEpoch(Connection& connection) {
     std::lock_guard lock(mutex_);
     mine = epoch_;
   }
-  // The first server to find none writes one; every other server reads it.
-  std::string fresh = randomEpoch();
+  // The first server to find none writes one, with the time it began; every other server
+  // reads it.
+  std::string fresh = randomEpoch() + ":" + std::to_string(std::time(nullptr));
   Reply set(static_cast<redisReply*>(redisCommand(connection.context, "SET %s %s NX", kEpoch, fresh.c_str())));
   if (!set || set->type == REDIS_REPLY_ERROR) return false;
   Reply got(static_cast<redisReply*>(redisCommand(connection.context, "GET %s", kEpoch)));
@@ -300,6 +301,11 @@ bool RedisStore::checkEpoch(Connection& connection) {
               << when << "): the board, seen-set and rate limits start again from what it holds now; restore it from "
               << "a backup and restart the servers\n";
     if (metrics_) metrics_->recordStoreDataLost();
+    // The seen-set went with the data: a request stamped before the new epoch began may have
+    // been taken already, and is refused as a replay (until its time stamp is stale anyway).
+    auto colon = now.rfind(':');
+    int64_t began = colon == std::string::npos ? 0 : std::strtoll(now.c_str() + colon + 1, nullptr, 10);
+    lostAt_.store(began > 0 ? began : static_cast<int64_t>(at), std::memory_order_relaxed);
   }
   epoch_ = now;
   return true;
@@ -390,7 +396,13 @@ Admission RedisStore::admissionOf(int64_t code) {
   }
 }
 
+bool RedisStore::mayBeLostReplay(const ReplayKey& replayKey) const {
+  const int64_t lost = lostAt_.load(std::memory_order_relaxed);
+  return lost > 0 && replayKey.expires <= lost + limits_.replayWindowSeconds + 1;
+}
+
 Admission RedisStore::admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) {
+  if (mayBeLostReplay(replayKey)) return Admission::Replayed;
   Reply reply = run(kAdmit, admissionKeys(address, imei, replayKey), admissionArgs(replayKey));
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return Admission::Unavailable;
   return admissionOf(reply->integer);
@@ -413,6 +425,7 @@ std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) 
 
 Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
                                    size_t count, std::optional<RankAnswer>& answer) {
+  if (mayBeLostReplay(replayKey)) return Admission::Replayed;
   std::vector<std::string> keys = admissionKeys(address, imei, replayKey);
   keys.insert(keys.end(), {board_, kMember, kName});
   std::vector<std::string> args = admissionArgs(replayKey);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +73,8 @@ class RedisStore : public Store {
   // The epoch on this connection, checked against the one known; false when Redis cannot say.
   bool checkEpoch(Connection& connection);
   bool loadScript(Connection& connection, int script);
+  // Whether the request could have been taken before Redis lost its seen-set.
+  bool mayBeLostReplay(const ReplayKey& replayKey) const;
   // Builds the name index of a board kept before there was one; true once it is built.
   bool buildIndex(Connection& connection);
   std::unique_ptr<Connection> acquire();
@@ -87,6 +90,7 @@ class RedisStore : public Store {
   std::mutex mutex_;
   std::string epoch_;     // the value of pobbly:epoch this server knows
   std::string dataLost_;  // when the loss of Redis's data was noticed, empty while it was not
+  std::atomic<int64_t> lostAt_{0};  // when the epoch after the loss began (Unix seconds), or 0
   std::vector<std::unique_ptr<Connection>> idle_;
   bool closed_ = false;
 };

@@ -118,6 +118,8 @@ TEST(RedisStore, ARestartWithAnEmptyDatasetIsNoticedAndReported) {
   for (int i = 0; i < 5; ++i)
     ASSERT_EQ(ca.get(uploadTarget(a.key(), deviceId(i), 10 + i, "p" + std::to_string(i), now())).status, 200);
   ASSERT_EQ(cb.get("/healthz").body, "ok\n");
+  const std::string taken = uploadTarget(a.key(), deviceId(9), 99, "Taken", now() - 3);
+  ASSERT_EQ(ca.get(taken).status, 200);
 
   // Restarted with its data intact: nothing to report, and the kept connections, dead since
   // the restart, are not used.
@@ -141,6 +143,12 @@ TEST(RedisStore, ARestartWithAnEmptyDatasetIsNoticedAndReported) {
   EXPECT_EQ(occurrences(a.errors(), "lost its data"), 1u) << a.errors();
   EXPECT_EQ(occurrences(b.errors(), "lost its data"), 1u) << b.errors();
   EXPECT_EQ(metric(ca, "pobbly_store_errors_total"), 0) << "no request failed on a dead connection";
+  // The seen-set went with the data: an upload taken before is still refused, at either server;
+  // one stamped after the loss is taken.
+  EXPECT_EQ(ca.get(taken).status, 409);
+  EXPECT_EQ(cb.get(taken).status, 409);
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_EQ(cb.get(uploadTarget(b.key(), deviceId(10), 5, "New", now() + 1)).status, 200);
 }
 
 TEST(SqliteStore, AStoreFileDeletedOrReplacedStopsAcknowledging) {
