@@ -423,6 +423,24 @@ TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
   EXPECT_GT(hog.spins(), 0u);
 }
 
+void sqliteExec(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+// The first column of the first row, -1 for none.
+int64_t sqliteCount(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
+  int64_t n = select && sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int64(select, 0) : -1;
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return n;
+}
+
 // How long the store keeps a replay key, in seconds from now: the seen table's expiry on SQLite,
 // the key's time to live on Redis.
 int64_t keptFor(const std::string& file, const std::optional<uint16_t>& redisPort, const std::string& key) {
@@ -434,15 +452,8 @@ int64_t keptFor(const std::string& file, const std::optional<uint16_t>& redisPor
     redisFree(redis);
     return ttl;
   }
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT expires FROM seen WHERE key = ?", -1, &select, nullptr);
-  sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  int64_t expires = select && sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int64(select, 0) : 0;
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return expires ? expires - now() : -100;
+  const int64_t expires = sqliteCount(file, "SELECT expires FROM seen WHERE key = '" + key + "'");
+  return expires > 0 ? expires - now() : -100;
 }
 
 // A signed upload is refused again for as long as its time stamp can be accepted (t + the
@@ -464,11 +475,19 @@ TEST_P(BoardTest, AnUploadIsAReplayUntilItsTimeStampExpiresAcrossRestarts) {
   // Killed, not stopped: the upload was answered only once its commit, which holds its key, was
   // on the disk.
   server.kill9();
+  // Rows whose time is up, as a long-stopped server leaves them: pruned by the next commit.
+  if (!redis()) sqliteExec(dir_.file("board.db"), "INSERT INTO seen VALUES ('gone', 1); "
+                                                  "INSERT INTO proven_games VALUES ('gone', 1)");
   server.start();
   HttpClient again = server.client();
   EXPECT_EQ(again.get(upload).status, 409) << "a replay after a restart";
   // A fresh request of the device is taken as ever.
   EXPECT_EQ(again.get(uploadTarget(server.key(), imei, 1000, "late", now())).status, 200);
+  if (!redis()) {
+    EXPECT_EQ(sqliteCount(dir_.file("board.db"), "SELECT count(*) FROM seen WHERE key = 'gone'"), 0);
+    EXPECT_EQ(sqliteCount(dir_.file("board.db"), "SELECT count(*) FROM proven_games WHERE game = 'gone'"), 0);
+    EXPECT_EQ(sqliteCount(dir_.file("board.db"), "SELECT count(*) FROM seen WHERE key = '" + key + "'"), 1);
+  }
 }
 
 }  // namespace
