@@ -27,6 +27,7 @@ inline constexpr int kTagShade = 1001;
 inline constexpr int kTagQuitPrompt = 1002;
 inline constexpr int kTagSaveTick = 1003;
 inline constexpr int kTagPraise = 10000;
+inline constexpr int kTagShareNote = 1004;
 
 // --- z-orders on the game layer ---
 inline constexpr int kZBackdrop = 0;
@@ -47,6 +48,7 @@ inline constexpr int kZGuideOverlay = 10000;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
 inline constexpr int kZResultPanel = 10000;
 inline constexpr int kZNameEntry = 10000;
+inline constexpr int kZShareNote = 10001;  // over the result panel
 
 // --- the score and the coin balance in the control panel ---
 inline constexpr Vec2 kScoreLabelAt{240, 755};
@@ -123,5 +125,12 @@ inline constexpr int kTileCell = 70;
 
 // Centre of cell (c, r) inside the board container.
 constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
+
+// --- the note after a share (the desktop's "saved to ..., text copied") ---
+inline constexpr Vec2 kShareNoteAt{240, 60};
+inline constexpr float kShareNoteSize = 18;
+inline constexpr float kShareNoteWidth = 440;
+inline constexpr float kShareNoteSeconds = 2.0f;
+inline constexpr float kShareNoteFade = 0.3f;
 
 }  // namespace pobbly::game

@@ -96,6 +96,8 @@ class NewGameView : public BasicActivity,
   void BackMain();
   void SendToFriendS();
   void SendToQuan();
+  // The host's note about the share just made, over the game for kShareNoteSeconds.
+  void showShareNote();
   // The name entry opens over the result panel; its OK button sends the name.
   void InPutGameName();
   void UpRank();

@@ -31,6 +31,8 @@ void installHostMethods(RegistryHostBridge& bridge, HostMethods& host) {
                         });
   bridge.registerStatic(cls, "returnObject", "()Ljava/lang/Object;",
                         [cls](RegistryHostBridge& b, const Args&) { return b.newObject(cls); });
+  bridge.registerStatic(cls, "shareNote", "()Ljava/lang/String;",
+                        [&host](RegistryHostBridge& b, const Args&) { return b.newString(host.shareNote()); });
   for (const char* method : {"ShareFriendS", "ShareQuan"}) {
     bridge.registerInstance(cls, method, "(I)V",
                             [&host, method](RegistryHostBridge&, const HostValue&, const Args& args) {

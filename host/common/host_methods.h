@@ -35,9 +35,13 @@ class HostMethods {
   virtual std::string sign(const std::string& message) = 0;
   // "ShareFriendS" or "ShareQuan" with the score of the game.
   virtual void share(std::string_view method, int32_t score) = 0;
+  // A line the game shows for a moment after a share, saying where it went (the desktop saves a
+  // card and copies the text); empty where the platform's own sharing shows itself.
+  virtual std::string shareNote() const { return {}; }
 };
 
-// Registers getItem, getTime, getSign, setSign, proofSign, returnObject and the two share methods; the
+// Registers getItem, getTime, getSign, setSign, proofSign, returnObject, the two share methods and
+// shareNote; the
 // host must outlive the bridge's use of them.
 void installHostMethods(RegistryHostBridge& bridge, HostMethods& host);
 

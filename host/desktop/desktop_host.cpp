@@ -244,6 +244,13 @@ void DesktopHost::share(std::string_view method, int32_t score) {
   lastShare_ = std::move(s);
 }
 
+std::string DesktopHost::shareNote() const {
+  if (!lastShare_) return {};
+  const Share& s = *lastShare_;
+  if (!s.cardWritten) return "the share card could not be saved to " + dataDir_;
+  return "saved to " + s.cardPath + (s.onClipboard ? ", text copied" : "");
+}
+
 bool DesktopHost::writeShareCard(int32_t score, const std::string& path) {
   if (!ensureDir(dataDir_)) return false;
   SDL_Surface* card = SDL_CreateRGBSurfaceWithFormat(0, kCardWidth, kCardHeight, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -57,6 +57,8 @@ class DesktopHost : public HostMethods {
   void share(std::string_view method, int32_t score) override;
 
   const std::optional<Share>& lastShare() const { return lastShare_; }
+  // After a share: "saved to <card>, text copied" (or what failed).
+  std::string shareNote() const override;
   const std::string& dataDir() const { return dataDir_; }
 
   // The share text for a score.

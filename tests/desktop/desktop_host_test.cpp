@@ -295,6 +295,18 @@ TEST_F(DesktopHostTest, SharingWritesADecodableCardOfTheScore) {
   EXPECT_FALSE(fs::exists(dir / "share-4321.png.tmp"));
 }
 
+// The game's note after a share says where the card went (and that the text was copied, which
+// needs SDL's video: not here); before any share there is none, and a card that cannot be
+// written is said.
+TEST_F(DesktopHostTest, TheShareNoteSaysWhereTheCardWent) {
+  EXPECT_EQ(callString("shareNote"), "");
+  ASSERT_TRUE(callShare("ShareQuan", 4321));
+  EXPECT_EQ(callString("shareNote"), "saved to " + (dir / "share-4321.png").string());
+  fs::create_directories(dir / "share-77.png");  // a folder where the card should go
+  ASSERT_TRUE(callShare("ShareQuan", 77));
+  EXPECT_EQ(callString("shareNote"), "the share card could not be saved to " + dir.string());
+}
+
 TEST_F(DesktopHostTest, CardsOfDifferentScoresDifferSoTheScoreIsDrawn) {
   ASSERT_TRUE(fs::exists(DesktopHost::kShareFont)) << "fonts-wqy-zenhei is not installed";
   callShare("ShareQuan", 100);

@@ -1,6 +1,8 @@
 // The result panel's share buttons hand the final score to the host.
 #include <gtest/gtest.h>
 
+#include "engine/render/text_label.h"
+#include "game/board/game_scene_constants.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {
@@ -52,6 +54,44 @@ TEST(Sharing, MissingHostMethodsOrAnOpenNameEntryShareNothing) {
   g.game()->SendToFriendS();
   g.game()->SendToQuan();
   EXPECT_TRUE(shares.calls.empty());
+}
+
+// The texts of the share note's labels over the game.
+std::vector<std::string> noteTexts(NewGameView& v) {
+  std::vector<std::string> out;
+  for (auto& c : v.children())
+    if (auto* t = dynamic_cast<TextLabel*>(c.get()); t && t->tag() == game::kTagShareNote) out.push_back(t->string());
+  return out;
+}
+
+// A host with a word about the share (the desktop's "saved to ..., text copied") gets it shown
+// over the game for 2 s; a second share replaces it; a host with none, or an empty one, shows
+// nothing.
+TEST(Sharing, TheHostsNoteAboutAShareShowsOverTheGameForTwoSeconds) {
+  SceneDriver g;
+  Shares shares;
+  shares.install(g.host());
+  std::string note = "saved to /data/share-400.png, text copied";
+  g.host().registerStatic("net/qerva/pobbly/PobblyMM", "shareNote", "()Ljava/lang/String;",
+                          [&note](RegistryHostBridge& b, const std::vector<HostValue>&) { return b.newString(note); });
+  g.startPlaying();
+  g.game()->setCounts({.finalScore = 400});
+  g.game()->SendToQuan();
+  EXPECT_EQ(noteTexts(*g.game()), std::vector<std::string>{note});
+  g.frames(60);
+  note = "saved to /data/share-400.png";
+  g.game()->SendToFriendS();
+  EXPECT_EQ(noteTexts(*g.game()), std::vector<std::string>{note}) << "the second share's note replaces the first";
+  g.frames(framesFor(2.0) - 1);
+  EXPECT_EQ(noteTexts(*g.game()).size(), 1u) << "still shown just before its 2 s";
+  g.frames(2);
+  EXPECT_TRUE(noteTexts(*g.game()).empty());
+  EXPECT_EQ(g.game()->getChildByTag(game::kTagShareNote), nullptr) << "its backing strip goes with it";
+
+  note.clear();
+  g.game()->SendToQuan();
+  EXPECT_EQ(g.game()->getChildByTag(game::kTagShareNote), nullptr);
+  EXPECT_EQ(shares.calls.size(), 3u);
 }
 
 }  // namespace
