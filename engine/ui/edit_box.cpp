@@ -179,6 +179,11 @@ void EditBox::detachWithIME() {
   if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 
+void EditBox::setCaretColor(Color4 color) {
+  caretColor_ = color;
+  layout();
+}
+
 bool EditBox::isCaretShown() const { return editing_ && caretOn_; }
 
 void EditBox::layout() {
@@ -190,6 +195,7 @@ void EditBox::layout() {
     label_->setColor(empty ? placeholderColor_ : fontColor_);
     x += text_.empty() ? 0 : label_->contentSize().width;
   }
+  const float placeholderShift = empty && editing_ ? kCaretWidth + kCaretGap : 0;
   float compositionWidth = 0;
   if (compositionLabel_) {
     compositionLabel_->setString(composition_);
@@ -200,7 +206,7 @@ void EditBox::layout() {
   // box clips what is outside it.
   const float end = x + compositionWidth;
   const float shift = std::max(0.0f, end + 2 - (size.width - kPadding));
-  if (label_) label_->setPosition(kPadding - shift, size.height / 2);
+  if (label_) label_->setPosition(kPadding - shift + placeholderShift, size.height / 2);
   if (compositionLabel_) compositionLabel_->setPosition(x - shift, size.height / 2);
   const float lineHeight = fontSize_ * 1.1f;
   auto* underline = static_cast<SolidRect*>(underline_.get());
@@ -210,8 +216,8 @@ void EditBox::layout() {
   underline->setPosition(x - shift, size.height / 2 - lineHeight / 2);
   auto* caret = static_cast<SolidRect*>(caret_.get());
   caret->setVisible(isCaretShown());
-  caret->color = fontColor_;
-  caret->setContentSize({2, lineHeight});
+  caret->color = caretColor();
+  caret->setContentSize({kCaretWidth, lineHeight});
   caret->setPosition(end - shift, size.height / 2 - lineHeight / 2);
 }
 

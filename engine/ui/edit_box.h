@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/node.h"
@@ -34,6 +35,10 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
 
   static constexpr int kTouchPriority = -127;  // after menus, before layers
   static constexpr float kPadding = 8;
+  static constexpr float kCaretWidth = 3;
+  // While the box is empty its placeholder starts this far right of the caret, which stands
+  // apart from it.
+  static constexpr float kCaretGap = 4;
   static constexpr float kCaretBlinkSeconds = 0.5f;
 
   EditBox(Director& director, Size size, std::shared_ptr<Scale9Sprite> background);
@@ -50,6 +55,10 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
   void setPlaceHolder(std::string utf8);
   const std::string& placeHolder() const { return placeholder_; }
   void setPlaceholderFontColor(Color4 color);
+  // The caret's colour; the font's until set (a caret in the text's colour can vanish against
+  // a dark box).
+  void setCaretColor(Color4 color);
+  Color4 caretColor() const { return caretColor_ ? *caretColor_ : fontColor_; }
   // Characters at most; 0 (the default) for no limit. A longer text is cut.
   void setMaxLength(int characters);
   int maxLength() const { return maxLength_; }
@@ -106,6 +115,7 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
   float fontSize_ = 24;
   Color4 fontColor_{255, 255, 255, 255};
   Color4 placeholderColor_{128, 128, 128, 255};
+  std::optional<Color4> caretColor_;
   int maxLength_ = 0;
   ReturnType returnType_ = ReturnType::Default;
   InputMode inputMode_ = InputMode::Any;

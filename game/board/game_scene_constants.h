@@ -86,6 +86,7 @@ inline constexpr Vec2 kNameOkAt{130, 80};  // on the box
 inline constexpr Size kNameFieldSize{200, 50};
 inline constexpr Color4 kNameTextColor{255, 0, 0, 255};
 inline constexpr Color4 kNamePlaceholderColor{255, 255, 255, 255};
+inline constexpr Color4 kNameCaretColor{255, 255, 255, 255};
 inline constexpr const char* kNamePlaceholder = "请输入昵称: ";
 inline constexpr int kNameMaxCharacters = 10;
 

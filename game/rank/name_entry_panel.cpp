@@ -25,6 +25,8 @@ EditBox* NameEntryPanel::show() {
   field->setFontColor(kNameTextColor);
   field->setPlaceHolder(kNamePlaceholder);
   field->setPlaceholderFontColor(kNamePlaceholderColor);
+  // The text is red on the box's dark blue; the caret is white, so it shows.
+  field->setCaretColor(kNameCaretColor);
   field->setMaxLength(kNameMaxCharacters);
   field->setReturnType(EditBox::ReturnType::Go);
   field->setInputMode(EditBox::InputMode::SingleLine);

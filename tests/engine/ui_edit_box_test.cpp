@@ -106,6 +106,27 @@ TEST(EditBox, TheCaretBlinksOnlyWhileEditing) {
   EXPECT_FALSE(f.box->isCaretShown());
 }
 
+// The caret stands clear of the placeholder while the box is empty, sits at the end of the
+// text after typing, in the caret's own colour.
+TEST(EditBox, TheCaretStandsApartFromThePlaceholderAndFollowsTheText) {
+  Fixture f;
+  f.box->setCaretColor({255, 255, 255, 255});
+  f.box->attachWithIME();
+  Node* caret = nullptr;
+  for (auto& c : f.box->children())
+    if (std::string(c->className()) == "SolidRect" && c->isVisible()) caret = c.get();
+  ASSERT_NE(caret, nullptr) << "the caret shows while editing";
+  EXPECT_EQ(caret->contentSize().width, EditBox::kCaretWidth);
+  EXPECT_EQ(f.box->caretColor(), (Color4{255, 255, 255, 255}));
+  TextLabel* label = f.box->textLabel();
+  const float placeholderLeft = label->position().x - label->contentSize().width * label->anchorPoint().x;
+  EXPECT_GE(placeholderLeft, caret->position().x + EditBox::kCaretWidth + EditBox::kCaretGap - 0.01f)
+      << "the placeholder starts right of the caret";
+  f.type("Bo");
+  const float textRight = label->position().x + label->contentSize().width * (1 - label->anchorPoint().x);
+  EXPECT_NEAR(caret->position().x, textRight, 0.01f) << "the caret follows the text";
+}
+
 TEST(EditBox, ATouchOnTheBoxTakesTheFocusAndLeavingTheScreenGivesItUp) {
   Fixture f;
   f.w.d().touchDown(1, {100, 100});
