@@ -21,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import gen  # noqa: E402
+from gen import core as C  # noqa: E402
 from gen import lang  # noqa: E402
 from gen.registry import ASSETS, make  # noqa: E402
 
@@ -32,20 +33,28 @@ MANIFEST_HEAD = """\
 
 
 def render(job):
-    """The bytes of one file of the pack in a language, and whether it draws any words."""
+    """The bytes of one file of the pack in a language, whether it draws any words, and the texts
+    that do not fit in their rooms."""
     path, language = job
     lang.set_language(language)
     lang.take_words_drawn()
+    del C.PLACED[:]
     out = make(path)
     words = lang.take_words_drawn()
+    misfits = []
+    for placed in C.PLACED:
+        if not placed["fits"]:
+            misfits.append("%s (%s): %r at size %.1f, box %s, room %s" % (
+                path, language, placed["text"], placed["size"], tuple(round(v, 1) for v in placed["box"]),
+                tuple(round(v, 1) for v in placed["room"])))
     if isinstance(out, (bytes, bytearray)):
-        return path, bytes(out), words
+        return path, bytes(out), words, misfits
     buf = io.BytesIO()
     img = out
     if img.mode == "RGBA" and img.getextrema()[3][0] == 255:
         img = img.convert("RGB")
     img.save(buf, "PNG", optimize=True)
-    return path, buf.getvalue(), words
+    return path, buf.getvalue(), words, misfits
 
 
 def write_if_changed(path, data):
@@ -88,13 +97,21 @@ def main(argv=None):
     # The English pack holds the same files: the pictures that draw words are made again in
     # English, every other file is the Chinese pack's.
     results = run([(p, "zh") for p in todo])
-    english = dict((path, data) for path, data, _ in results)
-    worded = [path for path, _, words in results if words]
-    for path, data, _ in run([(p, "en") for p in worded]):
+    english = dict((path, data) for path, data, _, _ in results)
+    worded = [path for path, _, words, _ in results if words]
+    english_results = run([(p, "en") for p in worded])
+    for path, data, _, _ in english_results:
         english[path] = data
+    # Every text keeps inside its bubble, ribbon, button or card, in both languages.
+    misfits = [m for result in results + english_results for m in result[3]]
+    if misfits:
+        for m in misfits:
+            print("text out of its room: " + m, file=sys.stderr)
+        print("%d texts do not fit their rooms; nothing written" % len(misfits), file=sys.stderr)
+        return 1
 
     changed = 0
-    for path, data, _ in results:
+    for path, data, _, _ in results:
         changed += write_if_changed(os.path.join(args.out, path), data)
         changed += write_if_changed(os.path.join(out_en, path), english[path])
 
@@ -131,7 +148,7 @@ def main(argv=None):
                 tiles.desktop_icon(size).save(buf, "PNG", optimize=True)
                 write_if_changed(os.path.join(args.review, "icons", "web", "pobbly-%d.png" % size), buf.getvalue())
 
-    total = sum(len(d) for _, d, _ in results)
+    total = sum(len(d) for _, d, _, _ in results)
     print("%d files made (%d of them again in English), %d changed, %.2f MB a pack"
           % (len(results), len(worded), changed, total / 1e6))
     return 0

@@ -275,6 +275,13 @@ def font(size, index=0):
     return ImageFont.truetype(FONT_PATH, int(round(size)), index=index)
 
 
+# Texts drawn with a room, as the picture being made placed them (text, size, box, room, fits):
+# the generator checks that each keeps inside its room, in both languages.
+PLACED = []
+# No text is drawn smaller than this to fit its room; one that still does not fit is reported.
+MIN_TEXT_SIZE = 11
+
+
 class Canvas:
     """A supersampled, premultiplied RGBA drawing surface."""
 
@@ -444,13 +451,34 @@ class Canvas:
         self.buf[..., :3] = np.clip(c, 0, 1) * a
 
     # ---- text
-    def text_mask(self, text, size, stroke=0, index=0, spacing=0.2, bold=0.0):
-        """Alpha mask of a text block (at canvas resolution) and its size in output pixels."""
+    def text_mask(self, text, size, stroke=0, index=0, spacing=0.2, bold=0.0, keep_size=False):
+        """Alpha mask of a text block (at canvas resolution) and its size in output pixels.
+        keep_size: a translation keeps the size (a room given to `text` sizes it instead)."""
         if lang.has_words(text):
             lang.note_words()
             if lang.language() != "zh":
-                text, size = self._translated(text, size, spacing)
+                if keep_size:
+                    text = lang.tr(text)
+                else:
+                    text, size = self._translated(text, size, spacing)
         return self._mask(text, size, stroke, index, spacing, bold)
+
+    def _fit_room(self, text, cx, cy, size, room, stroke, index, spacing, bold):
+        """The largest size up to `size` at which the text, centred at (cx, cy), keeps inside
+        `room` (x0, y0, x1, y1) and the canvas; every such text is written down in PLACED."""
+        x0, y0 = max(room[0], 0), max(room[1], 0)
+        x1, y1 = min(room[2], self.w), min(room[3], self.h)
+        while True:
+            m = self.text_mask(text, size, stroke=stroke, index=index, spacing=spacing, bold=bold, keep_size=True)
+            # The mask's 2 blank pixels a side are no text.
+            tw, th = (m.shape[1] - 4) / self.ss, (m.shape[0] - 4) / self.ss
+            box = (cx - tw / 2, cy - th / 2, cx + tw / 2, cy + th / 2)
+            fits = box[0] >= x0 - 0.5 and box[1] >= y0 - 0.5 and box[2] <= x1 + 0.5 and box[3] <= y1 + 0.5
+            if fits or size <= MIN_TEXT_SIZE:
+                break
+            size = max(MIN_TEXT_SIZE, size - 0.5)
+        PLACED.append({"text": lang.tr(text), "size": size, "box": box, "room": (x0, y0, x1, y1), "fits": fits})
+        return size
 
     def _translated(self, text, size, spacing):
         """The text in the pack's language, at a size that keeps it within the room of the
@@ -481,14 +509,21 @@ class Canvas:
 
     def text(self, text, cx, cy, size, fill="#ffffff", outline=None, stroke=0.0, shadow=0.35,
              shadow_dx=1.5, shadow_dy=2.5, shadow_sigma=1.5, index=0, spacing=0.2, bold=0.0,
-             gloss=0.0, outline2=None, stroke2=0.0):
-        """Draw centred text with optional outline(s), soft shadow and top gloss."""
+             gloss=0.0, outline2=None, stroke2=0.0, room=None):
+        """Draw centred text with optional outline(s), soft shadow and top gloss. With a room
+        (x0, y0, x1, y1: the bubble, ribbon, button or card it belongs in), the text in either
+        language is drawn at the largest size up to `size` that keeps its outlined box in it."""
         ss = self.ss
         total = stroke + stroke2
-        m_fill = self.text_mask(text, size, stroke=0, index=index, spacing=spacing, bold=bold)
+        keep = room is not None
+        if keep:
+            size = self._fit_room(text, cx, cy, size, room, total, index, spacing, bold)
+        m_fill = self.text_mask(text, size, stroke=0, index=index, spacing=spacing, bold=bold, keep_size=keep)
         pad = int(round(total * ss))
-        m_out = self.text_mask(text, size, stroke=stroke, index=index, spacing=spacing, bold=bold) if stroke else None
-        m_out2 = self.text_mask(text, size, stroke=total, index=index, spacing=spacing, bold=bold) if stroke2 else None
+        m_out = (self.text_mask(text, size, stroke=stroke, index=index, spacing=spacing, bold=bold, keep_size=keep)
+                 if stroke else None)
+        m_out2 = (self.text_mask(text, size, stroke=total, index=index, spacing=spacing, bold=bold, keep_size=keep)
+                  if stroke2 else None)
         big = m_out2 if m_out2 is not None else (m_out if m_out is not None else m_fill)
         H, W = big.shape
 
@@ -518,6 +553,16 @@ class Canvas:
             self.paint_mask(m_fill * g, "#ffffff", x0, y0)
         del pad
         return W / ss, H / ss
+
+    def common_size(self, texts, size, width, bold=0.0):
+        """The size at which every one of the texts (in the pack's language) is at most `width`
+        pixels wide, up to `size`: the lines of one block drawn alike."""
+        while size > MIN_TEXT_SIZE:
+            if all((self.text_mask(t, size, bold=bold, keep_size=True).shape[1] - 4) / self.ss <= width
+                   for t in texts):
+                return size
+            size = max(MIN_TEXT_SIZE, size - 0.5)
+        return size
 
     def text_size(self, text, size, index=0, spacing=0.2):
         m = self.text_mask(text, size, index=index, spacing=spacing)

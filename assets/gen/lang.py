@@ -89,7 +89,6 @@ EN = {
     "宝箱200金币，随机开出一种效果：": "The chest (200) gives one at random:",
     "下局最终得分加成5%~20%，": "5% to 20% more on the next final score,",
     "或夸奖获得的金币翻倍。": "or double coins for praise.",
-    "版本 1.0": "Version 1.0",
     "一款轻松欢乐的消除小游戏。": "A light and cheerful popping game.",
     "点按相连的同色方块消除它们，": "Tap touching tiles of one colour to pop them,",
     "别让方块堆到顶部！": "and keep them from reaching the top!",
@@ -121,6 +120,9 @@ EN = {
     "金币×2": "Coins ×2",
 }
 
+
+# "版本 <the program's version>" in About: "Version <it>" in English.
+VERSION_WORD = "版本"
 
 _words_drawn = [False]
 
@@ -156,6 +158,8 @@ def tr(text):
     error: the English pack shows no Chinese."""
     if _current[0] == "zh" or not has_words(text):
         return text
+    if text.startswith(VERSION_WORD + " ") and not has_words(text[len(VERSION_WORD) + 1:]):
+        return "Version " + text[len(VERSION_WORD) + 1:]
     if text not in EN:
         raise KeyError("no English for %r: add it to assets/gen/lang.py" % text)
     return EN[text]

@@ -1,7 +1,11 @@
 """Pictures of the main menu: buttons, player panel, bird, settings bar, prompts, help and about."""
 
+import os
+import re
+
 from . import core as C
 from . import icons as I
+from . import lang
 from . import palette as P
 from . import tiles as T
 from . import widgets as W
@@ -26,7 +30,7 @@ def continue_game(pressed):
 @asset("button/buneng.png")
 def continue_disabled():
     """The continue button while there is no saved game: grey, flat, with a lock."""
-    img = W.pill_button(250, 92, "继续", "grey", size=40)
+    img = W.pill_button(250, 92, "继续", "grey", size=40, keep_right=64)
     cv = C.from_image(img, SS)
     I.lock(cv, 206, 42, 0.62)
     return cv.image()
@@ -194,7 +198,7 @@ def help_frame():
     cv.fill(C.subtract(C.offset(outer, 1.5), inner), P.INK, bb)
     cv.shaded(rim, C.vertical(W.lighter(P.RIM, 0.3), P.RIM, 0, h), bb, bevel=7, gloss=0.45, dark=P.RIM_DARK)
     cv.fill(C.ring(inner, 2.5), P.RIM_DARK, bb, opacity=0.7)
-    W.ribbon(cv, w / 2, 12, 170, 44, "游戏帮助", "purple", size=26)
+    W.ribbon(cv, w / 2, 27, 170, 44, "游戏帮助", "purple", size=26)  # its outline clear of the top edge
     return cv.image()
 
 
@@ -265,12 +269,24 @@ def help_picture():
             I.chest(sub, 100, 34, 1.0)
             cv.paste(sub, w / 2 - 70, y - 4)
             y += 70
+        common = cv.common_size(lines, 21, w - 56)  # a section's lines drawn alike
         for line in lines:
-            cv.text(line, w / 2, y + 8, 21, fill=P.BROWN, shadow=0)
+            cv.text(line, w / 2, y + 8, common, fill=P.BROWN, shadow=0, room=(28, y - 12, w - 28, y + 28))
             y += 34
         y += 36
     cv.text("祝你玩得开心！", w / 2, min(y + 10, h - 40), 26, fill="#e0501a", shadow=0, bold=1.0)
     return cv.image().convert("RGB")
+
+
+def program_version():
+    """The program's version, as the build gives it to `pobbly --version`: project(... VERSION x)
+    in the top CMakeLists.txt."""
+    top = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "CMakeLists.txt")
+    with open(top, encoding="utf-8") as f:
+        m = re.search(r"^project\(\s*pobbly\s+VERSION\s+([0-9][0-9.]*)", f.read(), re.M)
+    if not m:
+        raise ValueError("no project(pobbly VERSION ...) in " + top)
+    return m.group(1)
 
 
 @asset("UI/info.png")
@@ -279,7 +295,7 @@ def about_box():
     w, h = 480, 720
     cv = C.Canvas(w, h, 2)
     W.card(cv, 14, 12, w - 14, h - 12, r=28, rim=12)
-    W.ribbon(cv, w / 2, 22, 170, 46, "关于", "purple", size=28)
+    W.ribbon(cv, w / 2, 28, 170, 46, "关于", "purple", size=28)
     title_word(cv, w / 2, 130, 74)
     cv.text("波比消消", w / 2, 205, 32, fill=C.vertical("#ffb34d", "#e0501a", 190, 220), outline=P.WHITE, stroke=2.5,
             shadow=0.3, bold=1.2)
@@ -287,7 +303,7 @@ def about_box():
         tile = T.tile_icon(i, 56, ss=2)
         cv.paste(tile, w / 2 - 140 + i * 56, 240)
     lines = [
-        ("版本 1.0", 24, P.BROWN),
+        (lang.VERSION_WORD + " " + program_version(), 24, P.BROWN),
         ("", 10, P.BROWN),
         ("一款轻松欢乐的消除小游戏。", 22, P.BROWN),
         ("点按相连的同色方块消除它们，", 22, P.BROWN),
@@ -298,9 +314,21 @@ def about_box():
         ("", 10, P.BROWN),
         ("Pobbly 制作组 出品", 22, "#e0501a"),
     ]
-    y = 340
-    for text, size, col in lines:
+    # The lines of a block (between the blank ones) share one size: the largest at which all fit.
+    room_w = w - 72
+    sizes, block = [], []
+    for text, size, _ in lines + [("", 0, None)]:
         if text:
-            cv.text(text, w / 2, y, size, fill=col, shadow=0, bold=0.5)
+            block.append((text, size))
+            continue
+        if block:
+            common = cv.common_size([t for t, _ in block], min(s for _, s in block), room_w, bold=0.5)
+            sizes += [min(s, common) for _, s in block]
+            block = []
+        sizes.append(size)
+    y = 340
+    for (text, size, col), drawn in zip(lines, sizes):
+        if text:
+            cv.text(text, w / 2, y, drawn, fill=col, shadow=0, bold=0.5, room=(36, y - size, w - 36, y + size))
         y += size + 16
     return cv.image()

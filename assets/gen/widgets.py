@@ -49,7 +49,7 @@ def bbox_grow(b, m):
 
 
 def pill_button(w, h, label, family="orange", pressed=False, size=None, icon=None, icon_w=0,
-                radius=None, label_dx=0.0):
+                radius=None, label_dx=0.0, keep_right=0.0):
     """A rounded-rectangle button of w x h pixels with a Chinese label (and an optional icon).
 
     The pressed picture is darker and its face sits 3 pixels lower, on a
@@ -72,10 +72,13 @@ def pill_button(w, h, label, family="orange", pressed=False, size=None, icon=Non
         avail_w = (x1 - x0) - 2 * r * 0.5 - icon_w
         avail_h = (y1 - y0) * 0.62
         fs = size or fit_size(cv, label, avail_w, avail_h, int((y1 - y0) * 0.58))
-        cx = (x0 + x1) / 2 + icon_w / 2 + label_dx
+        # The label's room: the face between the rounded ends, right of the icon and left of
+        # keep_right pixels kept free (the disabled button's lock); centred in it.
+        room = (x0 + r * 0.35 + icon_w, y0 + 2, x1 - r * 0.35 - keep_right, y1 - 2)
+        cx = (x0 + x1) / 2 + icon_w / 2 + label_dx - keep_right / 2
         cy = (y0 + y1) / 2
         cv.text(label, cx, cy, fs, fill=P.WHITE, outline=ink, stroke=max(1.5, fs * 0.09),
-                shadow=0.3, bold=fs * 0.03)
+                shadow=0.3, bold=fs * 0.03, room=room)
     if icon:
         icon(cv, x0 + r * 0.5 + icon_w / 2 + 2, (y0 + y1) / 2, (y1 - y0) / 60.0)
     return cv.image()
@@ -158,7 +161,7 @@ def ribbon(cv, cx, cy, w, h, text, family="orange", size=None):
     cv.shaded(band, C.vertical(top, bottom, y0, y1), bb, bevel=6, gloss=0.4, dark=darker(bottom, 0.3))
     fs = size or fit_size(cv, text, w - 24, h * 0.7, int(h * 0.62))
     cv.text(text, cx, cy, fs, fill=P.WHITE, outline=ink, stroke=max(1.5, fs * 0.09), shadow=0.25,
-            bold=fs * 0.03)
+            bold=fs * 0.03, room=(x0 + 8, y0 + 2, x1 - 8, y1 - 2))
 
 
 def lettering(w, h, text, size, fill=("#fff7b0", "#ffb020"), outline="#7a2e00", stroke=None,
@@ -198,7 +201,8 @@ def bubble(w, h, text, size=None, family="orange", text_cy=None, extra=None):
     cv.inner_shadow(body, bb, dx=1.5, dy=2, sigma=2, colour=P.RIM_DARK, opacity=0.3)
     fs = size or fit_size(cv, text, (x1 - x0) - 22, (y1 - y0) - 14, 30)
     cy = (y0 + y1) / 2 if text_cy is None else text_cy
-    cv.text(text, (x0 + x1) / 2, cy, fs, fill=P.BROWN, shadow=0, bold=fs * 0.035, spacing=0.25)
+    cv.text(text, (x0 + x1) / 2, cy, fs, fill=P.BROWN, shadow=0, bold=fs * 0.035, spacing=0.25,
+            room=(x0 + 8, y0 + 6, x1 - 8, y1 - 6))
     if extra:
         extra(cv)
     return cv.image()
