@@ -1,14 +1,16 @@
 // Real time into fixed steps of 1/60 s, the same for every window backend: each frame adds the
-// real time that passed, runs the steps that are due (at most kMaxCatchUpSteps), and drops a
-// backlog larger than that (a stall, a breakpoint, a hidden browser tab) rather than run the
-// game fast for a while.
+// real time that passed and runs every step that is due, up to a quarter of a second of them
+// (kMaxCatchUpSteps), so a display that draws few frames a second (a slow GPU, a phone's full
+// pixel ratio) drops frames, not game speed: at 9 frames a second each frame runs 6 or 7 steps
+// and the game keeps real time. A backlog beyond the bound (a stall, a breakpoint, a hidden
+// browser tab) is dropped rather than run the game fast for a while.
 #pragma once
 
 namespace pobbly {
 
 class StepAccumulator {
  public:
-  static constexpr int kMaxCatchUpSteps = 4;
+  static constexpr int kMaxCatchUpSteps = 15;  // a quarter of a second
 
   // Starts a frame with the real seconds since the last one.
   void beginFrame(double elapsedSeconds);

@@ -18,10 +18,20 @@ TextSettingsStore::TextSettingsStore(std::unique_ptr<SettingsSlot> slot, Log* lo
 void TextSettingsStore::flush() {
   ++flushCount_;
   if (dirty_.empty() || !slot_) return;
-  if (slot_->write(encode(values_)))
+  // The slot may have been written by another store on it since this one read it (another tab
+  // of the page): only the keys changed here go over what it holds, so this store's stale
+  // copies of the others' keys never overwrite them, and it takes their values from now on.
+  Values merged;
+  std::optional<std::string> stored = slot_->read();
+  if (!stored || !decode(*stored, merged)) merged = values_;
+  for (const std::string& key : dirty_)
+    if (auto it = values_.find(key); it != values_.end()) merged.insert_or_assign(key, it->second);
+  if (slot_->write(encode(merged))) {
+    values_ = std::move(merged);
     dirty_.clear();
-  else if (log_)
+  } else if (log_) {
     log_->write("settings: the browser refused to store the settings; they are kept for the next flush");
+  }
 }
 
 void TextSettingsStore::close() {

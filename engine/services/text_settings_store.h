@@ -1,7 +1,9 @@
 // The settings store over one text slot (the browser's localStorage item): every key with its
 // type, as one JSON document. Reads and writes hit the in-memory map; flush() writes the whole
 // document in one put, so a flush lands all or nothing, and a slot that refuses the write
-// (storage full, storage off) keeps the changed keys for the next flush.
+// (storage full, storage off) keeps the changed keys for the next flush. A flush writes the keys
+// changed since the last one over what the slot holds then, so two stores on one slot (two tabs
+// of the page) never undo each other's writes with stale copies.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The settings store over one text slot (the browser's storage): every key and type comes back
 // in a new store, a flush lands whole or not at all, a refused write keeps the keys dirty, and
-// unreadable stored text is neither trusted nor destroyed before the next flush.
+// unreadable stored text is neither trusted nor destroyed before the next flush, and two stores
+// on one slot (two tabs) keep each other's writes.
 #include <gtest/gtest.h>
 
 #include "engine/services/log.h"
@@ -103,6 +104,39 @@ TEST(TextSettingsStore, UnreadableTextStartsEmptyAndIsReplacedOnlyByAFlush) {
     TextSettingsStore again(std::make_unique<SharedSlot>(copy));
     EXPECT_TRUE(again.getBool("k", false)) << text;
   }
+}
+
+
+// Two tabs: each read the slot when it opened, then each buys something and flushes. Neither
+// flush may put back the other's stale coins or counts; each store then reads the other's.
+TEST(TextSettingsStore, TwoStoresOnOneSlotKeepEachOthersWrites) {
+  Slot slot;
+  {
+    TextSettingsStore first(std::make_unique<SharedSlot>(slot));
+    first.setInt("Jinb", 1000);
+    first.setInt("IceCount", 0);
+    first.setInt("BombCount", 0);
+    first.flush();
+  }
+  TextSettingsStore one(std::make_unique<SharedSlot>(slot));
+  TextSettingsStore two(std::make_unique<SharedSlot>(slot));
+  one.setInt("IceCount", 1);
+  one.setInt("Jinb", one.getInt("Jinb", 0) - 150);
+  one.flush();
+  two.setInt("BombCount", 1);
+  two.flush();
+  EXPECT_EQ(two.getInt("IceCount", 0), 1) << "the other's write is read after a flush";
+  EXPECT_EQ(two.getInt("Jinb", 0), 850);
+  // A later write of a key both hold: the last flush of it wins, and nothing else moves.
+  two.setInt("Jinb", two.getInt("Jinb", 0) - 300);
+  two.flush();
+  one.setBool("SoundisOpen", false);
+  one.flush();
+  TextSettingsStore after(std::make_unique<SharedSlot>(slot));
+  EXPECT_EQ(after.getInt("IceCount", 0), 1);
+  EXPECT_EQ(after.getInt("BombCount", 0), 1);
+  EXPECT_EQ(after.getInt("Jinb", 0), 550);
+  EXPECT_FALSE(after.getBool("SoundisOpen", true));
 }
 
 }  // namespace
