@@ -72,7 +72,8 @@ add_dependencies(pobbly_web pobbly_web_font)
 
 file(GLOB_RECURSE WEB_PACK_FILES CONFIGURE_DEPENDS assets/pack/*)
 set_property(TARGET pobbly_web APPEND PROPERTY LINK_DEPENDS ${WEB_FONT} ${WEB_PACK_FILES})
-set_target_properties(pobbly_web PROPERTIES OUTPUT_NAME pobbly SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+set(WEB_BUILT ${CMAKE_BINARY_DIR}/built)
+set_target_properties(pobbly_web PROPERTIES OUTPUT_NAME pobbly SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_BUILT})
 # The font goes where the engine looks for the Hei font by default, so every font name finds it.
 target_link_options(pobbly_web PRIVATE
   -fexceptions
@@ -85,6 +86,14 @@ target_link_options(pobbly_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/pack@/pack"
   "SHELL:--preload-file ${WEB_FONT}@${POBBLY_HEI_FONT}")
 
-foreach(f index.html shell.js)
-  configure_file(${CMAKE_SOURCE_DIR}/host/web/page/${f} ${WEB_SITE}/${f} COPYONLY)
-endforeach()
+# The site: the program's files and the page's, named by their content, with the manifest, the
+# service worker and the gzip twins (host/web/make_site.py).
+set(WEB_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/host/web/page/index.html ${CMAKE_SOURCE_DIR}/host/web/page/shell.js
+                     ${CMAKE_SOURCE_DIR}/host/web/page/sw.js)
+set(WEB_ICONS ${CMAKE_SOURCE_DIR}/assets/icons/web/pobbly-192.png ${CMAKE_SOURCE_DIR}/assets/icons/web/pobbly-512.png)
+add_custom_command(OUTPUT ${WEB_SITE}/index.html
+  COMMAND ${POBBLY_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/host/web/make_site.py --built ${WEB_BUILT}
+          --page ${CMAKE_SOURCE_DIR}/host/web/page --icons ${CMAKE_SOURCE_DIR}/assets/icons/web --site ${WEB_SITE}
+  DEPENDS pobbly_web ${CMAKE_SOURCE_DIR}/host/web/make_site.py ${WEB_PAGE_SOURCES} ${WEB_ICONS}
+  COMMENT "The web site: hashed names, manifest, service worker, gzip twins")
+add_custom_target(pobbly_web_site ALL DEPENDS ${WEB_SITE}/index.html)

@@ -1,11 +1,16 @@
 // The browser program: one world with the browser's services, the game, and the WebGL window.
 // The page (shell.js) sizes the canvas, forwards input and visibility through the exported
-// pobbly_* functions, and reads the figures and the state the tests look at.
+// pobbly_* functions, hands the game over to another tab of the page, and reads the figures and
+// the state the tests look at. What the player or a developer should know (a failed rank
+// request, a store the browser refuses, no signing key) goes to the console, always; the
+// debugging log only with --verbose (the page's ?verbose).
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/backend/web/local_storage_slot.h"
 #include "engine/backend/web/web_audio.h"
@@ -17,6 +22,8 @@
 #include "engine/services/log.h"
 #include "engine/services/text_settings_store.h"
 #include "game/app/game_application.h"
+#include "game/store/save_on_close.h"
+#include "host/common/rank_failure_line.h"
 #include "host/desktop/settable_clock.h"
 #include "host/desktop/state_dump.h"
 #include "host/web/web_host.h"
@@ -40,14 +47,35 @@ EM_JS(char*, pobbly_page_origin, (), {
   stringToUTF8(origin, p, size);
   return p;
 });
+// The signing key the server that served the page gives it (config.js: window.pobblyConfig
+// .signKey, written by scripts/web), "" when none. A copy on the C heap.
+// clang-format off
+EM_JS(char*, pobbly_served_sign_key, (), {
+  const config = window.pobblyConfig || {};
+  const key = typeof config.signKey === "string" ? config.signKey : "";
+  const size = lengthBytesUTF8(key) + 1;
+  const p = _malloc(size);
+  stringToUTF8(key, p, size);
+  return p;
+});
+// clang-format on
+
+// Tells the page that the game cannot run (kind: one of the page's problems, "webgl" or
+// "crashed"), so that it says so in a sentence instead of loading for ever.
+// clang-format off
+EM_JS(void, pobbly_report_problem, (const char* kind), {
+  if (Module["pobblyCannotRun"]) Module["pobblyCannotRun"](UTF8ToString(kind));
+});
 // clang-format on
 
 struct WebWorld {
+  std::unique_ptr<StderrLog> console;  // before the director, which writes to it
   std::unique_ptr<Director> director;
   std::unique_ptr<WebHost> host;
   std::unique_ptr<GameApplication> game;
   std::unique_ptr<WebBackend> backend;
   std::string state;  // the last state document handed to the page
+  bool handedOver = false;
 };
 
 WebWorld* gWorld = nullptr;
@@ -68,8 +96,23 @@ EMSCRIPTEN_KEEPALIVE void pobbly_text_replace(const char* utf8) {
 EMSCRIPTEN_KEEPALIVE void pobbly_text_return() {
   if (gWorld) gWorld->backend->textReturn();
 }
+// Hidden (or closed: the page says hidden on pagehide too) is where a browser tab may end
+// without another word, so the game in play is kept then, as the desktop keeps it when its
+// window closes: the same save, with the same rules about when nothing is written.
 EMSCRIPTEN_KEEPALIVE void pobbly_visibility(int visible) {
-  if (gWorld) gWorld->backend->visibility(visible != 0);
+  if (!gWorld) return;
+  gWorld->backend->visibility(visible != 0);
+  if (!visible && !gWorld->handedOver) saveGameInPlay(*gWorld->director);
+}
+// Another tab of the page takes the game: the game in play is kept, the store written and let
+// go (this tab writes nothing more), and the loop stops for good.
+EMSCRIPTEN_KEEPALIVE void pobbly_hand_over() {
+  if (!gWorld || gWorld->handedOver) return;
+  gWorld->backend->visibility(false);
+  saveGameInPlay(*gWorld->director);
+  gWorld->director->settings().close();
+  gWorld->backend->stop();
+  gWorld->handedOver = true;
 }
 EMSCRIPTEN_KEEPALIVE void pobbly_resize(int width, int height) {
   if (gWorld) gWorld->backend->resize(width, height);
@@ -86,47 +129,78 @@ EMSCRIPTEN_KEEPALIVE const char* pobbly_state() {
 
 }  // extern "C"
 
-// main([clockSeconds [steps]]): the page's ?clock= and ?frames=. A clock given starts at that
-// time and runs on with game time, as a desktop script's `clock` line does, so one clock gives
-// one board; steps given stop the game after that many steps (the picture stays), as the
-// desktop's --frames does, so both programs can be pictured at the same moment.
+// main([--clock=SECONDS] [--frames=STEPS] [--verbose]): the page's ?clock=, ?frames= and
+// ?verbose. A clock given starts at that time and runs on with game time, as a desktop script's
+// `clock` line does, so one clock gives one board; steps given stop the game after that many
+// steps (the picture stays), as the desktop's --frames does, so both programs can be pictured
+// at the same moment.
 int main(int argc, char** argv) {
+  std::optional<long long> clockSeconds;
+  uint64_t stopAfter = 0;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--clock=") && arg.size() > 8)
+      clockSeconds = std::strtoll(argv[i] + 8, nullptr, 10);
+    else if (arg.starts_with("--frames="))
+      stopAfter = std::strtoull(argv[i] + 9, nullptr, 10);
+    else if (arg == "--verbose")
+      verbose = true;
+  }
+
+  auto* world = new WebWorld();
+  world->console = std::make_unique<StderrLog>(true);
+  Log* console = world->console.get();
   Services s;
-  s.log = std::make_unique<StderrLog>(false);
-  s.settings = std::make_unique<TextSettingsStore>(std::make_unique<LocalStorageSlot>(kSettingsItem), s.log.get());
+  s.log = std::make_unique<StderrLog>(verbose);
+  s.settings = std::make_unique<TextSettingsStore>(std::make_unique<LocalStorageSlot>(kSettingsItem), console);
   s.audio = std::make_unique<WebAudio>(kAssets);
   s.host = std::make_unique<RegistryHostBridge>();
   SettableClock* settable = nullptr;
-  if (argc > 1 && argv[1][0] != '\0') {
-    auto clock = std::make_unique<SettableClock>(std::strtoll(argv[1], nullptr, 10));
+  if (clockSeconds) {
+    auto clock = std::make_unique<SettableClock>(*clockSeconds);
     settable = clock.get();
     s.clock = std::move(clock);
   } else {
     s.clock = std::make_unique<SystemClock>();
   }
   s.random = std::make_unique<StdRandom>();
-  s.http = std::make_unique<WebHttpClient>();
+  s.http = std::make_unique<WebHttpClient>(
+      [console](const std::string& what, int status, const std::string& body, const std::string& error) {
+        console->write(rankFailureLine(what, status, body, error));
+      });
   if (char* origin = pobbly_page_origin()) {
     s.rankServer = origin;
     std::free(origin);
   }
 
-  auto* world = new WebWorld();
   world->director = std::make_unique<Director>(std::move(s), kAssets);
   Director& d = *world->director;
+  d.settings().setNotices(console);
   if (settable) settable->follow(d);
-  world->host = std::make_unique<WebHost>(d.clock(), d.log(), POBBLY_WEB_SIGN_KEY);
+  // The key the build was made with, else the one the serving server gives the page; without
+  // either, the host reads the page's stored one at each signature.
+  std::string key = POBBLY_WEB_SIGN_KEY;
+  if (key.empty()) {
+    if (char* served = pobbly_served_sign_key()) {
+      key = served;
+      std::free(served);
+    }
+  }
+  world->host = std::make_unique<WebHost>(d.clock(), *console, key);
   world->host->install(static_cast<RegistryHostBridge&>(d.host()));
   world->game = std::make_unique<GameApplication>(d);
   world->backend = std::make_unique<WebBackend>(d, kCanvas);
   if (!world->backend->ok()) {
-    d.log().write("pobbly: " + world->backend->error());
+    console->write("pobbly: " + world->backend->error());
+    pobbly_report_problem("webgl");
     return 1;
   }
-  if (argc > 2) world->backend->stopAfterSteps(std::strtoull(argv[2], nullptr, 10));
+  if (stopAfter) world->backend->stopAfterSteps(stopAfter);
   gWorld = world;
   if (!world->backend->start(*world->game)) {
-    d.log().write("pobbly: the game did not launch");
+    console->write("pobbly: the game did not launch");
+    pobbly_report_problem("crashed");
     return 1;
   }
   return 0;

@@ -112,8 +112,9 @@ std::string WebHost::sign(const std::string& message) {
   if (key.empty()) {
     if (!warnedUnsigned_) {
       log_.write(
-          "host: no signing key (configure with -DPOBBLY_WEB_SIGN_KEY=... or store the page's pobbly.sign-key); rank "
-          "requests go unsigned");
+          "host: no signing key (scripts/web gives the page its server's; else configure with "
+          "-DPOBBLY_WEB_SIGN_KEY=... or store the page's pobbly.sign-key): rank requests go unsigned, and a server "
+          "that checks signatures refuses them");
       warnedUnsigned_ = true;
     }
     return {};
@@ -123,7 +124,6 @@ std::string WebHost::sign(const std::string& message) {
 
 void WebHost::share(std::string_view method, int32_t score) {
   pobbly_share_text(shareText(score).c_str());
-  log_.write("host: " + std::string(method) + ": the share text went to the clipboard");
 }
 
 }  // namespace pobbly

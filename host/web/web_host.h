@@ -3,7 +3,8 @@
 // the time stamp, the signatures of rank requests and of a game's proof (HMAC-SHA256 with the
 // key the build was configured with, else the one in the page's localStorage item
 // "pobbly.sign-key", as the other hosts read a key file of their data folder; none: unsigned),
-// and sharing (the share text to the clipboard).
+// and sharing (the share text to the clipboard). The log is the console's: it says only what
+// the player or a developer should know (no signing key), never a key.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,17 @@
-// The browser build in Debian's chromium (WebGL on SwiftShader): the page loads without a
-// console error and draws, taps pop groups, the back key's prompt saves and a reload
-// continues the saved board from the main menu, a fixed clock gives the desktop program's
-// picture of the main menu and the same first board, and the page letterboxes at a high pixel ratio. Prints the figures of a first load
-// and of a busy game. A game played to its end on the page served by a local pobbly-rankd posts
-// its proof there, and the server's leaderboard marks its score verified.
+// The browser build in Debian's chromium (WebGL on SwiftShader), served as a player gets it:
+// by scripts/web (pobbly-rankd --web with a key it makes once). The page loads without a console
+// error and draws, taps pop groups at a capped pixel ratio, a reload mid-game and the back key's
+// prompt both keep the board, two tabs never lose a purchase, a fixed clock gives the desktop
+// program's picture and first board, every failure to start says its sentence with a way out,
+// the console tells a refusal from a network failure, a second visit downloads little and the
+// page plays with the network cut, it is installable, and a finished game ranks verified; on a
+// plain pobbly-rankd --web, a proof the stopped server never answered is kept and verifies after
+// a reload once the server is back.
 //
-// Environment: POBBLY_WEB_SITE (the built page, default build/web/site), POBBLY_DESKTOP (the
-// desktop program, default build/debug/pobbly), POBBLY_RANKD (the rank server, default
-// build/debug/server/pobbly-rankd), CHROMIUM (default: chromium on PATH).
+// Environment: POBBLY_WEB_SITE (the built page, default build/web/site, which scripts/web
+// serves), POBBLY_DESKTOP (the desktop program, default build/debug/pobbly), POBBLY_RANKD (the
+// rank server, default build/debug/server/pobbly-rankd), CHROMIUM (default: chromium on PATH),
+// POBBLY_WEB_SHOTS (a folder: the failure pages and the game are pictured there).
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync, spawn} from "node:child_process";
@@ -15,12 +19,14 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {chromium} from "playwright-core";
-import {serve} from "./serve.mjs";
+import {relay, startScriptsWeb} from "./local_server.mjs";
 
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const site = process.env.POBBLY_WEB_SITE || path.join(repo, "build/web/site");
 const desktop = process.env.POBBLY_DESKTOP || path.join(repo, "build/debug/pobbly");
 const rankd = process.env.POBBLY_RANKD || path.join(repo, "build/debug/server/pobbly-rankd");
+const shots = process.env.POBBLY_WEB_SHOTS || "";
+const chromiumArgs = ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
 const CLOCK = 1700000000;
 const DESIGN_W = 480, DESIGN_H = 854;
 const PLAYING = 2;          // NewGameView's gameState while play runs
@@ -35,24 +41,26 @@ function findOnPath(name) {
   return null;
 }
 
-let server, served, browser;
+let web, served, browser, executablePath;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, "pobbly.wasm")), `no built page in ${site}: run scripts/web --build-only`);
-  const s = await serve(site);
-  server = s.server;
-  served = {stats: s.stats, url: s.url};
-  const executablePath = process.env.CHROMIUM || findOnPath("chromium");
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no built page in ${site}: run scripts/web --build-only`);
+  assert.ok(fs.existsSync(rankd), `no rank server at ${rankd} (POBBLY_RANKD)`);
+  web = await startScriptsWeb({rankd});
+  served = {url: web.url};
+  executablePath = process.env.CHROMIUM || findOnPath("chromium");
   assert.ok(executablePath, "chromium is not on PATH (scripts/bootstrap installs it)");
-  const args = ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  browser = await chromium.launch({executablePath, args});
+  if (process.getuid && process.getuid() === 0) chromiumArgs.push("--no-sandbox");
+  browser = await chromium.launch({executablePath, args: chromiumArgs});
+  if (shots) fs.mkdirSync(shots, {recursive: true});
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  if (web) await web.stop();
 });
+
+const picture = async (page, name) => { if (shots) await page.screenshot({path: path.join(shots, name + ".png")}); };
 
 // A page in a fresh context (empty storage), with every console error and page error kept.
 // finishedGuide: the storage starts as a player's who has finished the first-play guide (kept
@@ -60,19 +68,32 @@ after(async () => {
 async function openPage({query = "", viewport = {width: DESIGN_W, height: DESIGN_H}, scale = 1, context,
                          finishedGuide = false, url = served.url} = {}) {
   const ctx = context || (await browser.newContext({viewport, deviceScaleFactor: scale}));
-  if (finishedGuide) {
-    await ctx.addInitScript(() => {
-      if (window.localStorage.getItem("pobbly.settings") === null)
-        window.localStorage.setItem("pobbly.settings", JSON.stringify({jiaocheng: {i: 20}}));
-    });
-  }
+  if (finishedGuide) await finishGuide(ctx);
   const page = await ctx.newPage();
+  const errors = watchErrors(page);
+  await page.goto(url + testQuery(query));
+  await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
+  return {page, ctx, errors};
+}
+
+// The page's test hooks (window.pobbly, pobblyReady) come only with ?test.
+const testQuery = (query) => (query ? query + "&test" : "?test");
+
+// Every console error and page error of a page.
+function watchErrors(page) {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(url + query);
-  await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
-  return {page, ctx, errors};
+  return errors;
+}
+
+// The context's storage starts as a player's who has finished the first-play guide (kept across
+// reloads), so that new game starts an ordinary game.
+async function finishGuide(ctx) {
+  await ctx.addInitScript(() => {
+    if (window.localStorage.getItem("pobbly.settings") === null)
+      window.localStorage.setItem("pobbly.settings", JSON.stringify({jiaocheng: {i: 20}}));
+  });
 }
 
 const state = (page) => page.evaluate(() => window.pobbly.state());
@@ -149,18 +170,21 @@ async function tap(page, p) {
 
 const scoreShown = (s) => Number(findTag(s.scene, TAG_SCORE)?.shows ?? NaN);
 
-test("the page loads without a console error, draws, and taps pop groups (at a high pixel ratio, letterboxed)", async () => {
-  // A landscape window at twice the pixels: the game fits its height, centred, backed by 2x pixels.
+test("the page loads without a console error, draws, and taps pop groups (pixel ratio capped, letterboxed)", async () => {
+  // A landscape window on a screen of three pixels per CSS pixel: the game fits its height,
+  // centred, backed by at most two (fewer while frames run late).
   // The fixed clock seeds the boards, so the groups tapped below are the same on every run.
-  const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`, viewport: {width: 900, height: 600}, scale: 2,
+  const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`, viewport: {width: 900, height: 600}, scale: 3,
                                               finishedGuide: true});
   const fit = await page.evaluate(() => {
     const c = document.getElementById("game"), r = c.getBoundingClientRect();
-    return {w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height};
+    return {w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height,
+            ratio: window.pobbly.pixelRatio()};
   });
   assert.equal(fit.cssH, 600);
   assert.equal(fit.cssW, Math.floor(600 * DESIGN_W / DESIGN_H));
-  assert.equal(fit.w, fit.cssW * 2, "the canvas has the screen's pixels");
+  assert.ok(fit.ratio >= 1 && fit.ratio <= 2, `pixel ratio ${fit.ratio}`);
+  assert.equal(fit.w, Math.round(fit.cssW * fit.ratio), "the canvas has the ratio's pixels");
   assert.ok(Math.abs(fit.left - (900 - fit.cssW) / 2) <= 1, "centred");
   // No sound before a gesture: browsers start audio only after one.
   assert.equal(await page.evaluate(() => Module.pobblyAudio.context), null);
@@ -202,43 +226,66 @@ test("the page loads without a console error, draws, and taps pop groups (at a h
   await ctx.close();
 });
 
-test("the back key's prompt saves the board and a reload continues it", async () => {
+// The game screen's shop button, and the quit prompt's yes (500 x 340 at scale 0.85, centred at
+// 240, 427, its tick shown).
+const GAME_SHOP = {x: 400, y: 45};
+const PROMPT_YES = {x: 240 + (150 - 250) * 0.85, y: 427 + (65 - 170) * 0.85};
+
+async function waitForTag(page, tag, settled = false) {
+  await page.waitForFunction(([tag, settled]) => {
+    const find = (n) => !n ? null : n.tag === tag ? n : (n.children || []).map(find).find(Boolean);
+    const p = find(window.pobbly.state().scene);
+    return p && (!settled || p.actions === undefined);
+  }, [tag, settled], {timeout: 60000, polling: 100});
+}
+
+// Continue from the main menu after a reload: the continued board is laid when play resumes,
+// before its first rise.
+async function reloadAndContinue(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
+  await waitForMenu(page);
+  await tap(page, CONTINUE);
+  await waitForPlay(page);
+  return state(page);
+}
+
+test("a reload mid-game, and the back key's prompt, each keep the board for continue", async () => {
   const {page, ctx, errors} = await openPage({query: `?clock=${CLOCK}`, finishedGuide: true});
   await waitForMenu(page);
   await tap(page, NEW_GAME);
   await waitForPlay(page);
-  const group = largestGroup((await state(page)).board.rows);
-  await tap(page, group.at);
+  await tap(page, largestGroup((await state(page)).board.rows).at);
   await page.waitForTimeout(300);
   await waitForPlay(page);
-  await page.keyboard.press("Escape");
-  await page.waitForFunction((tag) => {
-    const find = (n) => !n ? null : n.tag === tag ? n : (n.children || []).map(find).find(Boolean);
-    const p = find(window.pobbly.state().scene);
-    return p && p.position[0] === 240 && p.actions === undefined;
-  }, TAG_QUIT_PROMPT, {timeout: 60000, polling: 100});
-  const atPrompt = await state(page);
-  // The prompt (500 x 340 at scale 0.85, centred at 240, 427) with its tick shown: Yes keeps it.
-  const scale = 0.85;
-  await tap(page, {x: 240 + (150 - 250) * scale, y: 427 + (65 - 170) * scale});
-  await page.waitForFunction(() => window.pobbly.state().settings.CunDang === 1, null, {timeout: 60000, polling: 100});
-  const saved = (await state(page)).settings;
+  // The shop stops the rows, so the board stands still until the page goes.
+  await tap(page, GAME_SHOP);
+  await page.waitForFunction(() => window.pobbly.state().board?.gameState === 7, null, {timeout: 60000, polling: 100});
+  const beforeReload = await state(page);
+  assert.equal(beforeReload.settings.CunDang ?? 0, 0, "nothing saved before the page goes");
+  // The page goes without a word to the game: hidden, then gone.
+  const continued = await reloadAndContinue(page);
+  assert.equal(continued.settings.CunDang, 1, "leaving the page kept the game");
+  assert.deepEqual(continued.board.rows, beforeReload.board.rows, "the board of the page that went, tile for tile");
+  assert.equal(continued.settings.Dangqian, beforeReload.settings.Dangqian + (beforeReload.board.pendingScore ?? 0) -
+                                            ((beforeReload.board.pendingScore ?? 0) % 100), "the score with what the ticker owed");
 
-  await page.reload();
-  await page.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
-  // Continue, from the main menu: the continued board is laid when play resumes, before its
-  // first rise.
-  await waitForMenu(page);
-  await tap(page, CONTINUE);
-  await waitForPlay(page);
-  const reloaded = await state(page);
+  // The back key's prompt, yes with its tick.
+  await page.keyboard.press("Escape");
+  await waitForTag(page, TAG_QUIT_PROMPT, true);
+  const atPrompt = await state(page);
+  await tap(page, PROMPT_YES);
+  await page.waitForFunction(() => window.pobbly.state().scene && !window.pobbly.state().board, null,
+                             {timeout: 60000, polling: 100});
+  const saved = (await state(page)).settings;
+  const reloaded = await reloadAndContinue(page);
   assert.equal(reloaded.settings.CunDang, 1, "the saved game is still there after the reload");
   // Continue from the menu records "Enter" 200; every other key is as it was saved.
   assert.equal(reloaded.settings.Enter, 200);
   for (const [key, value] of Object.entries(saved))
     if (key !== "Enter") assert.deepEqual(reloaded.settings[key], value, `settings key ${key}`);
-  assert.ok(reloaded.board, "the game scene continues");
   assert.deepEqual(reloaded.board.rows, atPrompt.board.rows, "the saved board, tile for tile");
+  await picture(page, "game");
   assert.deepEqual(errors, []);
   await ctx.close();
 });
@@ -373,42 +420,224 @@ async function playToTheEnd(page, pops = 3) {
   return (await state(page)).board.finalScore;
 }
 
-test("a game played to its end posts its proof to the rank server serving the page, which marks the score verified", async () => {
-  assert.ok(fs.existsSync(rankd), `no rank server at ${rankd} (POBBLY_RANKD)`);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-rankd-"));
-  const key = "web proof key";
-  const {server, base} = await startRankd(dir, key);
+test("a fresh scripts/web page ranks a finished game: the proof is played again and the score marked verified", async () => {
+  // Nothing in the player's storage but a finished guide: the key comes from the server that
+  // serves the page, as scripts/web made it.
+  const {page, ctx, errors} = await openPage({finishedGuide: true});
+  const said = [];
+  page.on("console", (m) => said.push(m.text()));
+  // What went wrong, when something did: the game's log and the server's.
+  const told = () => "\npage: " + said.join("\npage: ") + "\nserver: " +
+                     fs.readFileSync(path.join(web.dataDir, "rank-access.log"), "utf8").trim().split("\n").join("\nserver: ");
+  const final = await playToTheEnd(page);
+  assert.ok(final > 0, "the game scored");
+
+  // The upload and the proof went to the page's origin; the proof is played again off the
+  // request threads, and its verdict marks the board entry.
+  assert.deepEqual(await firstEntryOnceVerified(web.base), {score: final, verified: true}, told());
+  const metrics = await (await fetch(`${web.base}/metrics`)).text();
+  assert.match(metrics, /pobbly_proofs_total\{result="verified"\} 1\b/);
+  assert.ok(!said.some((line) => /rank server: .*(refused|failed)/.test(line)), "no rank request failed" + told());
+  assert.ok(!said.some((line) => /[0-9a-f]{64}/.test(line)), "no key or signature in the console" + told());
+
+  // And the leaderboard page shows the mark.
+  const board = await ctx.newPage();
+  await board.goto(`${web.base}/`);
+  await board.waitForFunction(() => document.querySelector("#rows td.proof")?.textContent === "\u2714", null,
+                              {timeout: 10000});
+  assert.equal(await board.textContent("#rows td.score"), String(final));
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+// The main menu's shop: its button and the buy buttons of the ice and the bomb; the rank
+// button and the rank board's close button.
+const MENU_SHOP = {x: 60, y: 140}, BUY_ICE = {x: 340, y: 365}, BUY_BOMB = {x: 340, y: 260};
+const TAG_MENU_SHOP = 1235;
+// The rank button, and the yes of the network-error box (340 x 220, centred at 240, 427).
+const RANK = {x: 430, y: 780}, NETWORK_ERROR_OK = {x: 70 + 170, y: 427 - 110 + 75};
+const ready = () => window.pobblyReady === true;
+
+async function waitForProblem(page, kind) {
+  await page.waitForFunction((k) => {
+    const p = document.getElementById("problem");
+    return p && !p.hidden && p.dataset.kind === k;
+  }, kind, {timeout: 60000});
+}
+
+async function buy(page, button, key, count) {
+  await tap(page, MENU_SHOP);
+  await waitForTag(page, TAG_MENU_SHOP, true);
+  await tap(page, button);
+  await page.waitForFunction(([k, n]) => window.pobbly.state().settings[k] === n, [key, count],
+                             {timeout: 30000, polling: 100});
+}
+
+test("two tabs: one plays at a time, the other takes the game over, and no purchase is lost", async () => {
+  const ctx = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}});
+  await finishGuide(ctx);
+  const one = await ctx.newPage(), oneErrors = watchErrors(one);
+  await one.goto(served.url + "?test");
+  await one.waitForFunction(ready, null, {timeout: 60000});
+  await waitForMenu(one);
+  const two = await ctx.newPage(), twoErrors = watchErrors(two);
+  await two.goto(served.url + "?test");
+  await waitForProblem(two, "elsewhere");
+  await picture(two, "tab-elsewhere");
+
+  // The first tab buys an ice (150 of its 500 coins); the second takes the game over.
+  await buy(one, BUY_ICE, "FreezeCount", 11);
+  await two.click("#problem-action");
+  await waitForProblem(one, "moved");
+  await picture(one, "tab-moved");
+  await two.waitForFunction(ready, null, {timeout: 60000});
+  await waitForMenu(two);
+  const taken = (await state(two)).settings;
+  assert.deepEqual([taken.FreezeCount, taken.Jinb], [11, 350], "the second tab plays on from the first's purchase");
+  await buy(two, BUY_BOMB, "BombCount", 11);
+
+  // The first tab takes it back: a fresh start, with both purchases.
+  await one.click("#problem-action");
+  await waitForProblem(two, "moved");
+  await one.waitForFunction(ready, null, {timeout: 60000});
+  await waitForMenu(one);
+  const back = (await state(one)).settings;
+  assert.deepEqual([back.FreezeCount, back.BombCount, back.Jinb], [11, 11, 50]);
+  // The stopped tab goes without writing its stale copy over them.
+  await two.close({runBeforeUnload: true});
+  const stored = JSON.parse(await one.evaluate(() => window.localStorage.getItem("pobbly.settings")));
+  assert.deepEqual([stored.FreezeCount, stored.BombCount, stored.Jinb], [{i: 11}, {i: 11}, {i: 50}]);
+  assert.deepEqual([oneErrors, twoErrors], [[], []]);
+  await ctx.close();
+});
+
+test("each failure to start says its sentence with a way out; the console tells a refusal from a network failure", async () => {
+  // No service worker here, so that every request goes where the test sends it.
+  const ctx = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}, serviceWorkers: "block"});
+  const sentence = (page) => page.textContent("#problem-text");
+  const action = (page) => page.evaluate(() => {
+    const b = document.getElementById("problem-action");
+    return b.hidden ? null : b.textContent;
+  });
+  const cases = [
+    {kind: "file", open: (p) => p.goto("file://" + path.join(site, "index.html")), says: /scripts\/web/, way: null},
+    {kind: "browser", init: () => { delete window.WebAssembly; }, says: /Chrome、Firefox、Safari 或 Edge/, way: null},
+    {kind: "webgl", says: /WebGL.*硬件加速/, way: "重试",
+     init: () => {
+       const get = HTMLCanvasElement.prototype.getContext;
+       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+         return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+       };
+     }},
+    {kind: "download", name: "download-missing-wasm", says: /网络连接.*重试/, way: "重试",
+     route: [/\.wasm$/, (r) => r.fulfill({status: 404, body: "not found"})]},
+    {kind: "download", name: "download-cut", says: /网络连接.*重试/, way: "重试",
+     route: [/\.data$/, (r) => r.fulfill({status: 200, contentType: "application/octet-stream", body: Buffer.alloc(4096)})]},
+  ];
+  for (const c of cases) {
+    const page = await ctx.newPage();
+    if (c.init) await page.addInitScript(c.init);
+    if (c.route) await page.route(...c.route);
+    await (c.open ? c.open(page) : page.goto(served.url));
+    await waitForProblem(page, c.kind);
+    await picture(page, "failure-" + (c.name || c.kind));
+    assert.match(await sentence(page), c.says, c.kind);
+    assert.equal(await action(page), c.way, c.kind);
+    assert.equal(await page.evaluate(() => document.getElementById("loading").hidden), true, "no loading bar left");
+    if (c.kind === "download") {
+      // The way out works once the network does: the game starts. Opened without ?test, the
+      // page carries no test hooks.
+      await page.unroute(c.route[0]);
+      await page.click("#problem-action");
+      await page.waitForFunction(() => document.getElementById("loading").hidden && !window.pobblyProblemShown(),
+                                 null, {timeout: 60000});
+      await page.waitForTimeout(500);
+      assert.equal(await page.evaluate(() => window.pobblyProblemShown()), false);
+      assert.deepEqual(await page.evaluate(() => [typeof window.pobbly, typeof window.pobblyReady]), ["undefined", "undefined"]);
+    }
+    await page.close();
+  }
+  await ctx.close();
+
+  // The console, with a key the server does not take: the rank board's request is refused,
+  // then, with the network down, it fails; each is one line that says which.
+  const logged = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}, serviceWorkers: "block"});
+  await finishGuide(logged);
+  await logged.route(/\/config\.js$/, (r) => r.fulfill({contentType: "text/javascript",
+                                                        body: "window.pobblyConfig = {signKey: \"not the server's\"};"}));
+  const {page, errors} = await openPage({context: logged});
+  const said = [];
+  page.on("console", (m) => said.push(m.text()));
+  await waitForMenu(page);
+  await tap(page, RANK);
+  for (let i = 0; i < 200 && !said.some((l) => /refused/.test(l)); i++) await page.waitForTimeout(100);
+  assert.deepEqual(said.filter((l) => /^pobbly: rank server/.test(l)),
+                   ["pobbly: rank server: GET /tools/tkxq/getrank.php refused by the server: HTTP 401 bad_sign"]);
+  await tap(page, NETWORK_ERROR_OK);
+  await page.route(/getrank\.php/, (r) => r.abort("internetdisconnected"));
+  await page.waitForTimeout(500);
+  await tap(page, RANK);
+  for (let i = 0; i < 200 && !said.some((l) => /no connection/.test(l)); i++) await page.waitForTimeout(100);
+  assert.deepEqual(said.filter((l) => /^pobbly: rank server/.test(l)).slice(1),
+                   ["pobbly: rank server: GET /tools/tkxq/getrank.php failed: no connection (the network or the server is down)"]);
+  assert.ok(!said.some((l) => l.includes("not the server's")), "no key in the console");
+  // Chromium's own lines for the refused and the cut request are the only errors.
+  assert.deepEqual(errors.filter((e) => !/^Failed to load resource: (the server responded with a status of 401|net::ERR_INTERNET_DISCONNECTED)/.test(e)), []);
+  await logged.close();
+});
+
+test("a second visit downloads under 100 KB, the page plays with the network cut, and Chromium finds it installable", async () => {
+  // A profile of its own (installability is not judged in a private window), reached through
+  // a relay that counts the server's bytes and can cut the network.
+  const wire = await relay(served.url);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pobbly-web-profile-"));
+  const ctx = await chromium.launchPersistentContext(profile, {executablePath, args: chromiumArgs,
+                                                               viewport: {width: DESIGN_W, height: DESIGN_H}});
   try {
-    // The page's key as the player's storage holds it (this build is configured with none), and
-    // the first-play guide finished, so that new game starts an ordinary game.
-    const context = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H}});
-    await context.addInitScript((k) => window.localStorage.setItem("pobbly.sign-key", k), key);
-    const {page, ctx, errors} = await openPage({context, url: `${base}/play/`, finishedGuide: true});
-    const said = [];
-    page.on("console", (m) => said.push(m.text()));
-    // What went wrong, when something did: the game's log and the server's.
-    const told = () => "\npage: " + said.join("\npage: ") + "\nserver: " +
-                       fs.readFileSync(path.join(dir, "access.log"), "utf8").trim().split("\n").join("\nserver: ");
-    const final = await playToTheEnd(page);
-    assert.ok(final > 0, "the game scored");
+    await finishGuide(ctx);
+    const page = ctx.pages()[0] || (await ctx.newPage());
+    const errors = watchErrors(page);
+    await page.goto(wire.url + "?test");
+    await page.waitForFunction(ready, null, {timeout: 60000});
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const firstVisit = wire.stats.bytesToBrowser;
 
-    // The upload and the proof went to the page's origin; the proof is played again off the
-    // request threads, and its verdict marks the board entry.
-    assert.deepEqual(await firstEntryOnceVerified(base), {score: final, verified: true}, told());
-    const metrics = await (await fetch(`${base}/metrics`)).text();
-    assert.match(metrics, /pobbly_proofs_total\{result="verified"\} 1\b/);
+    const cdp = await ctx.newCDPSession(page);
+    const {installabilityErrors} = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, []);
+    assert.match(manifest.url, /\/play\/manifest\.webmanifest$/);
+    const app = JSON.parse(manifest.data);
+    assert.deepEqual(app.icons.map((i) => i.sizes), ["192x192", "512x512"]);
+    assert.match(app.theme_color, /^#[0-9a-f]{6}$/);
 
-    // And the leaderboard page shows the mark.
-    const board = await ctx.newPage();
-    await board.goto(`${base}/`);
-    await board.waitForFunction(() => document.querySelector("#rows td.proof")?.textContent === "\u2714", null,
-                                {timeout: 10000});
-    assert.equal(await board.textContent("#rows td.score"), String(final));
+    wire.stats.bytesToBrowser = 0;
+    await page.reload();
+    await page.waitForFunction(ready, null, {timeout: 60000});
+    const secondVisit = wire.stats.bytesToBrowser;
+    console.log(`# first visit ${firstVisit} bytes on the wire, second ${secondVisit}`);
+    assert.ok(secondVisit < 100 * 1024, `the second visit took ${secondVisit} bytes`);
+    assert.ok(firstVisit < 5000000, `the first visit took ${firstVisit} bytes: compressed, and no file twice`);
+
+    // The network gone: the page comes from the service worker, and a game plays.
+    await wire.cut();
+    await page.reload();
+    await page.waitForFunction(ready, null, {timeout: 60000});
+    await waitForMenu(page);
+    await tap(page, NEW_GAME);
+    await waitForPlay(page);
+    const rows = (await state(page)).board.rows;
+    const tiles = rows.join("").replace(/\./g, "").length;
+    await tap(page, largestGroup(rows).at);
+    await page.waitForFunction((n) => window.pobbly.state().board.rows.join("").replace(/\./g, "").length < n, tiles,
+                               {timeout: 20000, polling: 50});
+    await picture(page, "offline-game");
     assert.deepEqual(errors, []);
-    await ctx.close();
   } finally {
-    await stopRankd(server);
-    fs.rmSync(dir, {recursive: true, force: true});
+    await ctx.close();
+    await wire.close();
+    fs.rmSync(profile, {recursive: true, force: true});
   }
 });
 

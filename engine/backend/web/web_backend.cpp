@@ -95,7 +95,7 @@ Vec2 WebBackend::toDesign(double cssX, double cssY) const {
 }
 
 void WebBackend::pointer(int kind, int id, double cssX, double cssY) {
-  if (background_) return;
+  if (background_ || stopped_) return;
   const Vec2 p = toDesign(cssX, cssY);
   switch (kind) {
     case kMouseDown:
@@ -162,7 +162,7 @@ void WebBackend::textReturn() {
 }
 
 void WebBackend::backKey() {
-  if (!background_) director_.backKey();
+  if (!background_ && !stopped_) director_.backKey();
 }
 
 void WebBackend::cancelTouches() {
@@ -173,7 +173,7 @@ void WebBackend::cancelTouches() {
 }
 
 void WebBackend::visibility(bool visible) {
-  if (!application_) return;
+  if (!application_ || stopped_) return;
   if (!visible && !background_) {
     background_ = true;
     cancelTouches();  // the lifts of these presses may never arrive
@@ -189,7 +189,7 @@ void WebBackend::visibility(bool visible) {
 }
 
 bool WebBackend::frame(double timeMs) {
-  if (director_.hasEnded()) return false;
+  if (director_.hasEnded() || stopped_) return false;
   const double started = emscripten_get_now();
   // The first frame (and the first after the background) runs one step, not the time away.
   const double elapsed = lastMs_ < 0 ? Director::kFrameSeconds : (timeMs - lastMs_) / 1000.0;

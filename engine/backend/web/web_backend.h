@@ -56,6 +56,8 @@ class WebBackend {
 
   // Stops the steps after this many (0: never); the last picture stays.
   void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
+  // Ends the loop for good at the next animation frame: no more steps, drawing or input.
+  void stop() { stopped_ = true; }
 
   uint64_t stepsRun() const { return steps_; }
   uint64_t framesDrawn() const { return drawn_; }
@@ -78,6 +80,7 @@ class WebBackend {
   StepAccumulator pacing_;
   double lastMs_ = -1;
   bool background_ = false;
+  bool stopped_ = false;
   bool redraw_ = true;
   bool mouseDown_ = false;
   std::map<int, int> fingers_;

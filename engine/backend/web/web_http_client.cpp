@@ -57,7 +57,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pobbly_http_arrived(double id, int status, 
 
 namespace pobbly {
 
-WebHttpClient::WebHttpClient(HttpLimits limits) : limits_(limits) { gClient = this; }
+namespace {
+
+// "GET /path" of a URL: the method and the path, without the address or the query.
+std::string describe(const std::string& url, bool post) {
+  std::string path = url;
+  if (size_t scheme = path.find("://"); scheme != std::string::npos) {
+    size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string::npos ? "/" : path.substr(slash);
+  }
+  if (size_t query = path.find_first_of("?#"); query != std::string::npos) path.resize(query);
+  return std::string(post ? "POST " : "GET ") + path;
+}
+
+}  // namespace
+
+WebHttpClient::WebHttpClient(FailureObserver failures, HttpLimits limits)
+    : failures_(std::move(failures)), limits_(limits) {
+  gClient = this;
+}
 
 WebHttpClient::~WebHttpClient() {
   if (gClient == this) gClient = nullptr;
@@ -70,15 +88,23 @@ void WebHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callbac
   if (!isHttpUrl(url)) {
     HttpResponse r;
     r.error = "not an http(s) address";
+    if (failures_) failures_(describe(url, !body.empty()), 0, "", "not an http(s) address");
     ready_.emplace_back(id, std::move(r));
     return;
   }
+  what_[id] = describe(url, !body.empty());
   pobbly_fetch(static_cast<double>(id), url.c_str(), body.empty() ? nullptr : body.data(),
                static_cast<double>(body.size()), static_cast<double>(limits_.totalTimeoutMs),
                static_cast<double>(limits_.maxBodyBytes));
 }
 
 void WebHttpClient::arrived(uint64_t id, int status, std::string body, std::string error) {
+  std::string what;
+  if (auto it = what_.find(id); it != what_.end()) {
+    what = std::move(it->second);
+    what_.erase(it);
+  }
+  if (failures_ && (status < 200 || status > 299 || !error.empty())) failures_(what, status, body, error);
   if (!book_.contains(id)) return;
   HttpResponse r;
   r.status = status;

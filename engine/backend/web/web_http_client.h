@@ -4,9 +4,15 @@
 // same bookkeeping and bounds as the desktop's client (HttpRequestBook, HttpLimits): a reply
 // whose owner has gone is dropped, a status outside 200-299, a time-out or a body over the
 // bound is a failure, and a URL that is not http(s) fails at the next pump without a fetch.
+// Every failed request is handed to the failure observer with "GET /path" or "POST /path"
+// (never the query, which carries the device id and the signature), its status (0: no reply at
+// all), its body and the error.
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/services/http_client.h"
@@ -15,7 +21,9 @@ namespace pobbly {
 
 class WebHttpClient : public HttpClient {
  public:
-  explicit WebHttpClient(HttpLimits limits = {});
+  using FailureObserver =
+      std::function<void(const std::string& what, int status, const std::string& body, const std::string& error)>;
+  explicit WebHttpClient(FailureObserver failures = {}, HttpLimits limits = {});
   ~WebHttpClient() override;
   WebHttpClient(const WebHttpClient&) = delete;
   WebHttpClient& operator=(const WebHttpClient&) = delete;
@@ -29,8 +37,10 @@ class WebHttpClient : public HttpClient {
   void arrived(uint64_t id, int status, std::string body, std::string error);
 
  private:
+  FailureObserver failures_;
   HttpLimits limits_;
   HttpRequestBook book_;
+  std::unordered_map<uint64_t, std::string> what_;  // "GET /path" of each request in flight
   std::deque<std::pair<uint64_t, HttpResponse>> ready_;
 };
 

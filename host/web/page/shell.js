@@ -1,32 +1,94 @@
 // The page around the game: fits the 480 x 854 portrait canvas into the window (letterboxed,
-// at the screen's pixel ratio so it stays crisp), shows a loading bar while the pack downloads,
-// forwards pointer, touch, key and visibility events to the game, and plays its sounds through
-// Web Audio, started on the first touch as browsers require.
+// at the screen's pixel ratio up to 2, lowered while frames run late), plays in one tab of the
+// page at a time (a second tab offers to take the game over), downloads the program and its
+// pack with a loading bar and says in a sentence what stops it (index.html's words), forwards
+// pointer, touch, key and visibility events to the game, plays its sounds through Web Audio
+// (started on the first touch, as browsers require), offers fullscreen, asks once that the
+// browser keep the page's storage, and registers the service worker that makes it playable
+// offline. Test hooks (window.pobbly) only with ?test in the address.
 "use strict";
 
 (function () {
+  if (window.pobblyStopped) return;  // index.html has said why
   const DESIGN_W = 480, DESIGN_H = 854;
+  const MAX_RATIO = 2;
   const canvas = document.getElementById("game");
   const loading = document.getElementById("loading");
   const fill = document.getElementById("fill");
-  const status = document.getElementById("status");
+  const fullscreenButton = document.getElementById("fullscreen");
   const params = new URLSearchParams(window.location.search);
+  const testing = params.has("test");
+  const words = window.pobblyWords;
+  const assets = window.pobblyAssets;
+  const problem = window.pobblyProblem;
+  const reload = () => window.location.reload();
 
-  // Sizes the canvas: the largest 480:854 box in the window, in CSS pixels, backed by as many
-  // device pixels as the screen has.
+  // The drawing buffer's pixels per CSS pixel: the screen's, at most MAX_RATIO, and lowered by
+  // the governor below while frames run late.
+  const ratio = {
+    cap: MAX_RATIO,
+    current: 1,
+    wanted() { return Math.max(1, Math.min(window.devicePixelRatio || 1, MAX_RATIO, this.cap)); },
+  };
+
+  // Sizes the canvas: the largest 480:854 box in the window, in CSS pixels, backed by `ratio`
+  // device pixels each.
   function fit() {
     const ww = window.innerWidth, wh = window.innerHeight;
     let cssH = wh, cssW = cssH * DESIGN_W / DESIGN_H;
     if (cssW > ww) { cssW = ww; cssH = cssW * DESIGN_H / DESIGN_W; }
     cssW = Math.max(1, Math.floor(cssW));
     cssH = Math.max(1, Math.floor(cssH));
-    const ratio = window.devicePixelRatio || 1;
+    ratio.current = ratio.wanted();
     canvas.style.width = cssW + "px";
     canvas.style.height = cssH + "px";
-    canvas.width = Math.round(cssW * ratio);
-    canvas.height = Math.round(cssH * ratio);
+    canvas.width = Math.round(cssW * ratio.current);
+    canvas.height = Math.round(cssH * ratio.current);
+    canvas.style.visibility = "visible";
+    placeFullscreenButton((ww - cssW) / 2, (wh - cssH) / 2, cssW);
     if (Module.calledRun && Module._pobbly_resize) Module._pobbly_resize(canvas.width, canvas.height);
   }
+
+  // The fullscreen button goes beside the game when the window leaves a band of room (right of
+  // it, else above it), and otherwise small over the middle of its top edge, where neither
+  // screen has a control.
+  function placeFullscreenButton(side, above, cssW) {
+    const room = 48, s = fullscreenButton.style;
+    fullscreenButton.classList.toggle("over", side < room && above < room);
+    s.right = s.top = s.left = "";
+    if (side >= room) {
+      s.right = "8px";
+      s.top = "8px";
+    } else if (above >= room) {
+      s.right = "8px";
+      s.top = Math.round((above - 40) / 2) + "px";
+    } else {
+      s.left = Math.round(side + cssW / 2 - 13) + "px";
+      s.top = Math.round(above + 1) + "px";
+    }
+  }
+
+  // Frames that run late (a slow GPU, software GL, a phone's many pixels) lower the ratio a
+  // step at a time, down to one pixel per CSS pixel: the median interval of the last 45 frames
+  // above 25 ms (under 40 frames a second) takes a quarter off. The game's pace does not depend
+  // on it (a slow frame runs the steps that are due); this keeps the frames coming.
+  const governor = {
+    intervals: [],
+    last: null,
+    frame(t) {
+      if (this.last !== null) this.intervals.push(t - this.last);
+      this.last = t;
+      if (this.intervals.length < 45) return;
+      const sorted = this.intervals.slice().sort((a, b) => a - b);
+      this.intervals = [];
+      if (sorted[sorted.length >> 1] > 25 && ratio.current > 1) {
+        ratio.cap = Math.max(1, ratio.current * 0.75);
+        console.log("pobbly: frames run late; drawing at " + ratio.cap.toFixed(2) + " pixels per CSS pixel");
+        fit();
+      }
+    },
+    reset() { this.intervals = []; this.last = null; },
+  };
 
   // --- sound ---------------------------------------------------------------------------
   const audio = {
@@ -132,12 +194,12 @@
     },
   };
   entry.addEventListener("input", () => {
-    if (Module.calledRun) withText(entry.value, (p) => Module._pobbly_text_replace(p));
+    if (running()) withText(entry.value, (p) => Module._pobbly_text_replace(p));
   });
   entry.addEventListener("keydown", (e) => {
-    if (e.key === "Enter" && !e.isComposing) { if (Module.calledRun) Module._pobbly_text_return(); e.preventDefault(); }
+    if (e.key === "Enter" && !e.isComposing) { if (running()) Module._pobbly_text_return(); e.preventDefault(); }
     e.stopPropagation();  // Backspace edits the text here; it is not the back key
-    if (e.key === "Escape" && Module.calledRun) Module._pobbly_back();
+    if (e.key === "Escape" && running()) Module._pobbly_back();
   });
   function withText(text, fn) {
     const size = Module.lengthBytesUTF8(text) + 1, p = Module._malloc(size);
@@ -148,12 +210,16 @@
   // --- input ---------------------------------------------------------------------------
   const MOUSE_DOWN = 0, MOUSE_MOVE = 1, MOUSE_UP = 2;
   const TOUCH_DOWN = 3, TOUCH_MOVE = 4, TOUCH_UP = 5, TOUCH_CANCEL = 6;
+  const running = () => !!(window.Module && Module.calledRun && !game.handedOver);
   function send(kind, id, clientX, clientY) {
-    if (!Module.calledRun) return;
+    if (!running()) return;
     const r = canvas.getBoundingClientRect();
     Module._pobbly_pointer(kind, id, clientX - r.left, clientY - r.top);
   }
-  function firstGesture() { audio.start(); }
+  function firstGesture() {
+    audio.start();
+    askToKeepStorage();
+  }
 
   canvas.addEventListener("mousedown", (e) => {
     firstGesture();
@@ -173,44 +239,208 @@
     }, {passive: false});
   }
   window.addEventListener("keydown", (e) => {
+    if (e.target instanceof HTMLButtonElement) return;
     firstGesture();
     if ((e.key === "Escape" || e.key === "Backspace") && !e.repeat) {
-      if (Module.calledRun) Module._pobbly_back();
+      if (running()) Module._pobbly_back();
       e.preventDefault();
     }
   });
+  // Hidden, or leaving (pagehide: closed, reloaded, gone elsewhere): the game pauses and keeps
+  // the game in play, as the desktop does when its window closes.
   document.addEventListener("visibilitychange", () => {
-    if (Module.calledRun) Module._pobbly_visibility(document.visibilityState === "visible" ? 1 : 0);
+    governor.reset();
+    if (running()) Module._pobbly_visibility(document.visibilityState === "visible" ? 1 : 0);
   });
-  window.addEventListener("pagehide", () => { if (Module.calledRun) Module._pobbly_visibility(0); });
+  window.addEventListener("pagehide", () => { if (running()) Module._pobbly_visibility(0); });
   window.addEventListener("resize", fit);
 
+  // --- fullscreen ------------------------------------------------------------------------
+  const root = document.documentElement;
+  if (root.requestFullscreen && document.fullscreenEnabled !== false) {
+    // Four corners pointing out, or in while fullscreen.
+    const OUT = "M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5", IN = "M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5";
+    const label = () => {
+      const on = !!document.fullscreenElement;
+      document.getElementById("fullscreen-icon").setAttribute("d", on ? IN : OUT);
+      fullscreenButton.title = on ? words.windowed : words.fullscreen;
+      fullscreenButton.setAttribute("aria-label", fullscreenButton.title);
+    };
+    fullscreenButton.addEventListener("click", () => {
+      firstGesture();
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else root.requestFullscreen({navigationUI: "hide"}).catch(() => {});
+      canvas.focus();
+    });
+    document.addEventListener("fullscreenchange", label);
+    label();
+    fullscreenButton.hidden = false;
+  }
+
+  // The browser may clear a site's storage under pressure; asked once (at the first gesture,
+  // when a browser that asks the player can do so politely) to keep the game's.
+  function askToKeepStorage() {
+    const item = "pobbly.persist-asked";
+    try {
+      if (!navigator.storage || !navigator.storage.persist || window.localStorage.getItem(item)) return;
+      window.localStorage.setItem(item, "1");
+    } catch (e) {
+      return;
+    }
+    navigator.storage.persist().then((kept) => console.log("pobbly: storage " + (kept ? "kept" : "may be cleared")),
+                                     () => {});
+  }
+
+  // --- one tab at a time ----------------------------------------------------------------
+  // The game's lock (Web Locks) is held by the tab that plays. A second tab says the game is
+  // open in another tab and offers to take it over: it asks the holder (BroadcastChannel) to
+  // hand the game over, which keeps the game in play, writes and lets go of the store and
+  // stops, then waits for the lock (and takes it by force if the holder does not answer).
+  const LOCK = "pobbly.game", TAKE_OVER = "pobbly.take-over";
+  const channel = window.BroadcastChannel ? new BroadcastChannel("pobbly.game") : null;
+  const game = {
+    release: null,      // lets go of the held lock
+    handedOver: false,
+    started: false,
+  };
+  function hold(then) {
+    return new Promise((resolve) => { game.release = resolve; then(); });
+  }
+  function handOver() {
+    if (game.handedOver) return;
+    game.handedOver = true;
+    if (window.Module && Module.calledRun && Module._pobbly_hand_over) Module._pobbly_hand_over();
+    if (game.release) game.release();
+    game.release = null;
+    loading.hidden = true;
+    problem("moved", {label: words.playHere, run: () => {
+      try { window.sessionStorage.setItem(TAKE_OVER, "1"); } catch (e) {}
+      reload();
+    }});
+  }
+  if (channel) channel.onmessage = (e) => { if (e.data === "take-over" && game.release) handOver(); };
+  function takeOver() {
+    document.getElementById("problem").hidden = true;
+    loading.hidden = false;
+    if (channel) channel.postMessage("take-over");
+    let got = false;
+    const granted = () => { got = true; return hold(load); };
+    navigator.locks.request(LOCK, () => (got ? undefined : granted())).catch(handOver);
+    setTimeout(() => {
+      if (!got) navigator.locks.request(LOCK, {steal: true}, () => (got ? undefined : granted())).catch(handOver);
+    }, 4000);
+  }
+  function claim() {
+    if (!navigator.locks) return load();
+    let asked = false;
+    try { asked = window.sessionStorage.getItem(TAKE_OVER) === "1"; window.sessionStorage.removeItem(TAKE_OVER); } catch (e) {}
+    if (asked) return takeOver();
+    navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+      if (lock) return hold(load);
+      problem("elsewhere", {label: words.playHere, run: takeOver});
+      return undefined;
+    }).catch(handOver);  // taken by force: this tab stops
+  }
+
+  // --- loading ---------------------------------------------------------------------------
+  // The program's WebAssembly and its pack, fetched here rather than by pobbly.js so that a cut
+  // or failed download is told (with a retry) instead of hanging, and checked against the hash
+  // in their names; the loading bar counts their bytes.
+  const failedDownload = (why) => {
+    console.warn("pobbly: download failed: " + why);
+    problem("download", {label: words.retry, run: reload});
+  };
+  async function download(name, onBytes) {
+    const served = assets.files[name];
+    const response = await fetch(served);
+    if (!response.ok) throw new Error(served + ": HTTP " + response.status);
+    let bytes;
+    if (response.body && response.body.getReader) {
+      const reader = response.body.getReader(), parts = [];
+      let got = 0;
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        onBytes(value.length);
+      }
+      bytes = new Uint8Array(got);
+      let at = 0;
+      for (const p of parts) { bytes.set(p, at); at += p.length; }
+    } else {
+      bytes = new Uint8Array(await response.arrayBuffer());
+      onBytes(bytes.length);
+    }
+    if (bytes.length !== assets.sizes[name]) throw new Error(served + ": " + bytes.length + " of " + assets.sizes[name] + " bytes");
+    if (window.crypto && crypto.subtle) {
+      const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+      const hex = Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("").slice(0, assets.hashDigits);
+      if (!served.includes("." + hex + ".")) throw new Error(served + ": the bytes are not the build's");
+    }
+    return bytes;
+  }
+  async function load() {
+    if (game.started || game.handedOver) return;
+    game.started = true;
+    const probe = document.createElement("canvas");
+    if (!(probe.getContext("webgl") || probe.getContext("experimental-webgl"))) {
+      return problem("webgl", {label: words.retry, run: reload});
+    }
+    const total = assets.sizes["pobbly.wasm"] + assets.sizes["pobbly.data"];
+    let received = 0;
+    const progress = (n) => { received += n; fill.style.width = (100 * Math.min(1, received / total)).toFixed(1) + "%"; };
+    let wasm, data;
+    try {
+      [wasm, data] = await Promise.all([download("pobbly.wasm", progress), download("pobbly.data", progress)]);
+    } catch (e) {
+      return failedDownload(e && e.message ? e.message : String(e));
+    }
+    if (game.handedOver) return;
+    Module.wasmBinary = wasm;
+    Module.getPreloadedPackage = () => data.buffer;
+    const script = document.createElement("script");
+    script.src = assets.script;
+    script.onerror = () => failedDownload(assets.script);
+    document.body.appendChild(script);
+  }
+
   // --- the module ------------------------------------------------------------------------
-  let firstFrameAt = null;
+  let firstFrameAt = null, cannotRun = false;
+  const args = [];
+  if (params.has("clock")) args.push("--clock=" + params.get("clock"));
+  if (params.has("frames")) args.push("--frames=" + params.get("frames"));
+  if (params.has("verbose")) args.push("--verbose");
   window.Module = {
     canvas,
     pobblyAudio: audio,
     pobblyTextEntry: textEntry,
-    // ?clock=SECONDS fixes the first board; &frames=N stops the game after N steps.
-    arguments: params.has("clock") ? [params.get("clock")].concat(params.has("frames") ? [params.get("frames")] : []) : [],
+    arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    setStatus(text) {
-      // "Downloading data... (done/total)" while the pack comes in.
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
-    },
+    locateFile: (name) => assets.files[name] || name,
     preRun: [fit],
     onRuntimeInitialized() {
       fill.style.width = "100%";
     },
+    // main found no way to run the game (no WebGL context on the canvas, a failed launch).
+    pobblyCannotRun(kind) {
+      cannotRun = true;
+      problem(kind, {label: kind === "webgl" ? words.retry : words.reload, run: reload});
+    },
     postRun: [() => {
+      if (cannotRun) return;
+      // Handed over while the program started: it stops before its first step.
+      if (game.handedOver) return Module._pobbly_hand_over();
       fit();
       const wait = () => {
+        if (game.handedOver) return;
         if (Module._pobbly_frames_drawn() > 0) {
           firstFrameAt = performance.now();
-          loading.style.display = "none";
-          window.pobblyReady = true;
+          loading.hidden = true;
+          if (testing) window.pobblyReady = true;
+          const watch = (t) => { governor.frame(t); if (!game.handedOver) requestAnimationFrame(watch); };
+          requestAnimationFrame(watch);
         } else {
           requestAnimationFrame(wait);
         }
@@ -218,18 +448,31 @@
       wait();
     }],
     onAbort(what) {
-      loading.classList.add("failed");
-      status.textContent = "无法启动: " + what;
+      // The details are for the console; the player reads a sentence.
+      console.warn("pobbly: stopped: " + what);
+      problem("crashed", {label: words.reload, run: reload});
     },
   };
 
-  // For tests and measurements: the first drawn frame's time, the world's state, and frame
-  // times from requestAnimationFrame.
-  window.pobbly = {
-    firstFrameAt: () => firstFrameAt,
-    state: () => JSON.parse(Module.UTF8ToString(Module._pobbly_state())),
-    stepsRun: () => Module._pobbly_steps_run(),
-    framesDrawn: () => Module._pobbly_frames_drawn(),
-    frameCost: () => Module._pobbly_frame_cost(),
-  };
+  // For tests and measurements, with ?test: the first drawn frame's time, the world's state,
+  // the steps and frames so far and the drawing's pixel ratio.
+  if (testing) {
+    window.pobbly = {
+      firstFrameAt: () => firstFrameAt,
+      state: () => JSON.parse(Module.UTF8ToString(Module._pobbly_state())),
+      stepsRun: () => Module._pobbly_steps_run(),
+      framesDrawn: () => Module._pobbly_frames_drawn(),
+      frameCost: () => Module._pobbly_frame_cost(),
+      pixelRatio: () => ratio.current,
+    };
+  }
+
+  // The service worker: from the second visit on, the page comes from it, network or not.
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("pobbly: no offline copy: " + e));
+    });
+  }
+
+  claim();
 })();
