@@ -71,7 +71,8 @@ try {
     if (window.localStorage.getItem("pobbly.settings") === null)
       window.localStorage.setItem("pobbly.settings", JSON.stringify({jiaocheng: {i: 20}}));
   });
-  await game.goto(`${base}/play/?clock=${CLOCK}`);
+  // ?test: the page's test hooks (window.pobbly) come only with it.
+  await game.goto(`${base}/play/?clock=${CLOCK}&test`);
   await game.waitForFunction(() => window.pobblyReady === true, null, {timeout: 60000});
   await game.waitForFunction(() => {
     const s = window.pobbly.state();
