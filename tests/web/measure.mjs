@@ -110,7 +110,9 @@ async function measure(ratio) {
     if (now.state === 5) break;  // game over
   }
   const intervals = (await page.evaluate(() => window.frameLog)).slice(logStart);
-  const drewAt = await page.evaluate(() => window.pobbly.pixelRatio());
+  // A page from before the ratio was capped has no pixelRatio hook: its canvas tells.
+  const drewAt = await page.evaluate(() => window.pobbly.pixelRatio ? window.pobbly.pixelRatio()
+                                            : document.getElementById("game").width / document.getElementById("game").getBoundingClientRect().width);
   const canvas = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
   await context.close();
   await wire.close();
