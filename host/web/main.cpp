@@ -98,18 +98,19 @@ EMSCRIPTEN_KEEPALIVE void pobbly_text_return() {
 }
 // Hidden (or closed: the page says hidden on pagehide too) is where a browser tab may end
 // without another word, so the game in play is kept then, as the desktop keeps it when its
-// window closes: the same save, with the same rules about when nothing is written.
+// window closes: the same save, with the same rules about when nothing is written. The tab may
+// be shown again, so the game then goes on as if nothing had been saved.
 EMSCRIPTEN_KEEPALIVE void pobbly_visibility(int visible) {
   if (!gWorld) return;
   gWorld->backend->visibility(visible != 0);
-  if (!visible && !gWorld->handedOver) saveGameInPlay(*gWorld->director);
+  if (!visible && !gWorld->handedOver) saveGameInPlay(*gWorld->director, AfterSave::GoesOn);
 }
 // Another tab of the page takes the game: the game in play is kept, the store written and let
 // go (this tab writes nothing more), and the loop stops for good.
 EMSCRIPTEN_KEEPALIVE void pobbly_hand_over() {
   if (!gWorld || gWorld->handedOver) return;
   gWorld->backend->visibility(false);
-  saveGameInPlay(*gWorld->director);
+  saveGameInPlay(*gWorld->director, AfterSave::Ends);
   gWorld->director->settings().close();
   gWorld->backend->stop();
   gWorld->handedOver = true;
