@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/render/renderer.h"
-#include "game/board/rules/scoring.h"
+#include "game/rules/scoring.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly::bench {

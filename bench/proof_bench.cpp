@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 #include "tests/support/bot_games.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 #include "tests/heap/heap_count.h"
 #include "tests/heap/worst_proof.h"
 

@@ -7,7 +7,7 @@
 #include "game/app/logo.h"
 #include "game/app/scene_flow.h"
 #include "game/store/keys.h"
-#include "game/store/save_on_close.h"
+#include "game/app/save_on_close.h"
 
 namespace pobbly {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/app/basic_activity.h"
+#include "game/scene_kit/basic_activity.h"
 
 namespace pobbly {
 

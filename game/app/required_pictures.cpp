@@ -6,7 +6,7 @@
 
 #include "engine/render/image_io.h"
 #include "engine/render/image_size.h"
-#include "game/board/game_scene_constants.h"
+#include "game/play/game_scene_constants.h"
 
 namespace pobbly::game {
 

@@ -3,7 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
 #include "game/app/logo.h"
-#include "game/board/new_game_view.h"
+#include "game/play/new_game_view.h"
 #include "game/menu/main_activity.h"
 
 namespace pobbly {

@@ -3,8 +3,8 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
-#include "game/props/blinking_cells.h"
-#include "game/props/guide_pointer.h"
+#include "game/guide/blinking_cells.h"
+#include "game/guide/guide_pointer.h"
 #include "game/store/keys.h"
 
 namespace pobbly::guide {

@@ -15,7 +15,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/widgets.h"
+#include "game/scene_kit/widgets.h"
 #include "game/guide/guide_steps.h"
 #include "game/guide/guide_visuals.h"
 #include "game/menu/menu_constants.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "engine/ui/scroll_view.h"
-#include "game/app/basic_activity.h"
+#include "game/scene_kit/basic_activity.h"
 #include "game/app/scene_flow.h"
 #include "game/rank/proof_poster.h"
 #include "game/rank/rank_protocol.h"

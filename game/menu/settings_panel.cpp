@@ -11,7 +11,7 @@
 #include "game/guide/guide_visuals.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/menu_constants.h"
-#include "game/menu/sound_switches.h"
+#include "game/scene_kit/sound_switches.h"
 #include "game/store/keys.h"
 
 namespace pobbly {

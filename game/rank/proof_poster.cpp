@@ -5,7 +5,7 @@
 #include "engine/services/clock.h"
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
-#include "game/app/basic_activity.h"
+#include "game/scene_kit/basic_activity.h"
 #include "game/rank/proof_outbox.h"
 #include "game/rank/rank_protocol.h"
 #include "game/rank/rank_requests.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
-#include "game/app/basic_activity.h"
+#include "game/scene_kit/basic_activity.h"
 #include "game/rank/rank_protocol.h"
 #include "game/store/keys.h"
 

@@ -9,9 +9,9 @@
 #include "engine/services/clock.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
-#include "game/app/basic_activity.h"
-#include "game/app/widgets.h"
-#include "game/board/rules/scoring.h"
+#include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/widgets.h"
+#include "game/rules/scoring.h"
 #include "game/shop/bonus_status.h"
 #include "game/store/keys.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/core/geometry.h"
-#include "game/board/game_scene_constants.h"
+#include "game/play/game_scene_constants.h"
 #include "game/menu/menu_constants.h"
 #include "game/store/keys.h"
 

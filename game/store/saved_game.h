@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/board/rules/board.h"
+#include "game/rules/board.h"
 
 namespace pobbly::game {
 

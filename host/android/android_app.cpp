@@ -13,7 +13,7 @@
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/edit_box.h"
-#include "game/store/save_on_close.h"
+#include "game/app/save_on_close.h"
 #include "host/android/java_http_client.h"
 
 #ifdef __ANDROID__

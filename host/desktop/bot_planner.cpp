@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/board/rules/fill.h"
-#include "game/board/rules/pop.h"
+#include "game/rules/fill.h"
+#include "game/rules/pop.h"
 
 namespace pobbly::bot {
 

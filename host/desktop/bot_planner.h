@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/board/rules/board.h"
+#include "game/rules/board.h"
 
 namespace pobbly::bot {
 

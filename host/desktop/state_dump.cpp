@@ -15,7 +15,7 @@
 #include "engine/services/host_bridge.h"
 #include "engine/services/http_client.h"
 #include "engine/services/settings_store.h"
-#include "game/board/new_game_view.h"
+#include "game/play/new_game_view.h"
 
 namespace pobbly {
 

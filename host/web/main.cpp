@@ -22,7 +22,7 @@
 #include "engine/services/log.h"
 #include "engine/services/text_settings_store.h"
 #include "game/app/game_application.h"
-#include "game/store/save_on_close.h"
+#include "game/app/save_on_close.h"
 #include "host/common/rank_failure_line.h"
 #include "host/desktop/settable_clock.h"
 #include "host/desktop/state_dump.h"

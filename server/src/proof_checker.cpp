@@ -4,7 +4,7 @@
 #include <chrono>
 #include <future>
 
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 
 namespace rankd {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "game/board/rules/pop.h"
+#include "game/rules/pop.h"
 
 namespace pobbly::bot {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/services/curl_http_client.h"
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
-#include "game/rank/rank_board_constants.h"
+#include "game/menu/rank_board_constants.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scene_driver.h"
 

@@ -1,7 +1,7 @@
 // Ending the application from outside (the window closed, a signal) keeps a game in play as the
 // quit prompt's yes keeps it with the tick, and the next start continues it; where no game is
 // in play nothing is written.
-#include "game/store/save_on_close.h"
+#include "game/app/save_on_close.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Points, the score ticker, praise, coins, super mode and the bonus status.
-#include "game/board/rules/scoring.h"
+#include "game/rules/scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/text_label.h"
-#include "game/board/game_scene_constants.h"
+#include "game/play/game_scene_constants.h"
 #include "tests/support/scene_driver.h"
 
 namespace pobbly {

@@ -5,7 +5,7 @@
 // bounded by what the bounds let a proof hold.
 #include <gtest/gtest.h>
 
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 #include "tests/heap/heap_count.h"
 #include "tests/heap/worst_proof.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/proof/game_proof.h"
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {

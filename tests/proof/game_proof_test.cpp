@@ -13,7 +13,7 @@
 #include <random>
 #include <sstream>
 
-#include "game/proof/proof_check.h"
+#include "game/play/proof_check.h"
 #include "game/proof/proof_deflate.h"
 #include "game/guide/guide_steps.h"
 #include "game/proof/start_state.h"

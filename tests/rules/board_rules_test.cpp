@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/board/rules/falls.h"
-#include "game/board/rules/fill.h"
-#include "game/board/rules/generation.h"
-#include "game/board/rules/pop.h"
-#include "game/board/rules/rise.h"
+#include "game/rules/falls.h"
+#include "game/rules/fill.h"
+#include "game/rules/generation.h"
+#include "game/rules/pop.h"
+#include "game/rules/rise.h"
 
 namespace pobbly::game {
 namespace {

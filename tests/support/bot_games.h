@@ -15,7 +15,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
-#include "game/board/new_game_view.h"
+#include "game/play/new_game_view.h"
 #include "host/desktop/bot.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/desktop_host.h"

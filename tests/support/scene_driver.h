@@ -15,7 +15,7 @@
 #include "engine/render/sprite_batch.h"
 #include "engine/ui/menu.h"
 #include "game/app/surface_entry.h"
-#include "game/board/new_game_view.h"
+#include "game/play/new_game_view.h"
 #include "game/guide/guide_steps.h"
 #include "game/menu/main_activity.h"
 #include "game/store/keys.h"

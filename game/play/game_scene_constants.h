@@ -1,0 +1,137 @@
+// Tags, z-orders and places of the game scene, named once.
+#pragma once
+
+#include "engine/core/geometry.h"
+#include "game/rules/board.h"
+
+namespace pobbly::game {
+
+// --- tags of nodes found again ---
+inline constexpr int kTagBoardFrame = 100001;
+inline constexpr int kTagSuperAnimation = 100002;
+inline constexpr int kTagScoreLabel = 100003;  // also the final score on the result panel
+inline constexpr int kTagShopPanel = 100006;
+inline constexpr int kTagControlPanel = 100007;
+inline constexpr int kTagBombHighlight = 100008;
+inline constexpr int kTagBombCount = 100009;
+inline constexpr int kTagAirCount = 100010;
+inline constexpr int kTagIceCount = 100011;
+inline constexpr int kTagCoinBalance = 102;
+inline constexpr int kTagIceFrame = 106;
+inline constexpr int kTagPropMenu = 116;
+inline constexpr int kTagRisingBanner = 119;
+inline constexpr int kTagNameBox = 117;
+inline constexpr int kTagNameField = 118;
+inline constexpr int kTagBurstHolder = 1000;
+inline constexpr int kTagShade = 1001;
+inline constexpr int kTagQuitPrompt = 1002;
+inline constexpr int kTagSaveTick = 1003;
+inline constexpr int kTagPraise = 10000;
+inline constexpr int kTagShareNote = 1004;
+
+// --- z-orders on the game layer ---
+inline constexpr int kZBackdrop = 0;
+inline constexpr int kZBoard = 2;
+inline constexpr int kZBoardGuided = 10001;
+inline constexpr int kZWaitingRow = 2;
+inline constexpr int kZDecoration = 3;
+inline constexpr int kZBoardFrame = 4;
+inline constexpr int kZControlPanel = 5;
+inline constexpr int kZBurst = 10;
+inline constexpr int kZShade = 10;
+inline constexpr int kZCountdown = 11;
+inline constexpr int kZQuitPrompt = 11;
+inline constexpr int kZIceFrame = 4;
+inline constexpr int kZAirCount = 10000;  // the air strike's count label, once it has changed
+inline constexpr int kZResultShade = 1000;
+inline constexpr int kZGuideOverlay = 10000;
+inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
+inline constexpr int kZResultPanel = 10000;
+inline constexpr int kZNameEntry = 10000;
+inline constexpr int kZShareNote = 10001;  // over the result panel
+
+// --- the score and the coin balance in the control panel ---
+inline constexpr Vec2 kScoreLabelAt{240, 755};
+inline constexpr float kScoreLabelScale = 0.6f;
+inline constexpr Vec2 kCoinLabelAt{145, 35};
+inline constexpr int kZCoinLabel = 1;  // in the control panel
+
+// --- the three prop buttons in the control panel, in this order: bomb, air strike, ice ---
+// Cells are 100 x 100 cells of the button sheet "button/buttond.png"; the button that replaces
+// a prop once the allowance is spent shows the same cells of "button/noDo.png".
+struct PropButtonPlace {
+  Vec2 at;          // the button's centre
+  Vec2 normalCell;  // shown first, then blinking between the two blink cells
+  Vec2 blinkCells[2];
+  Vec2 pressedCell;
+  Vec2 timesSign, countAt;  // the "x" and the count beside the button
+  int countTag;
+};
+inline constexpr int kBombButton = 0, kAirButton = 1, kIceButton = 2;
+inline constexpr PropButtonPlace kPropButtonPlaces[] = {
+    {{60, 110}, {0, 0}, {{0, 0}, {200, 0}}, {100, 0}, {110, 110}, {145, 110}, kTagBombCount},
+    {{205, 110}, {0, 100}, {{200, 100}, {0, 100}}, {100, 100}, {255, 110}, {290, 110}, kTagAirCount},
+    {{345, 110}, {0, 200}, {{0, 200}, {200, 200}}, {100, 200}, {395, 110}, {430, 110}, kTagIceCount},
+};
+inline constexpr Vec2 kBombCountAt = kPropButtonPlaces[kBombButton].countAt;
+inline constexpr Vec2 kAirCountAt = kPropButtonPlaces[kAirButton].countAt;
+inline constexpr Vec2 kIceCountAt = kPropButtonPlaces[kIceButton].countAt;
+inline constexpr float kCountLabelScale = 0.75f;
+// The armed bomb's highlight over the bomb button blinks between these cells.
+inline constexpr Vec2 kArmedBombCells[2] = {{100, 0}, {300, 0}};
+
+// --- the name entry over the result screen ---
+inline constexpr Vec2 kNameBoxAt{240, 427};
+inline constexpr Vec2 kNameOkAt{130, 80};  // on the box
+inline constexpr Size kNameFieldSize{200, 50};
+inline constexpr Color4 kNameTextColor{255, 0, 0, 255};
+inline constexpr Color4 kNamePlaceholderColor{255, 255, 255, 255};
+inline constexpr Color4 kNameCaretColor{255, 255, 255, 255};
+inline constexpr const char* kNamePlaceholder = "请输入昵称: ";
+inline constexpr int kNameMaxCharacters = 10;
+
+// --- the countdown: each picture at this place fades in, grows to full size and fades out ---
+inline constexpr Vec2 kCountdownAt{240, 440};
+inline constexpr float kCountdownFadeInSeconds = 0.2f;
+inline constexpr float kCountdownGrowSeconds = 0.3f;
+inline constexpr float kCountdownFadeOutSeconds = 0.2f;
+
+// --- the result panel: it slides in from the right; places of its children are on the panel ---
+inline constexpr Vec2 kResultPanelAway{1240, 427};
+inline constexpr Vec2 kResultPanelSlide{-1000, 0};
+inline constexpr float kResultPanelSlideSeconds = 0.3f;
+inline constexpr Vec2 kPlayAgainAt{105, 220};
+inline constexpr Vec2 kBackMainAt{270, 220};
+inline constexpr Vec2 kShareFriendsAt{80, -50};
+inline constexpr Vec2 kShareMomentsAt{285, -50};
+inline constexpr Vec2 kFinalScoreCaptionAt{100, 130};
+inline constexpr Vec2 kBestScoreCaptionAt{100, 80};
+inline constexpr Vec2 kFinalScoreAt{250, 130};
+inline constexpr Vec2 kBestScoreAt{250, 80};
+inline constexpr float kResultScoreScale = 0.9f;
+
+// --- the ice frame over the board ---
+inline constexpr Vec2 kIceFrameAt{240, 435.5f};
+
+// --- the board ---
+inline constexpr float kPitch = 53;
+inline constexpr float kTileScale = 0.9f;
+inline constexpr Vec2 kBoardStart{0, 70};    // the board container during the countdown
+inline constexpr Vec2 kBoardInPlay{0, 812};  // from the start of play
+inline constexpr float kWaitingRowY = 196;
+inline constexpr float kRisingRowY = -608;  // in the board container, one pitch below row 0
+inline constexpr int kTileBatchCapacity = 100;
+inline constexpr const char* kTileSheet = "UI/Expression1.png";
+inline constexpr int kTileCell = 70;
+
+// Centre of cell (c, r) inside the board container.
+constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
+
+// --- the note after a share (the desktop's "saved to ..., text copied") ---
+inline constexpr Vec2 kShareNoteAt{240, 60};
+inline constexpr float kShareNoteSize = 18;
+inline constexpr float kShareNoteWidth = 440;
+inline constexpr float kShareNoteSeconds = 2.0f;
+inline constexpr float kShareNoteFade = 0.3f;
+
+}  // namespace pobbly::game

@@ -1,0 +1,201 @@
+// The game screen and the three-two-one countdown into play.
+#include <iterator>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/render/animation.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_batch.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+#include "engine/services/audio.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/menu_item.h"
+#include "game/scene_kit/widgets.h"
+#include "game/play/new_game_view.h"
+#include "game/scene_kit/sound_switches.h"
+#include "game/guide/blinking_cells.h"
+#include "game/store/keys.h"
+
+namespace pobbly {
+
+using namespace game;
+
+void NewGameView::InitView() {
+  director_.audio().stopBackgroundMusic();
+  playBackgroundMusic("music/musicbg.mp3", true);
+
+  setGameState(Starting);
+  superProgress = superCount = bombArmed = finalScore = 0;
+  riseCount = fallingCount = frozen = pendingCoins = touchActive = nameEntryOpen = 0;
+  groupSize = 0;
+
+  addSprite("UI/gamebroad.png", {240, 427}, kZBackdrop);
+  if (Sprite* frame = addSprite("UI/kuang.png", {240, 423}, kZBoardFrame)) frame->setTag(kTagBoardFrame);
+  addSprite("UI/xiaoyy.png", {242.3f, 195}, kZDecoration);
+  if (Sprite* panel = addSprite("UI/bottom.png", {240, 427}, kZControlPanel)) {
+    panel->setTag(kTagControlPanel);
+    buildControls(panel);
+  }
+  addShade(*this, kZShade, kTagShade);
+
+  auto rowBatch = SpriteBatch::create(director_, kTileSheet, kTileBatchCapacity);
+  auto board = SpriteBatch::create(director_, kTileSheet, kTileBatchCapacity);
+  if (rowBatch) {
+    waitingRowBatch = rowBatch.get();
+    addChild(rowBatch, kZWaitingRow);
+  }
+  if (board) {
+    board->setPosition(kBoardStart);
+    boardContainer = board.get();
+    if (guide::stepFor(guideStep()).boardAboveShade) {
+      addSprite("UI/yingying1.png", {240, 427}, kZGuideOverlay);
+      addChild(board, kZBoardGuided);
+    } else {
+      addChild(board, kZBoard);
+    }
+  }
+  addUpExpression();
+}
+
+namespace {
+
+constexpr const char* kButtonSheet = "button/buttond.png";
+
+// What each prop button does and counts, in the order of kPropButtonPlaces.
+struct PropButton {
+  void (NewGameView::*op)();
+  const char* key;
+};
+constexpr PropButton kPropButtons[] = {
+    {&NewGameView::BombCallback, keys::kBombCount},
+    {&NewGameView::AirBombCall, keys::kAirCount},
+    {&NewGameView::IceCallback, keys::kFreezeCount},
+};
+static_assert(std::size(kPropButtons) == std::size(kPropButtonPlaces));
+
+}  // namespace
+
+void NewGameView::buildControls(Node* panel) {
+  auto& settings = director_.settings();
+  auto place = [&](const char* image, Vec2 at, int z, float scale) {
+    if (auto s = Sprite::create(director_, image)) {
+      s->setPosition(at);
+      s->setScale(scale);
+      panel->addChild(s, z);
+    }
+  };
+  auto number = [&](int value, Vec2 at, int z, int tag, float scale) {
+    if (auto n = makeNumber(value, scale)) {
+      n->setPosition(at);
+      panel->addChild(n, z, tag);
+    }
+  };
+  auto image = [&](const char* normal, const char* pressed, Vec2 at, float scale, std::function<void(MenuItem*)> cb) {
+    auto item = MenuItemImage::create(director_, normal, pressed, std::move(cb));
+    if (item) {
+      item->setPosition(at);
+      item->setScale(scale);
+    }
+    return item;
+  };
+  auto toggle = [&](const char* on, const char* off, bool isOn, Vec2 at, void (NewGameView::*op)()) {
+    auto t = makeSoundSwitch(director_, on, off, isOn, [this, op](MenuItem*) { (this->*op)(); });
+    if (t) {
+      t->setPosition(at);
+      t->setScale(0.7f);
+    }
+    return t;
+  };
+
+  // Menu A: the two switches and the back button.
+  place("UI/musicKuang.png", {440, 790}, 0, 1);
+  std::vector<std::shared_ptr<MenuItem>> menuA;
+  auto keep = [](std::vector<std::shared_ptr<MenuItem>>& v, std::shared_ptr<MenuItem> i) {
+    if (i) v.push_back(std::move(i));
+  };
+  keep(menuA, toggle("button/sound.png", "button/sound-off.png", settings.getBool(keys::kSoundisOpen, true), {440, 820},
+                     &NewGameView::EffectsCallback));
+  keep(menuA, toggle("button/music.png", "button/music-off.png", settings.getBool(keys::kMusicisOpen, true), {440, 760},
+                     &NewGameView::MusicCallback));
+  keep(menuA,
+       image("button/back.png", "button/back1.png", {55, 755}, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
+  auto a = Menu::create(director_, menuA);
+  a->setPosition(0, 0);
+  panel->addChild(a, 0);
+
+  // Menu B: the three blinking prop buttons, their times signs and counts.
+  std::vector<std::shared_ptr<MenuItem>> menuB;
+  for (size_t i = 0; i < std::size(kPropButtons); ++i) {
+    const PropButtonPlace& b = kPropButtonPlaces[i];
+    auto normal = blinkingCells(director_, kButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
+    auto pressed = Sprite::createWithRect(director_, kButtonSheet, buttonCell(b.pressedCell));
+    auto op = kPropButtons[i].op;
+    if (auto item =
+            MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
+      item->setPosition(b.at);
+      item->setScale(0.9f);
+      menuB.push_back(item);
+    }
+    place("UI/x.png", b.timesSign, 1, 1);
+    number(settings.getInt(kPropButtons[i].key, keys::kPropCountDefault), b.countAt, 1, b.countTag, kCountLabelScale);
+  }
+
+  place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);
+  place("UI/JinB.png", {65, 35}, 1, 0.75f);
+  number(settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinLabelAt, kZCoinLabel, kTagCoinBalance,
+         kCountLabelScale);
+  std::vector<std::shared_ptr<MenuItem>> menuC;
+  keep(menuC, image("UI/market.png", "UI/market1.png", {400, 45}, 0.75f, [this](MenuItem*) { ShangChengCallback(); }));
+  place("UI/JJJJ.png", {240, 80}, 0, 1);
+  auto b = Menu::create(director_, menuB);
+  b->setPosition(0, 0);
+  panel->addChild(b, 1, kTagPropMenu);
+  auto c = Menu::create(director_, menuC);
+  c->setPosition(0, 0);
+  panel->addChild(c, 1);
+
+  place("UI/ScoreKuang.png", {240, 755}, 0, 0.7f);
+  number(settings.getInt(keys::kDangqian, 0), kScoreLabelAt, 0, kTagScoreLabel, kScoreLabelScale);
+  place("UI/maxScore.png", {80, 815}, 0, 0.9f);
+  number(settings.getInt(keys::kMaxNum, 0), {200, 815}, 0, kNoTag, 0.75f);
+}
+
+void NewGameView::showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*)) {
+  if (sound) playSoundEffect(sound);
+  std::shared_ptr<Node> picture = Sprite::create(director_, image);
+  // A missing picture must not stop the countdown: an empty node keeps its timing.
+  if (!picture) picture = Node::create(director_);
+  picture->setPosition(kCountdownAt);
+  addChild(picture, kZCountdown);
+  Node* raw = picture.get();
+  picture->runAction(
+      Sequence::create({FadeIn::create(kCountdownFadeInSeconds), ScaleTo::create(kCountdownGrowSeconds, 1.0f),
+                        FadeOut::create(kCountdownFadeOutSeconds),
+                        CallFunc::create([this, raw, next] { (this->*next)(raw); }, "countdown")}));
+}
+
+void NewGameView::OpeningAnimation() { showCountdownPicture("UI/3miao.png", "music/321.mp3", &NewGameView::A3toA2); }
+
+void NewGameView::A3toA2(Node* picture) {
+  removeChild(picture, true);
+  showCountdownPicture("UI/2miao.png", "music/321.mp3", &NewGameView::A2toA1);
+}
+
+void NewGameView::A2toA1(Node* picture) {
+  removeChild(picture, true);
+  showCountdownPicture("UI/1miao.png", "music/V_ready.mp3", &NewGameView::A1toStart);
+}
+
+void NewGameView::A1toStart(Node* picture) {
+  removeChild(picture, true);
+  showCountdownPicture("UI/start.png", nullptr, &NewGameView::countdownEnded);
+}
+
+void NewGameView::countdownEnded(Node* picture) {
+  removeChild(picture, true);
+  StartGame();
+}
+
+}  // namespace pobbly
