@@ -2,7 +2,7 @@
 
 #include "engine/core/action.h"
 #include "engine/render/sprite.h"
-#include "game/app/scene_flow.h"
+#include "game/scene_kit/scene_change.h"
 
 namespace pobbly {
 

@@ -1,27 +1,18 @@
 // Every change of scene in the game, in one table: what triggers it, the scene it leaves and
 // the one it brings, and the transition that shows it. A change always replaces the running
 // scene (there is no scene stack); the old scene is destroyed when the transition ends. The
-// caller stores what the next scene reads ("Enter" for a game scene) before it asks.
+// scenes ask for a change through changeScene (game/scene_kit/scene_change.h), which carries
+// the trigger's row out here, above them.
 #pragma once
 
 #include <memory>
+
+#include "game/scene_kit/scene_change.h"
 
 namespace pobbly {
 
 class Director;
 class Scene;
-
-enum class SceneChange {
-  Launch,            // the application has finished launching
-  SplashEnded,       // 2 s after the splash is shown
-  MenuNewGame,       // new game without a saved game, or the overwrite prompt's yes button
-  MenuContinue,      // continue, or the overwrite prompt's no button
-  MenuLeave,         // the exit box's leave button: the application ends
-  GuidedBack,        // the back button or key during the guided first game
-  QuitPromptYes,     // the quit prompt's yes button
-  PlayAgain,         // the result panel's play-again button
-  ResultBackToMenu,  // the result panel's back-to-menu button
-};
 
 enum class SceneKind { None, Splash, MainMenu, Game };
 enum class TransitionKind { None, CrossFade, SlideInRight, TurnOffTiles };
@@ -49,9 +40,5 @@ inline constexpr SceneFlowRow kSceneFlow[] = {
 const SceneFlowRow& sceneFlowRow(SceneChange trigger);
 // A new scene holding one new layer of the kind (nothing for None).
 std::shared_ptr<Scene> newSceneOf(Director& director, SceneKind kind);
-// Carries the row out: the launch runs its scene as the first one, the leave ends the
-// application through the director, every other row replaces the running scene through its
-// transition (taking effect at the start of the next frame).
-void changeScene(Director& director, SceneChange trigger);
 
 }  // namespace pobbly

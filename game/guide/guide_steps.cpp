@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "game/scene_kit/control_places.h"
+
 namespace pobbly::guide {
 
 namespace {
@@ -16,51 +18,60 @@ constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
 // The dark overlay that dims the screen under a step's pictures.
 constexpr const char* kOverlay = "UI/yingying1.png";
 constexpr Vec2 kOverlayAt{240, 427};
-// The prop buttons' sheet: the blinking highlights are cut from the buttons' own cells.
-constexpr const char* kButtons = "button/buttond.png";
+// A prop button's blinking highlight: the button's own cells of its sheet, at its place.
+constexpr Visual propButtonBlink(int button, int tag) {
+  const game::PropButtonPlace& b = game::kPropButtonPlaces[button];
+  return {V::Blink, game::kPropButtonSheet, b.at, kZHint, tag, kUntagged, 1, {b.normalCell, b.blinkCells[0], b.blinkCells[1]}};
+}
+// The armed bomb's highlight, as the control panel shows it, above the overlay.
+constexpr Visual armedBombBlink(int tag) {
+  const game::PropButtonPlace& b = game::kPropButtonPlaces[game::kBombButton];
+  return {V::Blink,   game::kPropButtonSheet, b.at, kZHint, tag, kUntagged, 0.9f,
+          {game::kArmedBombCells[0], game::kArmedBombCells[0], game::kArmedBombCells[1]}};
+}
 
 // --- what each step shows ---
 constexpr Visual kNewGameShows[] = {
-    {V::Picture, kOverlay, kOverlayAt, 10000},
-    {V::Picture, "UI/dianjinewgame.png", {70, 427}, 10001},
-    {V::Picture, "button/new-btn.png", {245, 350}, 10001},
-    {V::Pointer, "rightdown", {120, 420}, 10001},
+    {V::Picture, kOverlay, kOverlayAt, kZOverlay},
+    {V::Picture, "UI/dianjinewgame.png", {70, 427}, kZOnOverlay},
+    {V::Picture, "button/new-btn.png", menu::kNewGameAt, kZOnOverlay},
+    {V::Pointer, "rightdown", {120, 420}, kZOnOverlay},
 };
 // The game screen's dark overlay of this step is laid with the board (boardAboveShade).
 constexpr Visual kFirstPopShows[] = {
-    {V::Picture, "UI/dianjixiaochu.png", {380, 650}, 10002, kTagFirstHint},
+    {V::Picture, "UI/dianjixiaochu.png", {380, 650}, kZHint, kTagFirstHint},
     {V::Pointer, "leftdown", {-60, 50}, 0, kUntagged, kTagFirstHint},
 };
 constexpr Visual kBombButtonShows[] = {
-    {V::Blink, kButtons, {60, 110}, 10002, kTagBombBlink, kUntagged, 1, {{0, 0}, {0, 0}, {200, 0}}},
-    {V::Pointer, "down", {100, 180}, 10002, kTagPointer},
-    {V::Picture, "UI/dianjiBomb.png", {150, 250}, 10002, kTagBombHint},
+    propButtonBlink(game::kBombButton, kTagBombBlink),
+    {V::Pointer, "down", {100, 180}, kZHint, kTagPointer},
+    {V::Picture, "UI/dianjiBomb.png", {150, 250}, kZHint, kTagBombHint},
 };
 // The same highlight as the armed bomb's in the control panel, but above the overlay.
 constexpr Visual kAimShows[] = {
-    {V::Blink, kButtons, {60, 110}, 10002, kTagArmedBlink, kUntagged, 0.9f, {{100, 0}, {100, 0}, {300, 0}}},
-    {V::Picture, "UI/Bombwenzi.png", {240, 650}, 10002, kTagAimHint},
+    armedBombBlink(kTagArmedBlink),
+    {V::Picture, "UI/Bombwenzi.png", {240, 650}, kZHint, kTagAimHint},
 };
 constexpr Visual kAirShows[] = {
-    {V::Picture, "UI/Airwenzi.png", {240, 250}, 10002, kTagAirHint},
-    {V::Blink, kButtons, {205, 110}, 10002, kTagAirBlink, kUntagged, 1, {{0, 100}, {200, 100}, {0, 100}}},
+    {V::Picture, "UI/Airwenzi.png", {240, 250}, kZHint, kTagAirHint},
+    propButtonBlink(game::kAirButton, kTagAirBlink),
 };
 constexpr Visual kIceShows[] = {
-    {V::Blink, kButtons, {345, 110}, 10002, kTagIceBlink, kUntagged, 1, {{0, 200}, {0, 200}, {200, 200}}},
-    {V::Picture, "UI/Icewenzi.png", {280, 450}, 10002, kTagIceHint},
+    propButtonBlink(game::kIceButton, kTagIceBlink),
+    {V::Picture, "UI/Icewenzi.png", {280, 450}, kZHint, kTagIceHint},
 };
 constexpr Visual kBackShows[] = {
-    {V::Picture, "button/back.png", {55, 755}, 10002},
-    {V::Picture, "UI/backwenzi.png", {240, 600}, 10002},
-    {V::Pointer, "leftup", {100, 680}, 10002},
+    {V::Picture, "button/back.png", game::kBackButtonAt, kZHint},
+    {V::Picture, "UI/backwenzi.png", {240, 600}, kZHint},
+    {V::Pointer, "leftup", {100, 680}, kZHint},
     // What the prop allowance is.
-    {V::Picture, "UI/daojvcishu.png", {240, 450}, 10002},
+    {V::Picture, "UI/daojvcishu.png", {240, 450}, kZHint},
 };
 constexpr Visual kSettingsShows[] = {
-    {V::Picture, kOverlay, kOverlayAt, 10000, kTagAirBlink},
-    {V::Picture, "UI/shezhiwenzi.png", {220, 250}, 10000, kTagBombHint},
-    {V::Pointer, "rightdown", {320, 150}, 10001, kTagPointer},
-    {V::Picture, "button/shezhi1.png", {422, 61}, 10001, kTagAimHint},
+    {V::Picture, kOverlay, kOverlayAt, kZOverlay, kTagAirBlink},
+    {V::Picture, "UI/shezhiwenzi.png", {220, 250}, kZOverlay, kTagBombHint},
+    {V::Pointer, "rightdown", {320, 150}, kZOnOverlay, kTagPointer},
+    {V::Picture, "button/shezhi1.png", {422, 61}, kZOnOverlay, kTagAimHint},
 };
 
 // --- what each step's events clear ---
@@ -213,6 +224,12 @@ const Advance* advanceOn(int32_t step, Event event) {
 bool isStepAction(int32_t step, Event event) {
   const Advance* a = advanceOn(step, event);
   return a && a->free;
+}
+
+Event awaitedIn(int32_t step, Where where) {
+  for (const Advance& a : stepFor(step).advances)
+    if (sceneOf(a.on) == where) return a.on;
+  return Event::None;
 }
 
 }  // namespace pobbly::guide

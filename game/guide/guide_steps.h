@@ -55,6 +55,12 @@ inline constexpr int kUntagged = -1;
 
 // One picture of a step, added to the scene's layer (or to another guide node) above the
 // dark overlay. Plain sprites: they take no touches, so the controls under them still work.
+// The guide's layers over a scene: its dark overlay, what stands on the overlay (the board of the
+// guided game, the menu's lit buttons), and the game screen's hints above both.
+inline constexpr int kZOverlay = 10000;
+inline constexpr int kZOnOverlay = 10001;
+inline constexpr int kZHint = 10002;
+
 struct Visual {
   enum Look : uint8_t {
     Picture,  // image: the picture
@@ -110,6 +116,13 @@ bool letsThrough(int32_t step, Control control);
 const Advance* advanceOn(int32_t step, Event event);
 // Whether the event is the step's own action: a prop used as a guide step costs nothing.
 bool isStepAction(int32_t step, Event event);
+// The scene an event happens in.
+constexpr Where sceneOf(Event event) {
+  return event == Event::NewGamePressed || event == Event::SettingsOpened ? Where::MainMenu : Where::Game;
+}
+// The first event the step moves on by that can happen in the scene (None when there is none):
+// what a player who follows the guide does next there.
+Event awaitedIn(int32_t step, Where where);
 
 // The step the back button records from the guided game (any step 5 to 9): it goes straight
 // back to the main menu, where the settings button is shown next.

@@ -14,8 +14,9 @@
 
 #include "engine/ui/scroll_view.h"
 #include "game/scene_kit/basic_activity.h"
-#include "game/app/scene_flow.h"
+#include "game/scene_kit/scene_change.h"
 #include "game/rank/proof_poster.h"
+#include "game/menu/menu_constants.h"
 #include "game/rank/rank_protocol.h"
 #include "game/shop/prop_shop.h"
 

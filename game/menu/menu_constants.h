@@ -3,6 +3,8 @@
 
 #include "engine/core/geometry.h"
 #include "game/guide/guide_steps.h"
+#include "game/scene_kit/control_places.h"
+#include "game/shop/shop_layout.h"
 
 namespace pobbly::menu {
 
@@ -16,7 +18,6 @@ inline constexpr float kCoinBalanceScale = 0.75f;
 inline constexpr Vec2 kPlayerNameAt{200, 75};  // in the panel
 inline constexpr float kPlayerNameSize = 35;
 inline constexpr int kZButtonMenu = 10;
-inline constexpr Vec2 kNewGameAt{245, 350};
 inline constexpr Vec2 kContinueAt{245, 230};
 inline constexpr Vec2 kSettingsAt{425, 57};
 inline constexpr Vec2 kRankAt{430, 780};
@@ -76,3 +77,11 @@ inline constexpr int kTagGuideSettingsPicture = guide::kTagAimHint;
 inline constexpr int kTagGuideShade = guide::kTagAirBlink;
 
 }  // namespace pobbly::menu
+
+namespace pobbly {
+
+// The main menu's shop, which also sells the chest.
+inline constexpr ShopLayout kMainMenuShop{
+    menu::kTagShopPanel, true, {340, 460}, {{340, 365}, {340, 260}, {340, 170}}, {195, 435}, {195, 440}};
+
+}  // namespace pobbly

@@ -36,7 +36,7 @@ void NewGameView::StartGame() {
   addUpExpression();
   ResetIsSelect();
   // The guided first game shows its first hint instead and no row rises.
-  if (guide::stepFor(guideStep()).rowsRise) schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
+  if (guide::stepFor(guideStep()).rowsRise) startRiseTimer(kRiseSeconds);
   guide::showOnBuild(director_, *this, guide::Where::Game);
 }
 

@@ -15,7 +15,7 @@ using namespace game;
 
 // The armed highlight over the bomb button.
 static std::shared_ptr<Sprite> bombHighlight(Director& d) {
-  auto s = blinkingCells(d, "button/buttond.png", kArmedBombCells[0], kArmedBombCells[0], kArmedBombCells[1]);
+  auto s = blinkingCells(d, kPropButtonSheet, kArmedBombCells[0], kArmedBombCells[0], kArmedBombCells[1]);
   if (s) {
     s->setPosition(kPropButtonPlaces[kBombButton].at);
     s->setScale(0.9f);

@@ -12,7 +12,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/scene_flow.h"
+#include "game/scene_kit/scene_change.h"
 #include "game/play/new_game_view.h"
 #include "game/rules/scoring.h"
 #include "game/store/keys.h"
@@ -23,7 +23,7 @@ using namespace game;
 
 void NewGameView::gameOver() {
   auto& settings = director_.settings();
-  unschedule("UpMove");
+  stopRiseTimer();
   director_.audio().pauseBackgroundMusic();
   setGameState(Over);
   abandonTouch();

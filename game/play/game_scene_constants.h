@@ -2,7 +2,11 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "game/guide/guide_steps.h"
 #include "game/rules/board.h"
+#include "game/rules/scoring.h"
+#include "game/scene_kit/control_places.h"
+#include "game/shop/shop_layout.h"
 
 namespace pobbly::game {
 
@@ -13,9 +17,6 @@ inline constexpr int kTagScoreLabel = 100003;  // also the final score on the re
 inline constexpr int kTagShopPanel = 100006;
 inline constexpr int kTagControlPanel = 100007;
 inline constexpr int kTagBombHighlight = 100008;
-inline constexpr int kTagBombCount = 100009;
-inline constexpr int kTagAirCount = 100010;
-inline constexpr int kTagIceCount = 100011;
 inline constexpr int kTagCoinBalance = 102;
 inline constexpr int kTagIceFrame = 106;
 inline constexpr int kTagPropMenu = 116;
@@ -32,7 +33,7 @@ inline constexpr int kTagShareNote = 1004;
 // --- z-orders on the game layer ---
 inline constexpr int kZBackdrop = 0;
 inline constexpr int kZBoard = 2;
-inline constexpr int kZBoardGuided = 10001;
+inline constexpr int kZBoardGuided = guide::kZOnOverlay;
 inline constexpr int kZWaitingRow = 2;
 inline constexpr int kZDecoration = 3;
 inline constexpr int kZBoardFrame = 4;
@@ -44,7 +45,7 @@ inline constexpr int kZQuitPrompt = 11;
 inline constexpr int kZIceFrame = 4;
 inline constexpr int kZAirCount = 10000;  // the air strike's count label, once it has changed
 inline constexpr int kZResultShade = 1000;
-inline constexpr int kZGuideOverlay = 10000;
+inline constexpr int kZGuideOverlay = guide::kZOverlay;
 inline constexpr int kZTop = 10000;  // flying numbers, praise, banners
 inline constexpr int kZResultPanel = 10000;
 inline constexpr int kZNameEntry = 10000;
@@ -56,29 +57,10 @@ inline constexpr float kScoreLabelScale = 0.6f;
 inline constexpr Vec2 kCoinLabelAt{145, 35};
 inline constexpr int kZCoinLabel = 1;  // in the control panel
 
-// --- the three prop buttons in the control panel, in this order: bomb, air strike, ice ---
-// Cells are 100 x 100 cells of the button sheet "button/buttond.png"; the button that replaces
-// a prop once the allowance is spent shows the same cells of "button/noDo.png".
-struct PropButtonPlace {
-  Vec2 at;          // the button's centre
-  Vec2 normalCell;  // shown first, then blinking between the two blink cells
-  Vec2 blinkCells[2];
-  Vec2 pressedCell;
-  Vec2 timesSign, countAt;  // the "x" and the count beside the button
-  int countTag;
-};
-inline constexpr int kBombButton = 0, kAirButton = 1, kIceButton = 2;
-inline constexpr PropButtonPlace kPropButtonPlaces[] = {
-    {{60, 110}, {0, 0}, {{0, 0}, {200, 0}}, {100, 0}, {110, 110}, {145, 110}, kTagBombCount},
-    {{205, 110}, {0, 100}, {{200, 100}, {0, 100}}, {100, 100}, {255, 110}, {290, 110}, kTagAirCount},
-    {{345, 110}, {0, 200}, {{0, 200}, {200, 200}}, {100, 200}, {395, 110}, {430, 110}, kTagIceCount},
-};
 inline constexpr Vec2 kBombCountAt = kPropButtonPlaces[kBombButton].countAt;
 inline constexpr Vec2 kAirCountAt = kPropButtonPlaces[kAirButton].countAt;
 inline constexpr Vec2 kIceCountAt = kPropButtonPlaces[kIceButton].countAt;
 inline constexpr float kCountLabelScale = 0.75f;
-// The armed bomb's highlight over the bomb button blinks between these cells.
-inline constexpr Vec2 kArmedBombCells[2] = {{100, 0}, {300, 0}};
 
 // --- the name entry over the result screen ---
 inline constexpr Vec2 kNameBoxAt{240, 427};
@@ -95,6 +77,18 @@ inline constexpr Vec2 kCountdownAt{240, 440};
 inline constexpr float kCountdownFadeInSeconds = 0.2f;
 inline constexpr float kCountdownGrowSeconds = 0.3f;
 inline constexpr float kCountdownFadeOutSeconds = 0.2f;
+// The countdown's pictures in order, each with the sound it starts with (none for the last);
+// when the last has faded, play begins.
+struct CountdownStep {
+  const char* picture;
+  const char* sound;
+};
+inline constexpr CountdownStep kCountdown[] = {
+    {"UI/3miao.png", "music/321.mp3"},
+    {"UI/2miao.png", "music/321.mp3"},
+    {"UI/1miao.png", "music/V_ready.mp3"},
+    {"UI/start.png", nullptr},
+};
 
 // --- the result panel: it slides in from the right; places of its children are on the panel ---
 inline constexpr Vec2 kResultPanelAway{1240, 427};
@@ -124,6 +118,24 @@ inline constexpr int kTileBatchCapacity = 100;
 inline constexpr const char* kTileSheet = "UI/Expression1.png";
 inline constexpr int kTileCell = 70;
 
+// The picture of each praise of the praise table (game/rules/scoring.h).
+struct PraisePicture {
+  Praise praise;
+  const char* picture;
+};
+inline constexpr PraisePicture kPraisePictures[] = {
+    {Praise::Nice, "UI/Nice.png"},
+    {Praise::ShuaiQi, "UI/ShuaiQi.png"},
+    {Praise::NiuB, "UI/NiuB.png"},
+    {Praise::TianC, "UI/TianC.png"},
+};
+// Nothing for no praise.
+constexpr const char* praisePicture(Praise praise) {
+  for (const PraisePicture& row : kPraisePictures)
+    if (row.praise == praise) return row.picture;
+  return nullptr;
+}
+
 // Centre of cell (c, r) inside the board container.
 constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
 
@@ -135,3 +147,11 @@ inline constexpr float kShareNoteSeconds = 2.0f;
 inline constexpr float kShareNoteFade = 0.3f;
 
 }  // namespace pobbly::game
+
+namespace pobbly {
+
+// The game screen's shop.
+inline constexpr ShopLayout kGameSceneShop{
+    game::kTagShopPanel, false, {340, 450}, {{340, 360}, {340, 260}, {340, 170}}, {195, 425}, {195, 425}};
+
+}  // namespace pobbly

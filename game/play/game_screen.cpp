@@ -61,8 +61,6 @@ void NewGameView::InitView() {
 
 namespace {
 
-constexpr const char* kButtonSheet = "button/buttond.png";
-
 // What each prop button does and counts, in the order of kPropButtonPlaces.
 struct PropButton {
   void (NewGameView::*op)();
@@ -120,7 +118,7 @@ void NewGameView::buildControls(Node* panel) {
   keep(menuA, toggle("button/music.png", "button/music-off.png", settings.getBool(keys::kMusicisOpen, true), {440, 760},
                      &NewGameView::MusicCallback));
   keep(menuA,
-       image("button/back.png", "button/back1.png", {55, 755}, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
+       image("button/back.png", "button/back1.png", kBackButtonAt, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
   auto a = Menu::create(director_, menuA);
   a->setPosition(0, 0);
   panel->addChild(a, 0);
@@ -129,8 +127,8 @@ void NewGameView::buildControls(Node* panel) {
   std::vector<std::shared_ptr<MenuItem>> menuB;
   for (size_t i = 0; i < std::size(kPropButtons); ++i) {
     const PropButtonPlace& b = kPropButtonPlaces[i];
-    auto normal = blinkingCells(director_, kButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
-    auto pressed = Sprite::createWithRect(director_, kButtonSheet, buttonCell(b.pressedCell));
+    auto normal = blinkingCells(director_, kPropButtonSheet, b.normalCell, b.blinkCells[0], b.blinkCells[1]);
+    auto pressed = Sprite::createWithRect(director_, kPropButtonSheet, buttonCell(b.pressedCell));
     auto op = kPropButtons[i].op;
     if (auto item =
             MenuItemSprite::create(director_, normal, pressed, nullptr, [this, op](MenuItem*) { (this->*op)(); })) {
@@ -162,9 +160,12 @@ void NewGameView::buildControls(Node* panel) {
   number(settings.getInt(keys::kMaxNum, 0), {200, 815}, 0, kNoTag, 0.75f);
 }
 
-void NewGameView::showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*)) {
-  if (sound) playSoundEffect(sound);
-  std::shared_ptr<Node> picture = Sprite::create(director_, image);
+void NewGameView::OpeningAnimation() { showCountdownStep(0); }
+
+void NewGameView::showCountdownStep(size_t step) {
+  const CountdownStep& shown = kCountdown[step];
+  if (shown.sound) playSoundEffect(shown.sound);
+  std::shared_ptr<Node> picture = Sprite::create(director_, shown.picture);
   // A missing picture must not stop the countdown: an empty node keeps its timing.
   if (!picture) picture = Node::create(director_);
   picture->setPosition(kCountdownAt);
@@ -173,29 +174,15 @@ void NewGameView::showCountdownPicture(const char* image, const char* sound, voi
   picture->runAction(
       Sequence::create({FadeIn::create(kCountdownFadeInSeconds), ScaleTo::create(kCountdownGrowSeconds, 1.0f),
                         FadeOut::create(kCountdownFadeOutSeconds),
-                        CallFunc::create([this, raw, next] { (this->*next)(raw); }, "countdown")}));
+                        CallFunc::create([this, raw, step] { countdownStepEnded(raw, step); }, "countdown")}));
 }
 
-void NewGameView::OpeningAnimation() { showCountdownPicture("UI/3miao.png", "music/321.mp3", &NewGameView::A3toA2); }
-
-void NewGameView::A3toA2(Node* picture) {
+void NewGameView::countdownStepEnded(Node* picture, size_t step) {
   removeChild(picture, true);
-  showCountdownPicture("UI/2miao.png", "music/321.mp3", &NewGameView::A2toA1);
-}
-
-void NewGameView::A2toA1(Node* picture) {
-  removeChild(picture, true);
-  showCountdownPicture("UI/1miao.png", "music/V_ready.mp3", &NewGameView::A1toStart);
-}
-
-void NewGameView::A1toStart(Node* picture) {
-  removeChild(picture, true);
-  showCountdownPicture("UI/start.png", nullptr, &NewGameView::countdownEnded);
-}
-
-void NewGameView::countdownEnded(Node* picture) {
-  removeChild(picture, true);
-  StartGame();
+  if (step + 1 < std::size(kCountdown))
+    showCountdownStep(step + 1);
+  else
+    StartGame();
 }
 
 }  // namespace pobbly

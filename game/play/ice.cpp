@@ -40,7 +40,7 @@ void NewGameView::IceCallback() {
   refreshNumber(controlPanel(), kTagIceCount, ice, kIceCountAt, kCountLabelScale, 0);
 
   frozen = 1;
-  unschedule("UpMove");
+  stopRiseTimer();
   shiftEveryTile(kFrozenOffset);
   if (Node* boardFrame = getChildByTag(kTagBoardFrame)) Lizixiaoguo(boardFrame->position(), kIceBurst);
   // An ice that moves the guide on (the guided first game, or a game continued after it)
@@ -59,8 +59,8 @@ void NewGameView::JieDongcCallback() {
   if (gameState != Over) {
     // A fresh timer, so that the rise comes on the next frame even when the row-rise timer
     // was running already.
-    unschedule("UpMove");
-    schedule("UpMove", 0, [this] { UpMove(); });
+    stopRiseTimer();
+    startRiseTimer(0);
   }
   removeChildByTag(kTagIceFrame, true);
 }

@@ -172,10 +172,9 @@ class NewGameView : public BasicActivity,
 
   // --- screen and countdown ---
   void InitView();
+  // The countdown (kCountdown): each picture goes when it has faded and the next follows; the
+  // last one's end starts play.
   void OpeningAnimation();
-  void A3toA2(Node* picture);
-  void A2toA1(Node* picture);
-  void A1toStart(Node* picture);
 
   // --- selection ---
   void NextStep(const Touch& touch);
@@ -226,19 +225,15 @@ class NewGameView : public BasicActivity,
   void ScoreUpCallback(Node* label);
   void UpdateScore();
   void UpJinB();
-  void NiceAction(const Touch& touch);
-  void ShuaiQiAction(const Touch& touch);
-  void NiuBAction(const Touch& touch);
-  void TianCAction(const Touch& touch);
-  void NiceCallback();
-  void ShuaiQiCallback();
-  void NiuBCallback();
-  void TianCCallback();
   void SuperMoshi();
   void SuperTuUp(Node* sprite);
   void SuperTuClean();
 
   // --- rising rows and game over ---
+  // The row-rise timer: scheduled to fire UpMove after the seconds (a running one only gets the
+  // new interval), and unscheduled.
+  void startRiseTimer(float seconds);
+  void stopRiseTimer();
   void addUpExpression();
   int GetKuang();
   void ActionFinshcallback();
@@ -287,11 +282,10 @@ class NewGameView : public BasicActivity,
   void refreshNumber(Node* parent, int tag, int value, Vec2 position, float scale, int z);
   std::shared_ptr<Node> makeNumber(int value, float scale);
 
-  // Shows one countdown picture; `next` receives it when its sequence ends.
-  void showCountdownPicture(const char* image, const char* sound, void (NewGameView::*next)(Node*));
-  // The "start" picture has faded: it goes, and play begins.
-  void countdownEnded(Node* picture);
-  void showPraise(const char* image, const Touch& touch, void (NewGameView::*done)());
+  void showCountdownStep(size_t step);
+  void countdownStepEnded(Node* picture, size_t step);
+  // The praise picture flies up from beside the touch and fades; it goes at its end.
+  void showPraise(const char* image, const Touch& touch);
   void buildControls(Node* panel);
   void preloadPictures();
   void preloadBursts();

@@ -10,7 +10,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/app/scene_flow.h"
+#include "game/scene_kit/scene_change.h"
 #include "game/scene_kit/widgets.h"
 #include "game/play/new_game_view.h"
 #include "game/rules/rise.h"
@@ -57,7 +57,7 @@ void NewGameView::resumePlay() {
   resumeSchedulerAndActions();
   removeChildByTag(kTagShade, true);
   // The rise restarts even while the ice holds.
-  schedule("UpMove", kRiseSeconds, [this] { UpMove(); });
+  startRiseTimer(kRiseSeconds);
 }
 
 void NewGameView::creditPendingCounts() {

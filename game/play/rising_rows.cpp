@@ -16,6 +16,10 @@ namespace pobbly {
 
 using namespace game;
 
+// The row-rise timer, by its one key. Starting a running timer only changes its interval.
+void NewGameView::startRiseTimer(float seconds) { schedule("UpMove", seconds, [this] { UpMove(); }); }
+void NewGameView::stopRiseTimer() { unschedule("UpMove"); }
+
 int NewGameView::GetKuang() { return boxColumn(*boardRandom()); }
 
 void NewGameView::addUpExpression() {
@@ -32,10 +36,10 @@ void NewGameView::UpMove() {
   // A firing that comes while the last rise is still settling (the thaw can cause it) waits for
   // that rise: a second rise on top of it would orphan the first rising row.
   if (std::any_of(risingRow.begin(), risingRow.end(), [](const auto& t) { return t != nullptr; })) {
-    schedule("UpMove", 0, [this] { UpMove(); });
+    startRiseTimer(0);
     return;
   }
-  unschedule("UpMove");
+  stopRiseTimer();
   // A tile in the top row ends the game: the fail sound plays once for each such column.
   if (int full = fullColumns(codes()); full > 0) {
     for (int i = 0; i < full; ++i) playSoundEffect("music/fail.mp3");
@@ -49,7 +53,7 @@ void NewGameView::UpMove() {
   setGameState(Playing);
   startRisingRow();
   addUpExpression();
-  schedule("UpMove", riseIntervalFor(riseCount), [this] { UpMove(); });
+  startRiseTimer(riseIntervalFor(riseCount));
   ++riseCount;
 }
 

@@ -35,22 +35,7 @@ void NewGameView::scorePop(int n, const Touch& touch) {
   if (superProgress > kSuperThreshold) startSuperMode();
 
   int32_t status = director_.settings().getInt(keys::kZhuangtai, 0);
-  switch (praiseFor(n).praise) {
-    case Praise::None:
-      break;
-    case Praise::Nice:
-      NiceAction(touch);
-      break;
-    case Praise::ShuaiQi:
-      ShuaiQiAction(touch);
-      break;
-    case Praise::NiuB:
-      NiuBAction(touch);
-      break;
-    case Praise::TianC:
-      TianCAction(touch);
-      break;
-  }
+  if (const char* picture = praisePicture(praiseFor(n).praise)) showPraise(picture, touch);
   // Coins and points of an earlier pop that the tickers are still crediting are kept: a new
   // pop adds to what is pending.
   pendingCoins = saturatingAdd(pendingCoins, coinsFor(n, status));
@@ -109,24 +94,15 @@ void NewGameView::refreshCounts() {
                 kCoinLabelAt, kCountLabelScale, kZCoinLabel);
 }
 
-void NewGameView::showPraise(const char* image, const Touch& touch, void (NewGameView::*done)()) {
+void NewGameView::showPraise(const char* image, const Touch& touch) {
   auto picture = Sprite::create(director_, image);
   if (!picture) return;
   Vec2 at = touch.location;
   picture->setPosition(at.x >= 240 ? at.x - 70 : at.x + 70, at.y + 70);
   addChild(picture, kZTop, kTagPraise);
   picture->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, {0, 50}), FadeOut::create(1.0f)}),
-                                       CallFunc::create([this, done] { (this->*done)(); }, "praiseDone")}));
+                                       CallFunc::create([this] { removeChildByTag(kTagPraise, true); }, "praiseDone")}));
 }
-
-void NewGameView::NiceAction(const Touch& t) { showPraise("UI/Nice.png", t, &NewGameView::NiceCallback); }
-void NewGameView::ShuaiQiAction(const Touch& t) { showPraise("UI/ShuaiQi.png", t, &NewGameView::ShuaiQiCallback); }
-void NewGameView::NiuBAction(const Touch& t) { showPraise("UI/NiuB.png", t, &NewGameView::NiuBCallback); }
-void NewGameView::TianCAction(const Touch& t) { showPraise("UI/TianC.png", t, &NewGameView::TianCCallback); }
-void NewGameView::NiceCallback() { removeChildByTag(kTagPraise, true); }
-void NewGameView::ShuaiQiCallback() { removeChildByTag(kTagPraise, true); }
-void NewGameView::NiuBCallback() { removeChildByTag(kTagPraise, true); }
-void NewGameView::TianCCallback() { removeChildByTag(kTagPraise, true); }
 
 void NewGameView::startSuperMode() {
   setGameState(Super);

@@ -8,29 +8,13 @@
 #include <memory>
 
 #include "engine/core/geometry.h"
-#include "game/play/game_scene_constants.h"
-#include "game/menu/menu_constants.h"
+#include "game/shop/shop_layout.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
 
 class BasicActivity;
 class Node;
-
-// What differs between the two scenes' shops.
-struct ShopLayout {
-  int panelTag;
-  bool sellsChest;  // first button: the chest, or an inert picture in its place
-  Vec2 firstButtonAt;
-  Vec2 buyButtonsAt[3];  // ice, bomb, air strike (the order of Prop)
-  Vec2 statusAt;         // the status picture at the opening
-  Vec2 doubleStatusAt;   // ... of status 5 (coins doubled) at the opening
-};
-
-inline constexpr ShopLayout kMainMenuShop{
-    menu::kTagShopPanel, true, {340, 460}, {{340, 365}, {340, 260}, {340, 170}}, {195, 435}, {195, 440}};
-inline constexpr ShopLayout kGameSceneShop{
-    game::kTagShopPanel, false, {340, 450}, {{340, 360}, {340, 260}, {340, 170}}, {195, 425}, {195, 425}};
 
 // The scene the shop opens over.
 class ShopHost {

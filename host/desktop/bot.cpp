@@ -300,9 +300,11 @@ void Bot::playStep(Scene& scene, NewGameView& v) {
 }
 
 bool Bot::guideMenuStep(Scene& scene, int32_t step) {
-  // Step 0 waits for new game, which the ordinary menu step presses; step 7 for the settings
-  // button, and the guide is then complete.
-  if (step != guide::kAfterGuidedGame) return false;
+  // The menu's step of the guide waits for the settings button, and the guide is then
+  // complete; new game (step 0) is what the ordinary menu step presses anyway.
+  if (guide::stepFor(step).where != guide::Where::MainMenu ||
+      guide::awaitedIn(step, guide::Where::MainMenu) != guide::Event::SettingsOpened)
+    return false;
   MenuItem* settings = findVisibleItemShowing(scene, kSettingsButton);
   if (settings) pressItem(*settings);
   return true;
@@ -320,8 +322,8 @@ bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
     pressProp(v, p);
     return thinkThen(finger_.down);
   };
-  switch (step) {
-    case 1: {
+  switch (guide::awaitedIn(step, guide::Where::Game)) {
+    case guide::Event::GroupPopped: {
       // The first pop: the group that leaves the best board.
       std::vector<double> even(kCells / 2, 0.5);
       auto pop = bot::bestPop(v.codes(), even);
@@ -329,24 +331,21 @@ bool Bot::guideGameStep(Scene& scene, NewGameView& v, int32_t step) {
       if (!tapped) nextAt_ = t + kLookAgain;
       return true;
     }
-    case 2:
+    case guide::Event::BombArmed:
       return press(Bomb);
-    case 3:
+    case guide::Event::BombBlasted:
       // The bomb armed, a tile to blow up; disarmed (a touch beside the tiles), the button again.
       if (v.counters().bombArmed == 1) {
         auto cell = bot::bestBombCell(v.codes());
         return thinkThen(cell && tapCells(scene, v, cell->cells, true));
       }
       return press(Bomb);
-    case 4:
+    case guide::Event::AirStruck:
       return press(Air);
-    case 5:
+    case guide::Event::IceUsed:
       return press(Ice);
-    case 6:
-    case 7:
-    case 8:
-    case 9: {
-      // Step 6 waits for the back button, which also takes a game continued at steps 7 to 9
+    case guide::Event::BackPressed: {
+      // The back button after the props, which also takes a game continued later in the guide
       // back to the menu's settings step.
       MenuItem* back = findVisibleItemShowing(scene, kBackButton);
       if (back) pressItem(*back);
