@@ -41,7 +41,7 @@ void NewGameView::AirBombCall() {
   std::vector<int> targets = airStrikeTargets(codes());
   int n = 0;
   for (int i : targets) {
-    isSelect[i] = 1;
+    marks[i] = 1;
     ++n;
     Vec2 p = grid[i]->position();
     // 100, 300, 500, ...: one step below a group pop's numbers, and each flies 0.15 s longer.

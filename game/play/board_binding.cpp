@@ -1,6 +1,7 @@
-// The one place where the board's rules meet its sprites: a tile's sprite carries its code as
-// its tag and shows the frame of that number, the grid holds the sprites by cell, and each rule
-// result (tiles laid, a pop, a fall, a rise's shift, a waiting row) becomes sprites here.
+// The one place where the board's state meets its sprites: each rule result (tiles laid, a pop,
+// a fall, a rise's shift, a waiting row) changes the codes of the PlayState and the sprites that
+// mirror them together. A tile's sprite shows the frame of its code and carries it as its tag;
+// the grid holds the sprites by cell. A cell has a code exactly while it has a sprite.
 #include <string>
 
 #include "engine/core/action.h"
@@ -53,12 +54,20 @@ void NewGameView::putTile(int c, int r, int code, Vec2 position) {
   tile->setPosition(position);
   boardContainer->addChild(tile, 0, code);
   grid[cellIndex(c, r)] = std::move(tile);
+  PlayState::codes[cellIndex(c, r)] = code;
 }
 
 void NewGameView::clearCell(int c, int r) {
   auto& cell = grid[cellIndex(c, r)];
   if (cell) cell->removeFromParent(true);
   cell.reset();
+  PlayState::codes[cellIndex(c, r)] = kEmpty;
+}
+
+void NewGameView::forgetBoardTiles() {
+  for (auto& cell : grid) cell.reset();
+  for (auto& tile : risingRow) tile.reset();
+  PlayState::codes.fill(kEmpty);
 }
 
 void NewGameView::replaceTile(int c, int r, int code) {
@@ -69,18 +78,9 @@ void NewGameView::replaceTile(int c, int r, int code) {
   putTile(c, r, code, wholePoints(p));
 }
 
-Codes NewGameView::codes() const {
-  Codes out;
-  for (int i = 0; i < kCells; ++i) out[i] = grid[i] ? grid[i]->tag() : kEmpty;
-  return out;
-}
-
 GameProbe NewGameView::probe() const {
   GameProbe p;
-  static_cast<PlayCounters&>(p) = *this;
-  p.codes = codes();
-  p.marks = isSelect;
-  p.waitingRow = waitingRowCodes();
+  static_cast<PlayState&>(p) = *this;
   if (boardContainer) {
     p.boardPosition = boardContainer->position();
     for (int i = 0; i < kCells; ++i) p.tilesOnScreen[i] = tileOnScreen(i);
@@ -91,12 +91,6 @@ GameProbe NewGameView::probe() const {
 std::optional<Vec2> NewGameView::tileOnScreen(int cell) const {
   if (!boardContainer || !grid[cell]) return std::nullopt;
   return boardContainer->position() + grid[cell]->position();
-}
-
-Row NewGameView::waitingRowCodes() const {
-  Row out;
-  for (int c = 0; c < kColumns; ++c) out[c] = waitingRow[c] ? waitingRow[c]->tag() : kEmpty;
-  return out;
 }
 
 void NewGameView::layTiles(const std::vector<Placement>& tiles) {
@@ -115,10 +109,18 @@ void NewGameView::showPopEffect(const PopEffect& effect) {
 void NewGameView::showFall(const Fall& fall) {
   grid[fall.to()] = std::move(grid[fall.from()]);
   grid[fall.from()].reset();
+  PlayState::codes[fall.to()] = PlayState::codes[fall.from()];
+  PlayState::codes[fall.from()] = kEmpty;
   ++fallingCount;
   int gap = fall.fromRow - fall.toRow;
   grid[fall.to()]->runAction(Sequence::create({JumpBy::create(0.15f, {0, -kPitch * gap}, 70, 1),
                                                CallFunc::create([this] { XIajiangCallback(); }, "XIajiangCallback")}));
+}
+
+void NewGameView::clearWaitingRow() {
+  if (waitingRowBatch) waitingRowBatch->removeAllChildren(true);
+  waitingTiles.fill(nullptr);
+  PlayState::waitingRow.fill(kEmpty);
 }
 
 void NewGameView::showWaitingRow(const Row& row) {
@@ -128,16 +130,17 @@ void NewGameView::showWaitingRow(const Row& row) {
     tile->setPosition(kPitch * i + 1055, kWaitingRowY);
     tile->runAction(MoveTo::create(0.5f, {kPitch * i + 55, kWaitingRowY}));
     waitingRowBatch->addChild(tile, 2, row[i]);
-    waitingRow[i] = std::move(tile);
+    waitingTiles[i] = std::move(tile);
+    PlayState::waitingRow[i] = row[i];
   }
 }
 
 void NewGameView::startRisingRow() {
   for (int c = 0; c < kColumns; ++c) {
     risingRow[c].reset();
-    if (!waitingRow[c] || !boardContainer) continue;
+    if (!waitingTiles[c] || !boardContainer) continue;
     // The waiting row's own code: a freeze is applied only when the row settles.
-    auto tile = makeTile(waitingRow[c]->tag());
+    auto tile = makeTile(PlayState::waitingRow[c]);
     if (!tile) continue;
     tile->setPosition(kPitch * c + 55, kRisingRowY);
     boardContainer->addChild(tile, 0, tile->tag());
@@ -147,7 +150,8 @@ void NewGameView::startRisingRow() {
 
 void NewGameView::showRiseShift() {
   shiftUpOneRow(grid, Cell{});
-  shiftUpOneRow(isSelect, uint8_t{0});
+  shiftUpOneRow(PlayState::codes, kEmpty);
+  shiftUpOneRow(marks, uint8_t{0});
   for (int c = 0; c < kColumns; ++c)
     for (int r = 1; r < kRows; ++r)
       if (Sprite* tile = tileSprite(c, r)) tile->setPosition(wholePoints(tile->position()) + Vec2{0, kPitch});

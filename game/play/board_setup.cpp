@@ -55,7 +55,7 @@ void NewGameView::loadBoard(const Codes& board) {
 }
 
 void NewGameView::setCounts(const Counts& counts) {
-  auto set = [](int32_t& field, const std::optional<int32_t>& value) {
+  auto set = [](auto& field, const auto& value) {
     if (value) field = *value;
   };
   set(groupSize, counts.groupSize);

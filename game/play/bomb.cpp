@@ -50,7 +50,7 @@ void NewGameView::disarmBomb() {
 
 void NewGameView::BoomCallback(int column, int row) {
   for (int i : bombBlock(codes(), column, row)) {
-    isSelect[i] = 1;
+    marks[i] = 1;
     Dese(grid[i].get());
   }
 }

@@ -47,7 +47,7 @@ void NewGameView::EliminateExpression(const Touch& touch) {
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
       Sprite* tile = tileSprite(c, r);
-      if (!tile || !isSelect[cellIndex(c, r)]) continue;
+      if (!tile || !marks[cellIndex(c, r)]) continue;
       ++n;
       ScoreUp(popNumber(n), static_cast<int>(tile->position().x), static_cast<int>(tile->position().y), n + 1);
     }
@@ -59,7 +59,7 @@ void NewGameView::EliminateExpression(const Touch& touch) {
 
 void NewGameView::removeMarkedTiles() {
   Vec2 origin = boardContainer ? boardContainer->position() : Vec2{};
-  for (const PopEffect& effect : popMarked(codes(), isSelect)) {
+  for (const PopEffect& effect : popMarked(codes(), marks)) {
     Lizixiaoguo(grid[effect.cell]->position() + origin, colourOf(effect.code) + 1);
     showPopEffect(effect);
   }

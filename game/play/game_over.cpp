@@ -29,8 +29,7 @@ void NewGameView::gameOver() {
   abandonTouch();
 
   if (boardContainer) boardContainer->removeAllChildren(true);
-  for (auto& cell : grid) cell.reset();
-  for (auto& tile : risingRow) tile.reset();
+  forgetBoardTiles();
   ResetIsSelect();
 
   resultPanel_.show();

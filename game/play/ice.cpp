@@ -70,8 +70,8 @@ void NewGameView::shiftEveryTile(int offset) {
   bool freezing = offset > 0;
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (Sprite* tile = tileSprite(c, r); tile && isFrozen(tile->tag()) != freezing)
-        replaceTile(c, r, tile->tag() + offset);
+      if (int code = codes()[cellIndex(c, r)]; code != kEmpty && isFrozen(code) != freezing)
+        replaceTile(c, r, code + offset);
 }
 
 void NewGameView::landFallingTiles() {
@@ -83,7 +83,7 @@ void NewGameView::landFallingTiles() {
       if (!tile || tile->position() == cellPosition(c, r)) continue;
       bool hopping = tile->numberOfRunningActions() > 0;
       tile->setPosition(cellPosition(c, r));
-      replaceTile(c, r, tile->tag());
+      replaceTile(c, r, codes()[cellIndex(c, r)]);
       if (hopping) XIajiangCallback();
     }
   }

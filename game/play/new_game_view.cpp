@@ -83,6 +83,6 @@ void NewGameView::preloadPictures() {
   for (const char* path : kLater) director_.textures().get(path);
 }
 
-void NewGameView::ResetIsSelect() { isSelect.fill(0); }
+void NewGameView::ResetIsSelect() { marks.fill(0); }
 
 }  // namespace pobbly

@@ -40,7 +40,7 @@ class NewGameView : public BasicActivity,
                     public EditBox::Delegate,
                     public PanelHost,
                     public ShopHost,
-                    private PlayCounters {
+                    private PlayState {
  public:
   explicit NewGameView(Director& director);
   const char* className() const override { return "NewGameView"; }
@@ -133,7 +133,9 @@ class NewGameView : public BasicActivity,
   // while the board is not built) and the tile codes.
   const PlayCounters& counters() const { return *this; }
   std::optional<Vec2> tileOnScreen(int cell) const;
-  game::Codes codes() const;
+  const game::Codes& codes() const { return PlayState::codes; }
+  // The game in play as a value: the truth the sprites mirror.
+  const PlayState& state() const { return *this; }
   // The proof of this scene's game, from the game over on (tests, the bot's runs, the checker).
   const std::optional<GameProof>& finishedProof() const { return finishedProof_; }
   // The scene plays a proof again: its own proof keeps only the end (its frame and final score).
@@ -141,7 +143,7 @@ class NewGameView : public BasicActivity,
   // The sprites on screen: a cell's tile, the waiting row's and the rising row's tiles (null
   // where there is none), the board container and the name field (null while not built).
   const Sprite* tileAt(int c, int r) const { return grid[game::cellIndex(c, r)].get(); }
-  const Sprite* waitingTile(int c) const { return waitingRow[c].get(); }
+  const Sprite* waitingTile(int c) const { return waitingTiles[c].get(); }
   const Sprite* risingTile(int c) const { return risingRow[c].get(); }
   const SpriteBatch* board() const { return boardContainer; }
   const EditBox* nameField() const { return nameBox; }
@@ -159,7 +161,7 @@ class NewGameView : public BasicActivity,
     std::optional<int32_t> superProgress{};
     std::optional<int32_t> pendingScore{};
     std::optional<int32_t> pendingCoins{};
-    std::optional<int32_t> nameEntryOpen{};
+    std::optional<bool> nameEntryOpen{};
   };
   void setCounts(const Counts& counts);
 
@@ -261,7 +263,7 @@ class NewGameView : public BasicActivity,
   // Replaces the cell's sprite by a new one of the code at the old position cut to whole points.
   void replaceTile(int c, int r, int code);
   // The codes of the waiting row, for the board's rules.
-  game::Row waitingRowCodes() const;
+  const game::Row& waitingRowCodes() const { return PlayState::waitingRow; }
 
   // --- the board's rules shown in sprites (board_binding.cpp) ---
   // The director's generator and clock, as the rules draw from them.
@@ -272,6 +274,10 @@ class NewGameView : public BasicActivity,
   void showPopEffect(const game::PopEffect& effect);
   // A tile's fall: the grid takes it into its new cell at once and its sprite hops there.
   void showFall(const game::Fall& fall);
+  // The board container's children are gone: every cell and the rising row forget their tiles.
+  void forgetBoardTiles();
+  // The waiting row's sprites go and its codes are empty.
+  void clearWaitingRow();
   // The waiting row's sprites slide in from the right.
   void showWaitingRow(const game::Row& row);
   // A copy of the waiting row starts rising into the board from below it.
@@ -292,14 +298,15 @@ class NewGameView : public BasicActivity,
   void startSuperMode();
 
   // --- state, shared by the scene's subsystems ---
+  // The game's state is the PlayState base: the codes, the marks (same index as the grid), the
+  // waiting row's codes and the counters. The sprites below mirror it; only the board's
+  // binding (board_binding.cpp) writes the codes, together with the sprites.
   using Cell = std::shared_ptr<Sprite>;
-  std::array<Cell, game::kCells> grid{};         // column * 9 + row; empty when null
-  std::array<uint8_t, game::kCells> isSelect{};  // selection marks, same index
-  std::array<std::shared_ptr<Sprite>, game::kColumns> waitingRow{};
+  std::array<Cell, game::kCells> grid{};  // column * 9 + row; empty when null
+  std::array<std::shared_ptr<Sprite>, game::kColumns> waitingTiles{};
   std::array<std::shared_ptr<Sprite>, game::kColumns> risingRow{};
   SpriteBatch* boardContainer = nullptr;   // child of this layer
   SpriteBatch* waitingRowBatch = nullptr;  // child of this layer
-  // gameState and the other counters of play are the PlayCounters base.
   EditBox* nameBox = nullptr;  // the name field while the name entry is open; a child of this layer
 
   // First of the panels: it takes the settings before anything of the scene reads them.

@@ -24,8 +24,7 @@ int NewGameView::GetKuang() { return boxColumn(*boardRandom()); }
 
 void NewGameView::addUpExpression() {
   if (!waitingRowBatch) return;
-  waitingRowBatch->removeAllChildren(true);
-  waitingRow.fill(nullptr);
+  clearWaitingRow();
   Row row = waitingRowFor(*boardRandom(), riseCount, seedAccumulator);
   for (int i = 0; i < kColumns; ++i)
     director_.log().write("waiting row " + std::to_string(i) + ": " + std::to_string(row[i]));

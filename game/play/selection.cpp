@@ -60,7 +60,7 @@ void NewGameView::NextStep(const Touch& touch) {
 
 int NewGameView::FindSelectSame(int column, int row) {
   Codes board = codes();
-  std::vector<int> group = fillGroup(board, isSelect, column, row);
+  std::vector<int> group = fillGroup(board, marks, column, row);
   for (int i : group) Dese(grid[i].get());
   return static_cast<int>(group.size());
 }
@@ -73,7 +73,7 @@ void NewGameView::Dese(Sprite* sprite) {
 void NewGameView::setBackMarked() {
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r)
-      if (isSelect[cellIndex(c, r)] && tileSprite(c, r)) replaceTile(c, r, tileSprite(c, r)->tag());
+      if (marks[cellIndex(c, r)] && tileSprite(c, r)) replaceTile(c, r, codes()[cellIndex(c, r)]);
 }
 
 void NewGameView::abandonTouch() {

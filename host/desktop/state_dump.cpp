@@ -55,18 +55,18 @@ json boardDump(const GameProbe& v) {
   b["waitingRow"] = game::rowText(v.waitingRow);
   b["gameState"] = v.gameState;
   b["groupSize"] = v.groupSize;
-  b["touchActive"] = v.touchActive;
+  b["touchActive"] = v.touchActive ? 1 : 0;  // yes/no as 1/0, as the dump has always written it
   b["fallingCount"] = v.fallingCount;
   b["riseCount"] = v.riseCount;
   b["seedAccumulator"] = v.seedAccumulator;
   b["finalScore"] = v.finalScore;
-  b["bombArmed"] = v.bombArmed;
-  b["frozen"] = v.frozen;
+  b["bombArmed"] = v.bombArmed ? 1 : 0;
+  b["frozen"] = v.frozen ? 1 : 0;
   b["superProgress"] = v.superProgress;
   b["superCount"] = v.superCount;
   b["pendingScore"] = v.pendingScore;
   b["pendingCoins"] = v.pendingCoins;
-  b["nameEntryOpen"] = v.nameEntryOpen;
+  b["nameEntryOpen"] = v.nameEntryOpen ? 1 : 0;
   if (v.boardPosition) b["boardPosition"] = pair(v.boardPosition->x, v.boardPosition->y);
   return b;
 }
