@@ -1,6 +1,6 @@
-// The game scene's layer. Its state is kept in one place, as the board's rules and the screen
-// share it; its behaviour is split by subsystem into the files of game/board, game/props,
-// game/store and game/shop.
+// The game scene's layer. The game in play is one value, its PlayState, which the board's
+// rules and the scene's handlers change and the sprites mirror; its behaviour is member
+// functions split by subsystem over the files of game/play, the one folder that defines them.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
-// What a panel over the game (the quit prompt, the result panel and the name entry; the shop
-// and the guide's overlay are to follow) may ask of the game scene. A panel builds its own nodes
+// What a panel over the game (the quit prompt, the result panel and the name entry) may ask of
+// the game scene; the shop reaches its scene through ShopHost (game/shop/prop_shop.h). A panel builds its own nodes
 // on the scene's layer and keeps its own state; everything else of the game it reaches here.
 #pragma once
 
