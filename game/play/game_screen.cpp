@@ -27,8 +27,9 @@ void NewGameView::InitView() {
   playBackgroundMusic("music/musicbg.mp3", true);
 
   setGameState(Starting);
-  superProgress = superCount = bombArmed = finalScore = 0;
-  riseCount = fallingCount = frozen = pendingCoins = touchActive = nameEntryOpen = 0;
+  superProgress = superCount = finalScore = 0;
+  riseCount = fallingCount = pendingCoins = 0;
+  bombArmed = frozen = touchActive = nameEntryOpen = false;
   groupSize = 0;
 
   addSprite("UI/gamebroad.png", {240, 427}, kZBackdrop);
