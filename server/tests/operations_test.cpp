@@ -199,7 +199,8 @@ TEST(RedisStore, ABoardWithoutTheNameIndexIsIndexedOnStart) {
     RankServer server(dir, {redis.url(), {"--rate-device", "0", "--rate-address", "0"}});
     server.start();
     HttpClient client = server.client();
-    for (int i = 0; i < 1500; ++i)
+    // Past one batch of the index's build (1000 records).
+    for (int i = 0; i < 1100; ++i)
       ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(i), i, "p" + std::to_string(i), now())).status, 200);
     ASSERT_TRUE(server.terminate().has_value());
   }
@@ -207,11 +208,11 @@ TEST(RedisStore, ABoardWithoutTheNameIndexIsIndexedOnStart) {
   RankServer server(dir, {redis.url(), {"--rate-device", "0", "--rate-address", "0"}});
   server.start();
   HttpClient client = server.client();
-  auto found = nlohmann::json::parse(client.get("/api/top?q=p149").body);
-  EXPECT_EQ(found["total"], 11) << found;  // p149 and p1490 to p1499
+  auto found = nlohmann::json::parse(client.get("/api/top?q=p10").body);
+  EXPECT_EQ(found["total"], 111) << found;  // p10, p100 to p109 and p1000 to p1099, from both batches
   ASSERT_FALSE(found["entries"].empty());
-  EXPECT_EQ(found["entries"][0]["name"], "p149");
-  EXPECT_EQ(found["entries"][0]["place"], 1500 - 149);
+  EXPECT_EQ(found["entries"][0]["name"], "p10");
+  EXPECT_EQ(found["entries"][0]["place"], 1100 - 10);
 }
 
 // Redis restarted while uploads keep coming: 503 while it is down, "ok" again after, and
