@@ -120,14 +120,6 @@ void ParticleSystem::onEnter() {
   schedule("update", 0, [this] { update(); });
 }
 
-void ParticleSystem::resetSystem() {
-  particles_.clear();
-  active_ = true;
-  finishedNotified_ = false;
-  elapsedFrames_ = 0;
-  emitCounter_ = 0;
-}
-
 float ParticleSystem::random11() {
   // xorshift32
   rng_ ^= rng_ << 13;

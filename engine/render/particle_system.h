@@ -52,8 +52,6 @@ class ParticleSystem : public Node {
   int particleCount() const { return static_cast<int>(particles_.size()); }
   // Ends emission now; live particles live out their lives.
   void stopSystem() { active_ = false; }
-  // Starts over: no particles, emission from the start.
-  void resetSystem();
   // Seeds the system's generator (the default seed comes from the list's path).
   void setSeed(uint32_t seed) { rng_ = seed ? seed : 1; }
 

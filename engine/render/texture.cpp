@@ -168,8 +168,4 @@ void TextureCache::clear() {
   generated_.clear();
 }
 
-void TextureCache::removeUnused() {
-  std::erase_if(files_, [](const auto& e) { return e.second.use_count() == 1; });
-}
-
 }  // namespace pobbly

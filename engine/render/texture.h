@@ -117,8 +117,6 @@ class TextureCache {
   void forgetHandles();
   // Drops the cache's own references; textures still in use stay alive with their users.
   void clear();
-  // Drops file textures that nothing else uses.
-  void removeUnused();
 
   std::string fileFor(const std::string& assetPath) const;
   const std::string& assetsRoot() const { return root_; }

@@ -11,8 +11,11 @@
 
 #include "engine/render/image_io.h"
 #include "engine/render/renderer.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly::test {
+
+using pobbly::TempDir;
 
 class RecordingRenderer : public Renderer {
  public:
@@ -44,23 +47,6 @@ class RecordingRenderer : public Renderer {
   }
   void endFrame() override {}
   bool readPixels(Image&) override { return false; }
-};
-
-// A folder under the system's temporary directory, removed with the object; named after the
-// test and the process, so test runs side by side do not meet.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        "pobbly-render-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid());
-    path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string str() const { return path.string(); }
-  std::string file(const std::string& rel) const { return (path / rel).string(); }
 };
 
 // A picture whose pixel (x, y) is fn(x, y).

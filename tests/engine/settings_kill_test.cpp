@@ -19,22 +19,13 @@
 
 #include "engine/services/log.h"
 #include "engine/services/sqlite_settings_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pobbly-settings-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 // A child process running `body` with the write end of a pipe; it ends with _exit(body's
 // result) and never returns into the test.

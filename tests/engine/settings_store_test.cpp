@@ -20,6 +20,7 @@
 
 #include "engine/services/log.h"
 #include "engine/services/sqlite_settings_store.h"
+#include "tests/support/temp_dir.h"
 
 // Every fsync and fdatasync of the test program passes through these (the program's own
 // definitions come before the C library's, for SQLite's calls too) and is counted on the thread
@@ -47,16 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pobbly-settings-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 std::string readBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
