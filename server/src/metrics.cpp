@@ -114,6 +114,12 @@ std::string Metrics::render() const {
                 "pobbly_proof_replay_seconds_total %.6f\n",
                 proofMicros_.load(std::memory_order_relaxed) / 1e6);
   out += line;
+  std::snprintf(line, sizeof line,
+                "# HELP pobbly_proofs_waiting Proofs taken and not yet answered: queued or being played again.\n"
+                "# TYPE pobbly_proofs_waiting gauge\n"
+                "pobbly_proofs_waiting %lld\n",
+                static_cast<long long>(proofsWaiting_.load(std::memory_order_relaxed)));
+  out += line;
   return out;
 }
 

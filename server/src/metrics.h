@@ -60,6 +60,8 @@ class Metrics {
   void recordConnectionsShed(uint64_t n) { shed_.fetch_add(n, std::memory_order_relaxed); }
   // The store came back without the data it had (a Redis restarted empty).
   void recordStoreDataLost() { storeDataLost_.fetch_add(1, std::memory_order_relaxed); }
+  // Proofs taken and not yet answered (queued, or being played again), changed by `delta`.
+  void proofsWaitingChanged(int64_t delta) { proofsWaiting_.fetch_add(delta, std::memory_order_relaxed); }
   std::string render() const;
 
   static constexpr std::array<double, 12> kBuckets{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
@@ -85,6 +87,7 @@ class Metrics {
   std::atomic<uint64_t> refusedPerAddress_{0};
   std::atomic<uint64_t> storeDataLost_{0};
   std::atomic<uint64_t> shed_{0};
+  std::atomic<int64_t> proofsWaiting_{0};
 };
 
 }  // namespace rankd

@@ -75,6 +75,7 @@ bool ProofChecker::submit(std::string proofBytes, std::string imei, int64_t t, D
   std::lock_guard lock(mutex_);
   if (closing_ || queue_.size() >= options_.queue) return false;
   queue_.push_back({std::move(proofBytes), std::move(imei), t, std::move(done)});
+  metrics_.proofsWaitingChanged(1);
   wake_.notify_one();
   return true;
 }
@@ -89,6 +90,7 @@ void ProofChecker::stopTaking() {
   for (Job& job : queued) {
     metrics_.recordProof(ProofResult::Busy, 0);
     job.done({.result = ProofResult::Busy, .stored = true});
+    metrics_.proofsWaitingChanged(-1);
   }
 }
 
@@ -114,6 +116,7 @@ void ProofChecker::work() {
       queue_.pop_front();
     }
     check(job);
+    metrics_.proofsWaitingChanged(-1);
   }
 }
 

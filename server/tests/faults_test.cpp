@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "game/proof/game_proof.h"
@@ -292,9 +293,26 @@ TEST(Operation, SigtermWithAProofBacklogAnswersTheQueued503AndStopsInTime) {
                                    std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
                                30);
     });
-  std::this_thread::sleep_for(1s);
+  // Stop once every post has been read and several still wait for the one worker: the server
+  // then answers those 503 rather than playing them.
+  HttpClient client = server.client();
+  // Every proof given a verdict or refused so far, whatever became of it.
+  auto answered = [&] {
+    std::istringstream text(client.get("/metrics").body);
+    double n = 0;
+    for (std::string l; std::getline(text, l);)
+      if (l.rfind("pobbly_proofs_total{", 0) == 0) n += std::stod(l.substr(l.rfind(' ') + 1));
+    return n;
+  };
+  double waiting = 0;
+  for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(5ms)) {
+    waiting = metric(client, "pobbly_proofs_waiting");
+    if (waiting >= 3 && waiting + answered() >= static_cast<double>(answers.size())) break;
+  }
   std::optional<int> stopped = server.terminate();
   for (auto& t : posts) t.join();
+  ASSERT_GE(waiting, 3) << "the posts were never all read while proofs still waited";
   ASSERT_TRUE(stopped.has_value()) << "the server did not stop within 15 s";
   size_t refused = 0;
   for (const std::string& answer : answers) {

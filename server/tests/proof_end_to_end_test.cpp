@@ -399,9 +399,12 @@ TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
     std::vector<std::future<HttpReply>> answers;
     for (size_t i = 0; i < proofs.size(); ++i) {
       if (!verdicts[i].empty()) continue;
-      answers.push_back(std::async(std::launch::async, [&, i] {
+      // Each round is signed anew with a time stamp of its own, as the game signs each post: a
+      // post told to come back may be sent again within the same second, and the same signed
+      // request would then be a replay.
+      answers.push_back(std::async(std::launch::async, [&, i, round] {
         HttpClient c = busy.client();
-        return c.post(proofTarget(busy.key(), devices[i], now(), proofs[i]), proofs[i]);
+        return c.post(proofTarget(busy.key(), devices[i], now() + round, proofs[i]), proofs[i]);
       }));
     }
     size_t k = 0;
