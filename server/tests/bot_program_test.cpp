@@ -82,7 +82,9 @@ TEST(BotProgram, AutoplayAgainstARealServerPutsItsBestScoreOnTheBoardVerified) {
     EXPECT_EQ(request["status"], 200) << l;
   }
   EXPECT_EQ(uploads, 3) << log;
-  EXPECT_EQ(proofs, 3) << log;
+  // A proof whose verdict has not come back when the bot starts its next game is posted again
+  // after that game (the reply to the replaced scene is dropped), so a slow server sees more.
+  EXPECT_GE(proofs, 3) << log;
 }
 
 }  // namespace

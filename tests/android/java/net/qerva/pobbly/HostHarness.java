@@ -634,8 +634,13 @@ public final class HostHarness {
     equal("and its board", board, HostProbe.gameArchive());
 
     PobblyNative.nativeResume();
-    HostProbe.advance(60);
+    // The score ticker credits 100 points a frame, so a big first pop takes more frames than a
+    // small one: step until nothing is owed (a board far from full cannot end meanwhile).
     int[] after = HostProbe.gameCounts();
+    for (int frames = 0; frames < 1200 && after != null && (after[1] != 0 || after[2] != 0); ++frames) {
+      HostProbe.advance(1);
+      after = HostProbe.gameCounts();
+    }
     check("coming back, the game goes on and its tickers credit what they owed",
         after != null && (after[0] == 2 || after[0] == 4) && after[1] == 0 && after[2] == 0, Arrays.toString(after));
     equal("to the score the save holds", onDisk("Dangqian"), after == null ? null : String.valueOf(after[3]));
