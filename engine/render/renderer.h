@@ -84,6 +84,10 @@ class Renderer {
   virtual void setTarget(TextureHandle target) = 0;
 
   virtual void beginFrame(Color4 clear) = 0;
+  // Begins a frame over the last frame's pixels, without clearing, for a renderer whose output
+  // keeps them from frame to frame (SDL's software renderer); false, and nothing begun, for one
+  // whose output does not (a swapped GPU buffer).
+  virtual bool beginFrameOverLast() { return false; }
   // Clears the current target (the output or a target texture).
   virtual void clear(Color4 color) = 0;
   // Clip in design points; nullptr turns clipping off.

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/backend/screenshot_path.h"
 #include "engine/backend/sdl/png_writer.h"
@@ -74,16 +76,42 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
   Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (!options_.softwareRenderer)
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+  // OpenGL drawn by the processor (Mesa's llvmpipe, as on a virtual display) costs more than
+  // SDL's own software renderer, which can also draw only what changed: that one instead.
+  if (sdl_ && drawsGlOnTheProcessor(sdl_)) {
+    SDL_DestroyRenderer(sdl_);
+    sdl_ = nullptr;
+  }
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {
     error_ = SDL_GetError();
     return;
   }
   renderer_ = std::make_unique<SdlRenderer>(sdl_);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    damage_ = std::make_unique<DamageRenderer>(*renderer_);
+    // SDL's copies of a scaled picture sample it otherwise once clipped to the damage; its
+    // triangles come out the same, whole or clipped.
+    renderer_->setCopyRectangles(false);
+  }
   updateFrameSize();
   // SDL starts with text input on; it runs only while a text field holds the focus.
   SDL_StopTextInput();
   director_.setTextInputListener([this](const TextInputRequest* request) { textInputChanged(request); });
+}
+
+bool SdlBackend::drawsGlOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos;
 }
 
 void SdlBackend::textInputChanged(const TextInputRequest* request) {
@@ -136,7 +164,7 @@ void SdlBackend::updateFrameSize() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   director_.view().setFrameSize(w, h);
-  renderer_->setViewport(director_.view().viewport());
+  drawing().setViewport(director_.view().viewport());
   if (!fullscreen_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   redraw_ = true;
@@ -321,12 +349,13 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
 
 void SdlBackend::drawFrame() {
   // The design size may have been set by the application since the last frame.
-  renderer_->setViewport(director_.view().viewport());
+  if (damage_ && redraw_) damage_->invalidate();  // exposed, resized or paused: drawn whole
+  drawing().setViewport(director_.view().viewport());
   if (background_ && director_.isPaused() && options_.pausedOverlay) {
     Size design = director_.designSize();
-    director_.draw(*renderer_, [&](Renderer& r) { options_.pausedOverlay(r, design); });
+    director_.draw(drawing(), [&](Renderer& r) { options_.pausedOverlay(r, design); });
   } else {
-    director_.draw(*renderer_);
+    director_.draw(drawing());
   }
   // Pictures are read before present, while the back buffer still holds the frame.
   if (shotEverySteps_ && steps_ >= nextShotAt_) {
@@ -335,13 +364,21 @@ void SdlBackend::drawFrame() {
       ++shotsWritten_;
     while (nextShotAt_ <= steps_) nextShotAt_ += shotEverySteps_;
   }
-  renderer_->present();
+  // A frame that drew nothing new leaves the window as it is.
+  if (!damage_)
+    renderer_->present();
+  else if (damage_->lastDamage())
+    renderer_->presentPart(window_, *damage_->lastDamage());
+  else if (damage_->drewLastFrame())
+    renderer_->present();
   redraw_ = false;
 }
 
 int SdlBackend::run(Application& application) {
   if (!ok()) return 1;
-  if (!endShotPath_.empty()) renderer_->setKeepFrames(true);
+  // Pictures read the last frame drawn, also after frames that drew nothing new (which leave
+  // the window as it was and finish no frame of their own).
+  if (!endShotPath_.empty() || shotEverySteps_) renderer_->setKeepFrames(true);
   updateFrameSize();
   if (!application.applicationDidFinishLaunching()) return 1;
 
@@ -383,7 +420,7 @@ int SdlBackend::run(Application& application) {
     // the start decodes only what the first screen shows, and no later screen waits for its own.
     double elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
     double wait = Director::kFrameSeconds - pacing.pending() - elapsed;
-    while (drawn && wait > kUploadAheadMargin && director_.textures().uploadWaiting(*renderer_, 1) > 0) {
+    while (drawn && wait > kUploadAheadMargin && director_.textures().uploadWaiting(drawing(), 1) > 0) {
       elapsed = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
       wait = Director::kFrameSeconds - pacing.pending() - elapsed;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/render/damage_renderer.h"
 
 namespace pobbly {
 
@@ -89,6 +90,8 @@ class SdlBackend {
   bool fullscreen() const { return fullscreen_; }
   void toggleFullscreen();
   SdlRenderer& renderer() { return *renderer_; }
+  // Whether frames draw only what changed since the last one (SDL's software renderer).
+  bool drawsChangesOnly() const { return damage_ != nullptr; }
   uint64_t stepsRun() const { return steps_; }
   int shotsWritten() const { return shotsWritten_; }
   // The first picture that could not be written: "PATH: reason"; empty when none failed.
@@ -96,6 +99,8 @@ class SdlBackend {
 
  private:
   static void fitDesign(int areaW, int areaH, int& w, int& h);
+  // Whether the renderer is OpenGL drawn by the processor (Mesa's llvmpipe or softpipe).
+  static bool drawsGlOnTheProcessor(SDL_Renderer* renderer);
   // A window fitted to the screen shrinks, once the window manager's frame is known, so that
   // window and frame fit the usable area together.
   void fitFrameIntoUsableArea();
@@ -118,6 +123,9 @@ class SdlBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
+  // In front of SDL's software renderer: frames draw only what changed (see DamageRenderer).
+  std::unique_ptr<DamageRenderer> damage_;
+  Renderer& drawing() { return damage_ ? static_cast<Renderer&>(*damage_) : *renderer_; }
 
   SDL_Rect usable_{0, 0, 0, 0};
   int borderChecksLeft_ = 0;

@@ -17,7 +17,7 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames) : renderer_(renderer), keepFrames_(keepFrames) {
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
-    copyRectangles_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    software_ = copyRectangles_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   int w = 0, h = 0;
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
     pixelW_ = w;
@@ -91,6 +91,16 @@ void SdlRenderer::beginFrame(Color4 clearColor) {
   setTarget(0);
   setClip(nullptr);
   clear(clearColor);
+}
+
+bool SdlRenderer::beginFrameOverLast() {
+  // SDL's software renderer draws into the window's (or the surface's) own pixels, which stay
+  // as they were drawn; a GPU renderer's buffer after a present holds nothing to build on.
+  if (!software_) return false;
+  frameFinished_ = false;
+  setTarget(0);
+  setClip(nullptr);
+  return true;
 }
 
 void SdlRenderer::clear(Color4 color) {
@@ -232,6 +242,21 @@ bool SdlRenderer::readPixels(Image& out) {
     return true;
   }
   return frameFinished_ && readOutput(out);
+}
+
+void SdlRenderer::presentPart(SDL_Window* window, const Rect& part) {
+  // The software renderer draws into the window's surface and its present copies all of it to
+  // the screen; the part that changed is enough (the drawing queued so far is done first).
+  if (!software_ || !window) {
+    present();
+    return;
+  }
+  SDL_RenderFlush(renderer_);
+  PixelClip p = clipToPixels(part, design_, area_.w, area_.h);
+  SDL_Rect r{int(p.x0) + area_.x - 1, int(p.top) + area_.y - 1, int(p.x1 - p.x0) + 2, int(p.bottom - p.top) + 2};
+  SDL_Rect output{0, 0, outputW_, outputH_}, inside{};
+  if (SDL_IntersectRect(&r, &output, &inside)) SDL_UpdateWindowSurfaceRects(window, &inside, 1);
+  if (!keepFrames_) frameFinished_ = false;
 }
 
 void SdlRenderer::present() {

@@ -31,6 +31,7 @@ class SdlRenderer : public Renderer {
   TextureHandle createTargetTexture() override;
   void setTarget(TextureHandle target) override;
   void beginFrame(Color4 clear) override;
+  bool beginFrameOverLast() override;
   void clear(Color4 color) override;
   void setClip(const Rect* clip) override;
   void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, size_t count) override;
@@ -39,6 +40,9 @@ class SdlRenderer : public Renderer {
 
   // Shows the finished frame (SDL_RenderPresent).
   void present();
+  // Shows only `part` (design points) of the finished frame, where the rest is on the screen
+  // already: SDL's software renderer on a window; others show the whole frame.
+  void presentPart(SDL_Window* window, const Rect& part);
   void setKeepFrames(bool keep) { keepFrames_ = keep; }
   // Rectangles as copies and fills rather than triangles: on by default for SDL's software
   // renderer, where a copy is a blit; a GPU renderer draws a batch's triangles in one call.
@@ -82,6 +86,7 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Vertex> scratch_;
   Image lastFrame_;
   bool frameFinished_ = false;
+  bool software_ = false;  // SDL's software renderer, whose output keeps its pixels
 };
 
 }  // namespace pobbly
