@@ -87,7 +87,8 @@ constexpr int kSettingsClears[] = {kTagAirBlink, kTagBombHint, kTagAimHint, kTag
 // the settings panel completes the guide from step 6 on; the ice of a game continued at steps
 // 7 to 9 goes back to the back-button step, paid for.
 constexpr Advance kBack{Event::BackPressed, kAfterGuidedGame, false, true, {}};
-constexpr Advance kSettings{Event::SettingsOpened, kComplete, false, false, kSettingsClears};
+// Completing the guide is flushed at once like every other step, so a crash cannot bring it back.
+constexpr Advance kSettings{Event::SettingsOpened, kComplete, false, true, kSettingsClears};
 constexpr Advance kPaidIce{Event::IceUsed, 6, false, true, {}};
 
 constexpr Advance kNewGameAdvances[] = {{Event::NewGamePressed, 1, false, true, {}}};

@@ -36,7 +36,7 @@ void MainActivity::ShezhiCallback() {
     slidePanel(*panel, kPanelSlideSeconds, panel->position().x == kPanelOpen.x ? kPanelClosed : kPanelOpen);
     return;
   }
-  // The guide is complete: its pictures go; the value is stored with the next flush.
+  // The guide is complete: its pictures go and the value is flushed at once.
   guide::advance(director_, *this, guide::Event::SettingsOpened, guide::Where::MainMenu);
   buildSettingsPanel();
   if (Node* panel = getChildByTag(kTagSettingsPanel)) slidePanel(*panel, kPanelFirstSlideSeconds, kPanelOpen);

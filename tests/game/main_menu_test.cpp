@@ -390,7 +390,7 @@ TEST(MainMenu, GuideStepsZeroAndSevenShowTheirPicturesAndGateNewGame) {
     ASSERT_TRUE(g.pressMenuItem("button/shezhi.png"));
     for (int tag : {109, 110, 111, 112}) EXPECT_EQ(m->getChildByTag(tag), nullptr) << tag;
     EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete);
-    EXPECT_TRUE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "stored without a flush";
+    EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "flushed at once: a crash keeps it complete";
   }
 }
 
@@ -546,9 +546,8 @@ TEST(SettingsPanel, TheButtonWaitsForGuideStepSixAndTheFirstPressCompletesTheGui
     EXPECT_EQ(panel != nullptr, step >= 6) << step;
     EXPECT_EQ(g.effects().empty(), step < 6) << step;
     EXPECT_EQ(g.stored(keys::kJiaocheng), step < 6 ? step : guide::kComplete) << step;
-    if (step == 6 || step == 8) {
-      EXPECT_EQ(g.settings().dirtyKeys().count(keys::kJiaocheng), 1u) << step << ": no flush";
-    }
+    // Completing the guide is flushed at once, as every other step is.
+    EXPECT_EQ(g.settings().dirtyKeys().count(keys::kJiaocheng), 0u) << step << ": not flushed";
   }
 }
 
