@@ -30,6 +30,7 @@ bool NewGameView::init() {
   preloadBursts();
   OpeningAnimation();
   seedAccumulator = 0;
+  askForTicket();
   return true;
 }
 

@@ -247,6 +247,7 @@ class NewGameView : public BasicActivity,
   // After the game's upload: its proof is kept for the rank server, which plays it again; the
   // kept proofs are posted when the upload is answered.
   void keepProof(int32_t final);
+  void askForTicket();
   void RankCallback();
   void HttpJsonRank();
   void HttpCallback(const HttpResponse& response);

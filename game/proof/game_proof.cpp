@@ -122,6 +122,7 @@ std::string raw(const GameProof& p) {
   w.raw(kMagic);
   w.number(kProofVersion);
   w.text(p.device);
+  w.text(p.ticket);
   w.number(zigzag(p.finalScore));
   w.number(p.frames);
   w.number(p.settings.size());
@@ -172,6 +173,10 @@ GameProof parse(std::string_view bytes, const ProofBounds& b) {
   GameProof p;
   p.device = r.text("the device id");
   if (!isDeviceId(p.device)) refuse("the device id is not 32 lowercase hex digits");
+  p.ticket = r.text("the ticket");
+  if (p.ticket.size() > b.maxTicketBytes)
+    throw std::length_error("the ticket has " + std::to_string(p.ticket.size()) + " bytes, over " +
+                            std::to_string(b.maxTicketBytes));
   int64_t score = unzigzag(r.number("the final score"));
   if (score < 0 || score > INT32_MAX) refuse("the final score is out of range");
   p.finalScore = static_cast<int32_t>(score);

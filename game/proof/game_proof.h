@@ -7,7 +7,8 @@
 // keeps the value of the reading-th reading within its frame and the later ones, as replays
 // keep theirs. On the wire the proof is a small binary form compressed with zlib: "PBP", the
 // format's version (a variable-length number, kProofVersion for what encodeProof writes), then
-// the fields of that version: the device that played it, the final score, the frame of the game
+// the fields of that version: the device that played it, the rank server's ticket for its start
+// (empty when it started without one), the final score, the frame of the game
 // over, the settings, the clock changes and the input events, each list after its count. A
 // reader refuses a version it does not read before it reads anything else.
 #pragma once
@@ -65,6 +66,9 @@ struct GameProof {
     }
   };
   std::string device;              // the device id of the game that played it, 32 lowercase hex
+  // The rank server's ticket for this game's start (its text as the server gave it), or empty:
+  // a game started offline, or whose ticket came after its end.
+  std::string ticket;
   SettingsStore::Values settings;  // the keys of the start table, as the store held them when the scene was made
   std::vector<ClockChange> clock;
   std::vector<Input> input;
@@ -88,6 +92,7 @@ struct ProofBounds {
   size_t maxInputs = 200000;
   size_t maxClockChanges = 100000;
   size_t maxSettings = 256;
+  size_t maxTicketBytes = 256;
 };
 
 // The compressed bytes that go to the rank server.

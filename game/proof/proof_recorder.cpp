@@ -12,7 +12,9 @@ ProofRecorder::ProofRecorder(Director& director) : director_(director), base_(di
     if (frame() == 0 || director_.isTransitioning()) return;
     proof_.input.push_back({frame(), e});
   });
-  clockWatch_ = director.watchClock([this](int64_t seconds) { clock_.note(frame(), seconds); });
+  clockWatch_ = director.watchClock([this](int64_t seconds) {
+    if (!clockPaused_) clock_.note(frame(), seconds);
+  });
 }
 
 ProofRecorder::~ProofRecorder() { stop(); }

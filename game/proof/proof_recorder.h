@@ -27,6 +27,19 @@ class ProofRecorder {
   // clock or input. For a scene that plays a proof again, whose input is the proof's own: a
   // second copy of it would double what playing it holds.
   void keepOnlyTheEnd();
+  // The rank server's ticket for this game's start, when its reply comes before the game over.
+  void setTicket(std::string ticket) {
+    if (recording_) proof_.ticket = std::move(ticket);
+  }
+  // Runs `read` with the clock's readings left out of the proof: for what the game does only
+  // with a rank server (signing a request), which the server's replay, having none, never does.
+  template <class Read>
+  void unrecorded(Read&& read) {
+    const bool was = clockPaused_;
+    clockPaused_ = true;
+    read();
+    clockPaused_ = was;
+  }
 
  private:
   void stop();
@@ -38,6 +51,7 @@ class ProofRecorder {
   ClockChangeWriter clock_{proof_.clock};
   std::optional<Director::WatchId> input_, clockWatch_;
   bool recording_ = true;
+  bool clockPaused_ = false;
 };
 
 }  // namespace pobbly

@@ -39,6 +39,10 @@ std::string proofUrl(const std::string& base, const std::string& imei, const std
   return requestUrl(base, kProofPath, {{"imei", imei}, {"t", t}, {"sign", sign}});
 }
 
+std::string ticketUrl(const std::string& base, const std::string& imei, const std::string& t, const std::string& sign) {
+  return requestUrl(base, kTicketPath, {{"imei", imei}, {"t", t}, {"sign", sign}});
+}
+
 const char* problemText(ReplyProblem problem) {
   switch (problem) {
     case ReplyProblem::None:
@@ -125,6 +129,19 @@ UploadReply readUploadReply(std::string_view body) {
   if (out.problem != ReplyProblem::None) return out;
   if (auto it = reply.find("status"); it != reply.end() && it->is_string()) out.status = it->get<std::string>();
   return out;
+}
+
+std::optional<std::string> readTicketReply(std::string_view body) {
+  json reply;
+  if (parseReply(body, reply) != ReplyProblem::None) return std::nullopt;
+  auto status = reply.find("status");
+  auto ticket = reply.find("ticket");
+  if (status == reply.end() || *status != "ok" || ticket == reply.end() || !ticket->is_string()) return std::nullopt;
+  std::string text = ticket->get<std::string>();
+  if (text.empty() || text.size() > kMaxTicketBytes) return std::nullopt;
+  for (char c : text)
+    if (c < 0x21 || c > 0x7e) return std::nullopt;
+  return text;
 }
 
 }  // namespace pobbly::rank

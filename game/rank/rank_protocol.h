@@ -15,6 +15,9 @@ namespace pobbly::rank {
 inline constexpr const char* kQueryPath = "/tools/tkxq/getrank.php";
 inline constexpr const char* kUploadPath = "/tools/tkxq/setrank.php";
 inline constexpr const char* kProofPath = "/api/proof";
+inline constexpr const char* kTicketPath = "/api/ticket";
+// A ticket is the server's text, kept in the proof as it came; a longer one is not a ticket.
+inline constexpr size_t kMaxTicketBytes = 256;
 inline constexpr const char* kRequestTag = "GET INFO";
 inline constexpr std::string_view kMarker = "~~~~~~";
 inline constexpr int kEntries = 10;
@@ -36,6 +39,9 @@ std::string scoreUploadUrl(const std::string& base, const std::string& imei, int
                            const std::string& t, const std::string& sign);
 // The proof's POST: its body is the proof, the query its device, time stamp and signature.
 std::string proofUrl(const std::string& base, const std::string& imei, const std::string& t, const std::string& sign);
+
+// The ticket request at a game's start: signed as the rank query is.
+std::string ticketUrl(const std::string& base, const std::string& imei, const std::string& t, const std::string& sign);
 
 // The leaders as the menu holds them: entries keep their values until a reply fills them.
 struct RankEntries {
@@ -64,6 +70,10 @@ struct UploadReply {
   std::optional<std::string> status;
 };
 UploadReply readUploadReply(std::string_view body);
+
+// The "ticket" of a ticket reply whose status is "ok": a string of printable ASCII, 1 to
+// kMaxTicketBytes long; nothing otherwise.
+std::optional<std::string> readTicketReply(std::string_view body);
 
 // The first bytes of a UTF-8 text, at most maxBytes, never ending inside a character.
 std::string cutUtf8(std::string_view text, size_t maxBytes);

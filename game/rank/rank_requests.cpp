@@ -19,6 +19,13 @@ HttpRequest bestScoreUpload(BasicActivity& layer) {
   return {rank::scoreUploadUrl(d.rankServer(), imei, score, name, t, sign), rank::kRequestTag, {}};
 }
 
+HttpRequest ticketRequest(BasicActivity& layer) {
+  const std::string imei = rank::textOrEmpty(layer.getImei().get());
+  const std::string t = rank::textOrEmpty(layer.getTime().get());
+  const std::string sign = rank::textOrEmpty(layer.getSign().get());
+  return {rank::ticketUrl(layer.director().rankServer(), imei, t, sign), rank::kRequestTag, {}};
+}
+
 std::optional<HttpRequest> proofPost(BasicActivity& layer, std::string bytes, const std::string& sha256) {
   const std::string imei = rank::textOrEmpty(layer.getImei().get());
   const std::string t = rank::textOrEmpty(layer.getTime().get());

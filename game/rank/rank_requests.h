@@ -14,6 +14,8 @@ class BasicActivity;
 
 // The upload of the stored best score ("maxNum") under the stored name ("Name").
 HttpRequest bestScoreUpload(BasicActivity& layer);
+// The ticket request at a game's start, signed as the rank query is.
+HttpRequest ticketRequest(BasicActivity& layer);
 // The POST of a proof's bytes, signed over their SHA-256 (`sha256`, lowercase hex); nothing
 // when the host signs no proofs (a build without a signing key).
 std::optional<HttpRequest> proofPost(BasicActivity& layer, std::string bytes, const std::string& sha256);

@@ -124,7 +124,7 @@ void Bot::startGameClock() {
   // Drawn in any case, so that a given clock leaves the bot's own choices as they were.
   const int64_t drawn = kClockFrom + static_cast<int64_t>(draw() % kClockSpan);
   if (options_.wallClock)
-    clock_.startBehindWallClock(kWallClockLead);
+    clock_.startBehindWallClock(options_.wallClockLead.value_or(kWallClockLead));
   else
     clock_.set(options_.clockAt.value_or(drawn));
 }

@@ -57,6 +57,9 @@ struct BotOptions {
   // server, which refuses time stamps more than 300 s from its own time (a game of minutes
   // played in a fraction of a second would otherwise end far ahead of it).
   bool wallClock = false;
+  // How far behind the wall clock a wallClock game starts: Bot::kWallClockLead unless given. A
+  // server that requires tickets takes a start clock only within seconds of its own time.
+  std::optional<int64_t> wallClockLead;
 };
 
 struct BotGame {

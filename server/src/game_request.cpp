@@ -19,6 +19,7 @@ Route routeOf(std::string_view path) {
   if (path == "/") return Route::Page;
   if (path == "/api/top") return Route::Top;
   if (path == kProofPath) return Route::Proof;
+  if (path == kTicketPath) return Route::Ticket;
   if (path == "/healthz") return Route::Health;
   if (path == "/metrics") return Route::Metrics;
   if (path.starts_with("/play/") || path == "/play") return Route::Play;
@@ -141,6 +142,12 @@ std::string signedMessage(const GameRequest& r) {
 
 ReplayKey replayKey(const GameRequest& r, int64_t windowSeconds) {
   return {r.imei + ':' + r.time + ':' + r.sign, r.seconds + windowSeconds + 1};
+}
+
+ReplayKey ticketReplayKey(const GameRequest& r, int64_t windowSeconds) {
+  ReplayKey key = replayKey(r, windowSeconds);
+  key.text.insert(0, "ticket:");
+  return key;
 }
 
 namespace {

@@ -16,12 +16,13 @@ namespace rankd {
 
 class SigningKey;
 
-enum class Route { RankQuery, ScoreUpload, Proof, Top, Page, Play, Health, Metrics, Unknown };
+enum class Route { RankQuery, ScoreUpload, Proof, Ticket, Top, Page, Play, Health, Metrics, Unknown };
 
 // Paths the game asks for.
 inline constexpr std::string_view kRankQueryPath = "/tools/tkxq/getrank.php";
 inline constexpr std::string_view kScoreUploadPath = "/tools/tkxq/setrank.php";
 inline constexpr std::string_view kProofPath = "/api/proof";
+inline constexpr std::string_view kTicketPath = "/api/ticket";
 
 struct Target {
   bool valid = false;  // the request target is an origin-form URI
@@ -85,5 +86,7 @@ struct ReplayKey {
   int64_t expires = 0;  // Unix seconds
 };
 ReplayKey replayKey(const GameRequest& request, int64_t windowSeconds);
+// A ticket request's: signed as a rank query is, it is kept apart from the queries' keys.
+ReplayKey ticketReplayKey(const GameRequest& request, int64_t windowSeconds);
 
 }  // namespace rankd

@@ -24,6 +24,7 @@
 #include "server/src/page_files.h"
 #include "server/src/replies.h"
 #include "server/src/request_limits.h"
+#include "server/src/ticket.h"
 #include "server/src/web_files.h"
 
 namespace rankd {
@@ -200,6 +201,8 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::RankQuery:
       case Route::ScoreUpload:
         return handleGame(target);
+      case Route::Ticket:
+        return handleTicket(target);
       case Route::Top:
         return handleTop(target);
       case Route::Page:
@@ -301,6 +304,49 @@ class Session : public std::enable_shared_from_this<Session> {
       else
         answer(Status::Unavailable, {});
     });
+  }
+
+  // A new game's ticket, with --require-ticket only: the request is checked like a rank query
+  // and counted against the same limits; the answer is "~~~~~~{"status":"ok","ticket":...}".
+  void handleTicket(const Target& target) {
+    const SigningKey* secret = services_.proofs.ticketSecret();
+    if (!secret) return reply(Endpoint::Ticket, Status::NotFound, statusReply(Status::NotFound));
+    CheckLimits limits{.now = static_cast<int64_t>(std::time(nullptr)),
+                       .windowSeconds = services_.options.limits.replayWindowSeconds,
+                       .maxScore = services_.options.maxScore,
+                       .key = &services_.key};
+    CheckResult checked = checkGameRequest(false, target.params, limits);
+    GameRequest& r = checked.request;
+    record_.imei = r.imei;
+    record_.time = r.time;
+    if (checked.status != Status::Ok) return reply(Endpoint::Ticket, checked.status, statusReply(checked.status));
+    stream_.expires_never();
+    auto guard = asio::make_work_guard(stream_.get_executor());
+    auto answer = [self = shared_from_this(), guard = std::move(guard)](Status status, std::string body) {
+      auto write = [self, status, body = std::move(body)]() mutable {
+        if (status == Status::Unavailable) return self->unavailable(Endpoint::Ticket);
+        self->reply(Endpoint::Ticket, status, std::move(body));
+      };
+      asio::dispatch(self->stream_.get_executor(), std::move(write));
+    };
+    auto admitAndIssue = [this, self = shared_from_this(), r = std::move(r), secret, answer]() {
+      switch (services_.store.admit(rateKey_, r.imei, ticketReplayKey(r, services_.options.limits.replayWindowSeconds))) {
+        case Admission::Admitted:
+          break;
+        case Admission::RateLimited:
+          return answer(Status::RateLimited, statusReply(Status::RateLimited));
+        case Admission::Replayed:
+          return answer(Status::Replayed, statusReply(Status::Replayed));
+        case Admission::Unavailable:
+          return answer(Status::Unavailable, {});
+      }
+      const std::string ticket = issueTicket(*secret, r.imei, static_cast<int64_t>(std::time(nullptr)));
+      answer(Status::Ok, std::string(kMarker) + nlohmann::json{{"status", "ok"}, {"ticket", ticket}}.dump());
+    };
+    if (server_.storePool_)
+      asio::post(*server_.storePool_, std::move(admitAndIssue));
+    else
+      admitAndIssue();
   }
 
   // A game's proof: the request is checked and admitted like a rank query (its signature over

@@ -22,6 +22,7 @@
 #include "server/src/redis_store.h"
 #include "server/src/signing_key.h"
 #include "server/src/sqlite_store.h"
+#include "server/src/ticket.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ int main(int argc, char** argv) {
     store = std::move(sqlite);
   }
 
+  // The tickets' secret, the same for every server of the store: the file's, or the store's.
+  std::optional<rankd::SigningKey> ticketSecret;
+  if (options.requireTicket) {
+    std::optional<std::string> secret = options.ticketKeyFile.empty()
+                                            ? store->ticketSecret(rankd::randomSecret())
+                                            : rankd::loadTicketSecret(options.ticketKeyFile, error);
+    if (!secret) {
+      std::cerr << "pobbly-rankd: "
+                << (options.ticketKeyFile.empty() ? "the store cannot keep the tickets' secret" : error) << '\n';
+      return 1;
+    }
+    ticketSecret.emplace(std::move(*secret));
+  }
+
   rankd::AccessLog log(options.accessLog, metrics);
   if (!log.ok()) {
     std::cerr << "pobbly-rankd: cannot open the access log " << options.accessLog << '\n';
@@ -94,7 +109,8 @@ int main(int argc, char** argv) {
                               .windowSeconds = options.limits.replayWindowSeconds,
                               .maxAgeSeconds = options.proofMaxAgeSeconds,
                               .assetsDir = options.assetsDir,
-                              .bounds = {}},
+                              .bounds = {},
+                              .ticketSecret = ticketSecret ? &*ticketSecret : nullptr},
                              *store, metrics);
   rankd::HttpServer server(io, {options, *store, key, log, metrics, proofs});
   if (!server.listen(error)) {

@@ -6,12 +6,13 @@ namespace rankd {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEndpointNames{
-    "getrank", "setrank", "proof", "api_top", "page", "play", "healthz", "metrics", "other"};
+    "getrank", "setrank", "proof", "ticket", "api_top", "page", "play", "healthz", "metrics", "other"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> kProofResultNames{
     "verified",     "continued", "start_score", "start_guide", "unknown_setting", "setting_out_of_range",
     "other_device", "bad_clock", "no_end",      "wrong_end",   "wrong_score",     "seen_game", "too_large",
-    "malformed",    "unknown_version", "old_version", "busy"};
+    "malformed",    "unknown_version", "old_version", "busy", "no_ticket", "bad_ticket", "ticket_other_device",
+    "ticket_used",  "ticket_clock"};
 }  // namespace
 
 std::string_view endpointName(Endpoint e) { return kEndpointNames[static_cast<size_t>(e)]; }

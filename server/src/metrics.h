@@ -12,7 +12,7 @@
 
 namespace rankd {
 
-enum class Endpoint : unsigned char { GetRank, SetRank, Proof, Top, Page, Play, Health, Metrics, Other, Count };
+enum class Endpoint : unsigned char { GetRank, SetRank, Proof, Ticket, Top, Page, Play, Health, Metrics, Other, Count };
 
 // What became of a game's proof: its verdict once played again, or why it was refused before.
 enum class ProofResult : unsigned char {
@@ -33,6 +33,12 @@ enum class ProofResult : unsigned char {
   UnknownVersion,     // refused: a later version of the proof's format than this server reads
   OldVersion,         // refused: an earlier version of the format, no longer read
   Busy,               // refused for now: every worker busy and the queue full
+  // With --require-ticket only:
+  NoTicket,            // it carries no ticket (a game started offline)
+  BadTicket,           // its ticket does not read, or its MAC is not the servers'
+  TicketOtherDevice,   // its ticket was issued to another device
+  TicketUsed,          // its ticket proved another game already
+  TicketClock,         // its ticket's time is more than a few seconds from its start clock
   Count
 };
 std::string_view proofResultName(ProofResult r);

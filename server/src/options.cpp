@@ -65,6 +65,14 @@ Options:
   --ready-file FILE       once listening, write HOST:PORT to FILE
   --require-proof         rank only verified scores (a proof of the game was played again and
                           ended with the score) on the page and in the rank query
+  --require-ticket        answer GET /api/ticket, which gives a new game a single-use ticket
+                          (its device, the server's time, a nonce, under a MAC with a secret
+                          of the servers'), and verify only proofs that carry an unused ticket
+                          of their own device whose time is within 5 seconds of their start
+                          clock; a game started offline stays unverified
+  --ticket-key-file FILE  the tickets' secret, at least 16 bytes (trailing newlines and spaces
+                          ignored), the same file for every server of one store; without it
+                          the store keeps one, made once by the first server
   --proof-workers N       threads that play proofs again (default: half the cores, at least 1)
   --proof-queue N         proofs waiting for a worker at most; more are refused (default 256)
   --proof-max-age SECONDS how long before its time stamp a proof's game may have started,
@@ -87,6 +95,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     }
     if (flag == "--require-proof") {
       o.requireProof = true;
+      continue;
+    }
+    if (flag == "--require-ticket") {
+      o.requireTicket = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -118,6 +130,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
       }
     } else if (flag == "--key-file") {
       o.keyFile = std::string(value);
+    } else if (flag == "--ticket-key-file") {
+      o.ticketKeyFile = std::string(value);
     } else if (flag == "--max-score") {
       // Scores are kept exactly up to 2^53 - 1 (Redis ranks them as doubles).
       if (!parseNumber(value, 0, 9007199254740991, number)) return bad("want a number from 0 to 9007199254740991");

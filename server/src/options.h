@@ -35,6 +35,10 @@ struct Options {
   std::string accessLog = "-";
   std::string readyFile;
   bool requireProof = false;
+  // Only proofs of games started with a ticket of these servers' (GET /api/ticket) verify.
+  bool requireTicket = false;
+  // The tickets' secret; without it the store keeps one, made by the first server that needs it.
+  std::string ticketKeyFile;
   unsigned proofWorkers = 0;  // 0: half the cores, at least one
   size_t proofQueue = 256;
   int64_t proofMaxAgeSeconds = 7 * 24 * 3600;

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "game/play/proof_check.h"
+#include "server/src/ticket.h"
 
 namespace rankd {
 
@@ -68,6 +69,14 @@ std::optional<ProofResult> ProofChecker::refusalBeforePlay(const pobbly::GamePro
   std::optional<int64_t> started = proof.startClock();
   if (!started || !clockFits(*started, proof.frames, t, options_.windowSeconds, options_.maxAgeSeconds))
     return ProofResult::BadClock;
+  if (!options_.ticketSecret) return std::nullopt;
+  // The start is the server's: the ticket it gave this device when the game began.
+  if (proof.ticket.empty()) return ProofResult::NoTicket;
+  std::optional<Ticket> ticket = readTicket(*options_.ticketSecret, proof.ticket);
+  if (!ticket) return ProofResult::BadTicket;
+  if (ticket->device != proof.device) return ProofResult::TicketOtherDevice;
+  if (ticket->issued < *started - kTicketClockSeconds || ticket->issued > *started + kTicketClockSeconds)
+    return ProofResult::TicketClock;
   return std::nullopt;
 }
 
@@ -140,13 +149,20 @@ void ProofChecker::check(Job& job) {
     // takes that stamp for another window.
     const int64_t played = static_cast<int64_t>(proof->frames / 60);
     const int64_t age = std::max(options_.windowSeconds, options_.maxAgeSeconds);
-    const ProvenGame game{pobbly::proofGameKey(*proof), *proof->startClock() + played + age + options_.windowSeconds + 1};
+    ProvenGame game{pobbly::proofGameKey(*proof), *proof->startClock() + played + age + options_.windowSeconds + 1, {}};
+    // Its ticket is claimed with it, for as long as a proof of a game started at the ticket's
+    // time could be accepted.
+    if (options_.ticketSecret) {
+      game.expires += kTicketClockSeconds;
+      game.ticket = ticketClaimKey(*readTicket(*options_.ticketSecret, proof->ticket));
+    }
     std::promise<Proving> kept;
     store_.prove(job.imei, proof->finalScore, game, [&kept](Proving proving) { kept.set_value(proving); });
     const Proving proving = kept.get_future().get();
     verdict.stored = proving != Proving::Failed;
     if (!verdict.stored) metrics_.recordStoreError();
     if (proving == Proving::SeenGame) verdict.result = ProofResult::SeenGame;
+    if (proving == Proving::TicketUsed) verdict.result = ProofResult::TicketUsed;
   }
   metrics_.recordProof(verdict.result, seconds());
   job.done(verdict);

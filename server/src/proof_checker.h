@@ -19,6 +19,7 @@
 
 #include "game/proof/game_proof.h"
 #include "server/src/metrics.h"
+#include "server/src/signing_key.h"
 #include "server/src/store.h"
 
 namespace rankd {
@@ -32,6 +33,10 @@ struct ProofCheckOptions {
   int64_t maxAgeSeconds = 7 * 24 * 3600;
   std::string assetsDir;
   pobbly::ProofBounds bounds;  // what a proof may hold
+  // With a ticket secret, only a proof whose game started with a ticket of these servers' is
+  // played: issued to its device, unused, its time within kTicketClockSeconds of the start
+  // clock. Without, a proof's ticket is not looked at.
+  const SigningKey* ticketSecret = nullptr;
 };
 
 struct ProofVerdict {
@@ -52,6 +57,8 @@ class ProofChecker {
   // called); otherwise `done` is called once, from a worker.
   bool submit(std::string proofBytes, std::string imei, int64_t t, Done done);
   const pobbly::ProofBounds& bounds() const { return options_.bounds; }
+  // The tickets' secret when tickets are required, else nothing.
+  const SigningKey* ticketSecret() const { return options_.ticketSecret; }
   // Takes no more proofs and answers those still queued at once with the Busy result (the game
   // sends them again later); the ones being played finish. For a stop that must not wait for
   // a backlog.
@@ -60,8 +67,8 @@ class ProofChecker {
   void close();
 
   // What refuses a proof posted by `imei` at `t` before any play: another device's proof, a
-  // start the start table does not allow, a start clock that does not fit; nothing when it
-  // is to be played.
+  // start the start table does not allow, a start clock that does not fit, a ticket missing or
+  // not fit (when tickets are required); nothing when it is to be played.
   std::optional<ProofResult> refusalBeforePlay(const pobbly::GameProof& proof, std::string_view imei,
                                                int64_t t) const;
 

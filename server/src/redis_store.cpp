@@ -19,6 +19,7 @@ constexpr const char* kMember = "pobbly:member";
 constexpr const char* kName = "pobbly:name";
 constexpr const char* kReached = "pobbly:reached";
 constexpr const char* kProven = "pobbly:proven";
+constexpr const char* kTicketSecret = "pobbly:ticket-secret";
 constexpr const char* kVerified = "pobbly:verified";
 constexpr const char* kEpoch = "pobbly:epoch";
 constexpr const char* kIndex = "pobbly:names";
@@ -126,11 +127,15 @@ return #entries / 2
 )lua";
 
 // Keeps the game's key unless it is kept already (then 2: the game proved a score before), and
-// the better proven score; the device's record joins the verified board (and its name the
+// with ARGV[4] '1' its ticket's claim unless another game claimed it (then 3, nothing kept),
+// and the better proven score; the device's record joins the verified board (and its name the
 // verified index) when its best score is the proven one. KEYS board, members, proven, verified,
-// the game's key, verified index, indexed; ARGV imei, score, the game's expiry.
+// the game's key, verified index, indexed, the ticket's claim; ARGV imei, score, the game's
+// expiry, whether a ticket is claimed.
 constexpr const char* kProveScript = R"lua(
-if not redis.call('SET', KEYS[5], '1', 'NX', 'EXAT', ARGV[3]) then return 2 end
+if redis.call('EXISTS', KEYS[5]) == 1 then return 2 end
+if ARGV[4] == '1' and not redis.call('SET', KEYS[8], '1', 'NX', 'EXAT', ARGV[3]) then return 3 end
+redis.call('SET', KEYS[5], '1', 'EXAT', ARGV[3])
 local imei, score = ARGV[1], tonumber(ARGV[2])
 local old = redis.call('HGET', KEYS[3], imei)
 if old and tonumber(old) >= score then return 0 end
@@ -496,10 +501,26 @@ void RedisStore::submit(Upload upload, std::function<void(bool)> done) {
 
 void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
                        std::function<void(Proving)> done) {
-  Reply reply = run(kProve, {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key, kVerifiedIndex, kIndexed},
-                    {std::string(imei), std::to_string(score), std::to_string(game.expires)});
+  Reply reply = run(kProve,
+                    {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key, kVerifiedIndex, kIndexed,
+                     "pobbly:" + (game.ticket.empty() ? std::string("ticket:") : game.ticket)},
+                    {std::string(imei), std::to_string(score), std::to_string(game.expires),
+                     game.ticket.empty() ? "0" : "1"});
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Proving::Failed);
-  done(reply->integer == 2 ? Proving::SeenGame : Proving::Kept);
+  done(reply->integer == 2 ? Proving::SeenGame : reply->integer == 3 ? Proving::TicketUsed : Proving::Kept);
+}
+
+std::optional<std::string> RedisStore::ticketSecret(const std::string& made) {
+  auto connection = acquire();
+  if (!connection) return std::nullopt;
+  Reply set(static_cast<redisReply*>(
+      redisCommand(connection->context, "SET %s %b NX", kTicketSecret, made.data(), made.size())));
+  if (!set || set->type == REDIS_REPLY_ERROR) return std::nullopt;
+  Reply got(static_cast<redisReply*>(redisCommand(connection->context, "GET %s", kTicketSecret)));
+  if (!got || got->type != REDIS_REPLY_STRING) return std::nullopt;
+  std::string secret = textOf(got.get());
+  release(std::move(connection));
+  return secret;
 }
 
 bool RedisStore::healthy() {

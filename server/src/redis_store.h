@@ -11,6 +11,8 @@
 //   pobbly:rate:*   rate-limit counters, expiring with their window
 //   pobbly:seen:*   replay keys, expiring when their time stamps can no longer be accepted
 //   pobbly:game:*   the games that proved a score, expiring when no proof of them can be accepted
+//   pobbly:ticket:* the tickets those games started with, claimed once, expiring with their game
+//   pobbly:ticket-secret  the secret of the tickets' MACs, written by the first server that asks
 //   pobbly:names    the name index: a sorted set of equal scores whose members are
 //                   "<name in lower case>\0<board order>:<imei>", so a prefix is a range
 //   pobbly:vnames   the same, of the verified records
@@ -50,6 +52,7 @@ class RedisStore : public Store {
   Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
+  std::optional<std::string> ticketSecret(const std::string& made) override;
   bool healthy() override;
   std::string degraded() override;
   bool blocking() const override { return true; }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <future>
 #include <iostream>
 #include <unordered_map>
 
@@ -51,6 +52,14 @@ bool SqliteStore::open(std::string& error) {
                          "INSERT INTO proven_games (game, expires) VALUES (?1, ?2) ON CONFLICT (game) DO UPDATE"
                          " SET expires = excluded.expires WHERE proven_games.expires <= ?3",
                          -1, &keepGame_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "SELECT 1 FROM proven_games WHERE game = ?1 AND expires > ?2", -1, &gameInForce_,
+                         nullptr) != SQLITE_OK ||
+      // The secret every ticket's MAC is made with: made once, by the first server that asks.
+      !exec("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
+      sqlite3_prepare_v2(db_, "INSERT INTO secrets (name, value) VALUES ('ticket', ?) ON CONFLICT (name) DO NOTHING",
+                         -1, &keepSecret_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "SELECT value FROM secrets WHERE name = 'ticket'", -1, &readSecret_, nullptr) !=
+          SQLITE_OK ||
       // The replay keys of the requests that write, until their time stamps expire.
       !exec("CREATE TABLE IF NOT EXISTS seen (key TEXT PRIMARY KEY, expires INTEGER NOT NULL)") ||
       !exec("CREATE INDEX IF NOT EXISTS seen_expires ON seen (expires)") ||
@@ -130,6 +139,14 @@ void SqliteStore::prove(std::string_view imei, int64_t score, const ProvenGame& 
   enqueue({.kind = Kind::Proof, .upload = Upload{std::string(imei), {}, score}, .key = game, .proved = std::move(done)});
 }
 
+std::optional<std::string> SqliteStore::ticketSecret(const std::string& made) {
+  std::promise<std::optional<std::string>> kept;
+  enqueue({.kind = Kind::Secret,
+           .key = {made, 0, {}},
+           .secret = [&kept](std::optional<std::string> secret) { kept.set_value(std::move(secret)); }});
+  return kept.get_future().get();
+}
+
 void SqliteStore::enqueue(Pending pending) {
   {
     std::lock_guard lock(mutex_);
@@ -141,6 +158,7 @@ void SqliteStore::enqueue(Pending pending) {
   }
   if (pending.done) pending.done(false);
   if (pending.proved) pending.proved(Proving::Failed);
+  if (pending.secret) pending.secret(std::nullopt);
 }
 
 bool SqliteStore::stillTheOpenFile() {
@@ -171,9 +189,11 @@ bool SqliteStore::step(sqlite3_stmt* statement) {
 }
 
 bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
-                              std::vector<std::pair<std::string, int64_t>>& proven, std::vector<bool>& seenGames) {
+                              std::vector<std::pair<std::string, int64_t>>& proven, std::vector<Proving>& provings,
+                              std::vector<std::string>& secrets) {
   proven.clear();
-  seenGames.assign(batch.size(), false);
+  provings.assign(batch.size(), Proving::Kept);
+  secrets.assign(batch.size(), {});
   // The records as they stand after each upload of the batch, in order.
   std::unordered_map<std::string, Record> latest;
   uint64_t reached = nextReached_;
@@ -195,16 +215,44 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
       if (!step(keepSeen_)) return fail();
       continue;
     }
+    if (pending.kind == Kind::Secret) {
+      text(keepSecret_, 1, pending.key.key);
+      if (!step(keepSecret_)) return fail();
+      if (sqlite3_step(readSecret_) != SQLITE_ROW) {
+        sqlite3_reset(readSecret_);
+        return fail();
+      }
+      secrets[i] = reinterpret_cast<const char*>(sqlite3_column_text(readSecret_, 0));
+      sqlite3_reset(readSecret_);
+      continue;
+    }
     if (pending.kind == Kind::Proof) {
-      text(keepGame_, 1, pending.key.key);
-      sqlite3_bind_int64(keepGame_, 2, pending.key.expires);
-      sqlite3_bind_int64(keepGame_, 3, now);
-      if (!step(keepGame_)) return fail();
-      // No row changed: the game proved a score before (in this batch or an earlier one).
-      if (sqlite3_changes(db_) == 0) {
-        seenGames[i] = true;
+      // A ticket claimed (in this batch or an earlier one) proves nothing more: the same game
+      // posted again is SeenGame, another game TicketUsed.
+      auto inForce = [&](const std::string& key) {
+        text(gameInForce_, 1, key);
+        sqlite3_bind_int64(gameInForce_, 2, now);
+        const bool kept = sqlite3_step(gameInForce_) == SQLITE_ROW;
+        sqlite3_reset(gameInForce_);
+        return kept;
+      };
+      if (!pending.key.ticket.empty() && inForce(pending.key.ticket)) {
+        provings[i] = inForce(pending.key.key) ? Proving::SeenGame : Proving::TicketUsed;
         continue;
       }
+      auto keep = [&](const std::string& key) {
+        text(keepGame_, 1, key);
+        sqlite3_bind_int64(keepGame_, 2, pending.key.expires);
+        sqlite3_bind_int64(keepGame_, 3, now);
+        return step(keepGame_);
+      };
+      if (!keep(pending.key.key)) return fail();
+      // No row changed: the game proved a score before (in this batch or an earlier one).
+      if (sqlite3_changes(db_) == 0) {
+        provings[i] = Proving::SeenGame;
+        continue;
+      }
+      if (!pending.key.ticket.empty() && !keep(pending.key.ticket)) return fail();
       text(prove_, 1, up.imei);
       sqlite3_bind_int64(prove_, 2, up.score);
       if (!step(prove_)) return fail();
@@ -248,7 +296,8 @@ void SqliteStore::writeLoop() {
   std::vector<Pending> batch;
   std::vector<std::pair<std::string, Record>> committed;
   std::vector<std::pair<std::string, int64_t>> proven;
-  std::vector<bool> seenGames;
+  std::vector<Proving> provings;
+  std::vector<std::string> secrets;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -261,7 +310,7 @@ void SqliteStore::writeLoop() {
         queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
       }
     }
-    bool durable = stillTheOpenFile() && commitBatch(batch, committed, proven, seenGames);
+    bool durable = stillTheOpenFile() && commitBatch(batch, committed, proven, provings, secrets);
     if (durable) {
       for (const auto& [imei, score] : proven) board_.prove(imei, score);
       for (const auto& [imei, record] : committed) board_.put(imei, record);
@@ -273,7 +322,8 @@ void SqliteStore::writeLoop() {
     for (size_t i = 0; i < batch.size(); ++i) {
       Pending& pending = batch[i];
       if (pending.done) pending.done(durable);
-      if (pending.proved) pending.proved(!durable ? Proving::Failed : seenGames[i] ? Proving::SeenGame : Proving::Kept);
+      if (pending.proved) pending.proved(durable ? provings[i] : Proving::Failed);
+      if (pending.secret) pending.secret(durable ? std::optional<std::string>(std::move(secrets[i])) : std::nullopt);
     }
     batch.clear();
   }
@@ -289,7 +339,7 @@ void SqliteStore::close() {
   if (writer_.joinable()) writer_.join();
   if (upsert_) sqlite3_finalize(upsert_);
   upsert_ = nullptr;
-  for (sqlite3_stmt** statement : {&prove_, &keepGame_, &keepSeen_}) {
+  for (sqlite3_stmt** statement : {&prove_, &keepGame_, &keepSeen_, &gameInForce_, &keepSecret_, &readSecret_}) {
     if (*statement) sqlite3_finalize(*statement);
     *statement = nullptr;
   }

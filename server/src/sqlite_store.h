@@ -40,24 +40,28 @@ class SqliteStore : public Store {
   Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
+  std::optional<std::string> ticketSecret(const std::string& made) override;
   bool healthy() override;
   void close() override;
 
  private:
-  // An upload, a proven score (then only the upload's imei and score count, with the game), or
-  // a replay key to keep (then only `key`).
-  enum class Kind { Upload, Proof, Seen };
+  // An upload, a proven score (then only the upload's imei and score count, with the game), a
+  // replay key to keep (then only `key`), or the ticket secret to keep unless one is (`key.key`
+  // the one made; `secret` is given the one kept).
+  enum class Kind { Upload, Proof, Seen, Secret };
   struct Pending {
     Kind kind = Kind::Upload;
     Upload upload;
     std::function<void(bool)> done;  // for a proof: whether it was durable
     ProvenGame key;                  // the game proven, or the replay key and its expiry
     std::function<void(Proving)> proved;
+    std::function<void(std::optional<std::string>)> secret;
   };
   void enqueue(Pending pending);
   void writeLoop();
   bool commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
-                   std::vector<std::pair<std::string, int64_t>>& proven, std::vector<bool>& seenGames);
+                   std::vector<std::pair<std::string, int64_t>>& proven, std::vector<Proving>& provings,
+                   std::vector<std::string>& secrets);
   bool step(sqlite3_stmt* statement);
   bool exec(const char* sql);
   // Whether the path still names the file that was opened; once it does not (deleted, or
@@ -72,6 +76,9 @@ class SqliteStore : public Store {
   sqlite3_stmt* prove_ = nullptr;
   sqlite3_stmt* keepGame_ = nullptr;
   sqlite3_stmt* keepSeen_ = nullptr;
+  sqlite3_stmt* gameInForce_ = nullptr;  // whether a game's (or a ticket's) key is kept and in force
+  sqlite3_stmt* keepSecret_ = nullptr;
+  sqlite3_stmt* readSecret_ = nullptr;
   int64_t prunedAt_ = 0;  // when expired rows were last deleted
   uint64_t nextReached_ = 1;
 

@@ -62,8 +62,11 @@ enum class Admission { Admitted, RateLimited, Replayed, Unavailable };
 struct ProvenGame {
   std::string key;
   int64_t expires = 0;  // Unix seconds
+  // The claim of the ticket the game started with, kept with the game until `expires`; empty
+  // when no ticket is claimed.
+  std::string ticket;
 };
-enum class Proving { Kept, SeenGame, Failed };
+enum class Proving { Kept, SeenGame, TicketUsed, Failed };
 
 class Store {
  public:
@@ -96,10 +99,15 @@ class Store {
   // Keeps `score` as the device's proven score when it beats the one kept; a record whose best
   // score equals it is verified, now or once the upload comes. A game proves once: its key
   // (the game's, not its bytes') is kept until `game.expires`, and a game kept already is
-  // SeenGame, with nothing changed. `done` is called once, from any thread, Kept only once
+  // SeenGame, with nothing changed. A ticket claims once too: a ticket another game claimed is
+  // TicketUsed, with nothing changed. `done` is called once, from any thread, Kept only once
   // durable.
   virtual void prove(std::string_view imei, int64_t score, const ProvenGame& game,
                      std::function<void(Proving)> done) = 0;
+  // The secret that MACs tickets, the same for every server of this store: the one kept, or
+  // `made` when none is (it is then kept, once, for the others). Nothing when the store cannot
+  // be reached. Never logged.
+  virtual std::optional<std::string> ticketSecret(const std::string& made) = 0;
   virtual bool healthy() = 0;
   // Why the store, though reachable, no longer holds what it held (empty when it does).
   virtual std::string degraded() { return {}; }

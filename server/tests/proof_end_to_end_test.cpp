@@ -426,6 +426,139 @@ TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
   EXPECT_GT(hog.spins(), 0u);
 }
 
+// With --require-ticket: a bot's game asks for its ticket at its start, carries it in its proof
+// and is verified; every way around the ticket is refused for a reason of its own, counted; a
+// game started offline stays unverified; without the flag a ticket changes nothing.
+TEST_P(BoardTest, RequireTicketVerifiesOnlyAGameStartedWithAnUnusedTicketOfItsDevice) {
+  RankServer& server = startServer({"--require-ticket"});
+  HttpClient client = server.client();
+  pobbly::test::BotRunResult run;
+  {
+    SignKeyEnv key(server.key());
+    pobbly::test::BotRun bot;
+    bot.seed = 5;
+    bot.wallClockLead = 0;  // the game's clock is the real one, as a phone's is
+    bot.awaitReplies = true;
+    bot.rankServer = "http://127.0.0.1:" + std::to_string(server.port());
+    bot.settle = std::chrono::seconds(60);
+    run = pobbly::test::playBotGames(bot);
+  }
+  ASSERT_EQ(run.games.size(), 1u) << run.error;
+  ASSERT_EQ(run.inFlight, 0u);
+  ASSERT_TRUE(std::any_of(run.sent.begin(), run.sent.end(),
+                          [](const auto& r) { return r.url.find("/api/ticket?") != std::string::npos; }))
+      << "the game asked for a ticket";
+  const std::string sent = proofSent(run);
+  std::string error;
+  const GameProof original = *pobbly::decodeProof(sent, {}, error);
+  ASSERT_FALSE(original.ticket.empty()) << "the proof carries the game's ticket";
+  EXPECT_EQ(original.ticket.substr(0, 32), original.device);
+  EXPECT_EQ(entryOf(client, "bot")["verified"], true) << server.errors() << server.accessLog();
+  EXPECT_EQ(proofCount(client, "verified"), 1u);
+
+  // A ticket of the poster's own, asked for now: what a ticket is made of, for the forgeries.
+  const std::string poster = deviceId(300);
+  HttpReply issued = client.get(ticketTarget(server.key(), poster, now()));
+  ASSERT_EQ(issued.status, 200) << issued.body;
+  const std::string fresh = jsonAfterMarker(issued.body)["ticket"];
+  // The ticket's fields under a MAC made with the key the game ships with: anyone has that one.
+  auto underGameKey = [&](const std::string& device, int64_t at) {
+    const std::string fields = device + "." + std::to_string(at) + "." + std::string(32, 'a');
+    return fields + "." + hmacHex(server.key(), "ticket:" + fields);
+  };
+
+  struct Row {
+    const char* what;
+    std::function<void(GameProof&)> change;  // of the original, posted by its own device
+    const char* reason;
+  };
+  const int64_t start = *original.startClock();
+  const Row rows[] = {
+      {"no ticket", [](GameProof& p) { p.ticket.clear(); }, "no_ticket"},
+      {"a ticket whose MAC is changed", [](GameProof& p) { p.ticket.back() = p.ticket.back() == '0' ? '1' : '0'; },
+       "bad_ticket"},
+      {"a ticket made with the game's signing key",
+       [&](GameProof& p) { p.ticket = underGameKey(p.device, start); }, "bad_ticket"},
+      {"a ticket that is no ticket", [](GameProof& p) { p.ticket = "ticket"; }, "bad_ticket"},
+      {"a ticket issued to another device", [&](GameProof& p) { p.ticket = fresh; }, "ticket_other_device"},
+      {"a start clock a minute after its ticket's time", [](GameProof& p) {
+         for (auto& c : p.clock) c.seconds += 60;
+       },
+       "ticket_clock"},
+      {"another game (other bytes, the same play) with a ticket used already", [](GameProof& p) {
+         // A reading of the value in force changes the proof's bytes, not its game.
+         p.clock.push_back({p.frames, 0, p.clock.back().seconds});
+       },
+       "ticket_used"},
+      {"the same game again", [](GameProof&) {}, "seen_game"},
+  };
+  for (const Row& row : rows) {
+    GameProof p = original;
+    row.change(p);
+    const std::string bytes = pobbly::encodeProof(p);
+    const uint64_t before = proofCount(client, row.reason);
+    // Each under a time stamp of its own: the same request twice would be a replay.
+    const int64_t t = now() - 20 + (&row - rows);
+    HttpReply reply = client.post(proofTarget(server.key(), p.device, t, bytes), bytes);
+    ASSERT_EQ(reply.status, 200) << row.what << ": " << reply.body;
+    nlohmann::json verdict = jsonAfterMarker(reply.body);
+    EXPECT_EQ(verdict["status"], "unverified") << row.what;
+    EXPECT_EQ(verdict.value("reason", ""), row.reason) << row.what << ": " << reply.body;
+    EXPECT_EQ(proofCount(client, row.reason), before + 1) << row.what;
+  }
+  EXPECT_EQ(proofCount(client, "verified"), 1u);
+
+  // A game started offline plays as usual and stays unverified, its score on the board.
+  pobbly::test::BotRun offline;
+  offline.seed = 9;
+  offline.clockAt = now() - 250;
+  offline.deviceId = deviceId(301);
+  pobbly::test::BotRunResult offlineRun = pobbly::test::playBotGames(offline);
+  ASSERT_EQ(offlineRun.games.size(), 1u) << offlineRun.error;
+  const GameProof unticketed = offlineRun.games[0].proof;
+  EXPECT_TRUE(unticketed.ticket.empty());
+  const std::string offlineBytes = pobbly::encodeProof(unticketed);
+  ASSERT_EQ(client.get(uploadTarget(server.key(), offline.deviceId, unticketed.finalScore, "offline", now())).status,
+            200);
+  HttpReply offlineReply =
+      client.post(proofTarget(server.key(), offline.deviceId, now(), offlineBytes), offlineBytes);
+  EXPECT_EQ(jsonAfterMarker(offlineReply.body)["reason"], "no_ticket") << offlineReply.body;
+  EXPECT_EQ(entryOf(client, "offline")["verified"], false);
+
+  // The ticket request is checked and admitted as a rank query is.
+  const std::string target = ticketTarget(server.key(), poster, now() + 10);
+  EXPECT_EQ(client.get(target).status, 200);
+  EXPECT_EQ(client.get(target).status, 409) << "the same request again";
+  EXPECT_EQ(client.get(ticketTarget("not the key", poster, now())).status, 401);
+  EXPECT_EQ(client.get(ticketTarget(server.key(), poster, now() - 400)).status, 403);
+  const std::string metrics = client.get("/metrics").body;
+  EXPECT_NE(metrics.find("pobbly_requests_total{endpoint=\"ticket\",outcome=\"ok\"}"), std::string::npos) << metrics;
+
+  // Another server of the same store (the same Redis, the same SQLite file) takes the tickets
+  // the first one gave, with the secret the store keeps, and knows them used.
+  GameProof other = original;
+  other.clock.push_back({other.frames, 0, other.clock.back().seconds});
+  {
+    RankServer& second = startServer({"--require-ticket"});
+    HttpClient secondClient = second.client();
+    // Time stamps none of the posts above had: the same request again would be a replay.
+    HttpReply again = secondClient.post(proofTarget(second.key(), original.device, now() - 30, sent), sent);
+    EXPECT_EQ(jsonAfterMarker(again.body)["reason"], "seen_game") << again.body;
+    const std::string otherBytes = pobbly::encodeProof(other);
+    HttpReply used = secondClient.post(proofTarget(second.key(), other.device, now() - 30, otherBytes), otherBytes);
+    EXPECT_EQ(jsonAfterMarker(used.body)["reason"], "ticket_used") << used.body;
+  }
+
+  // Without the flag no ticket is given, and a proof with one verifies as one without.
+  RankServer& plain = startServer();
+  HttpClient plainClient = plain.client();
+  EXPECT_EQ(plainClient.get(ticketTarget(plain.key(), poster, now())).status, 404);
+  other.clock.push_back({other.frames, 1, other.clock.back().seconds});
+  const std::string plainBytes = pobbly::encodeProof(other);
+  HttpReply plainReply = plainClient.post(proofTarget(plain.key(), other.device, now(), plainBytes), plainBytes);
+  EXPECT_EQ(jsonAfterMarker(plainReply.body)["status"], "verified") << plainReply.body;
+}
+
 void sqliteExec(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);

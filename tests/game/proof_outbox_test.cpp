@@ -55,6 +55,24 @@ const HttpResponse kDown = RecordingHttpClient::failure("Could not connect to se
 bool isPost(const HttpRequest& r) { return r.url.find("/api/proof?") != std::string::npos; }
 bool isUpload(const HttpRequest& r) { return r.url.find("/setrank.php?") != std::string::npos; }
 
+bool isTicket(const HttpRequest& r) { return r.url.find("/api/ticket?") != std::string::npos; }
+
+// What was sent but the ticket each game asks for at its start (start_ticket_test.cpp).
+std::vector<HttpRequest> gameRequests(SceneDriver& g) {
+  std::vector<HttpRequest> out;
+  for (const auto& r : g.world.http->sent())
+    if (!isTicket(r)) out.push_back(r);
+  return out;
+}
+
+// Where the first request of the kind is among those sent.
+size_t indexOf(SceneDriver& g, bool (*is)(const HttpRequest&)) {
+  const auto& sent = g.world.http->sent();
+  for (size_t i = 0; i < sent.size(); ++i)
+    if (is(sent[i])) return i;
+  return sent.size();
+}
+
 std::vector<HttpRequest> posts(SceneDriver& g) {
   std::vector<HttpRequest> out;
   for (const auto& r : g.world.http->sent())
@@ -131,10 +149,10 @@ TEST(ProofOutbox, AGamesProofIsKeptThenPostedOnceTheUploadIsAnsweredAndTheAnswer
     // Kept before anything is posted, as the bytes the game posts.
     const std::string bytes = encodeProof(*g.game()->finishedProof());
     ASSERT_EQ(kept(g), (std::vector<KeptProof>{{kNow, bytes}}));
-    ASSERT_EQ(g.world.http->sent().size(), 1u);
-    EXPECT_TRUE(isUpload(g.world.http->sent()[0])) << "the score goes first; the proof waits for its answer";
+    ASSERT_EQ(gameRequests(g).size(), 1u);
+    EXPECT_TRUE(isUpload(gameRequests(g)[0])) << "the score goes first; the proof waits for its answer";
 
-    g.world.http->reply(0, kUploadOk);
+    g.world.http->reply(indexOf(g, isUpload), kUploadOk);
     g.frames(1);
     ASSERT_EQ(posts(g).size(), 1u);
     const HttpRequest post = posts(g)[0];
@@ -227,7 +245,7 @@ TEST(ProofOutbox, AKeptProofGoesAgainAfterTheNextGameWhichNeverRecordsTheOutbox)
 void endWithThePostWaiting(SceneDriver& g) {
   SigningHost().install(g.host());
   finishGame(g);
-  g.world.http->reply(0, kUploadOk);
+  g.world.http->reply(indexOf(g, isUpload), kUploadOk);
   g.frames(1);
   ASSERT_EQ(posts(g).size(), 1u);
 }
@@ -241,9 +259,9 @@ TEST(ProofOutbox, AProofWaitingForItsAnswerIsNotPostedAgain) {
   g.game()->UpRank();
   g.world.http->replyToLast(kUploadOk);
   g.frames(1);
-  ASSERT_EQ(g.world.http->sent().size(), 3u);
+  ASSERT_EQ(gameRequests(g).size(), 3u);
   EXPECT_EQ(posts(g).size(), 1u) << "in flight: not posted a second time";
-  EXPECT_TRUE(g.world.http->waiting(1));
+  EXPECT_TRUE(g.world.http->waiting(indexOf(g, isPost)));
 }
 
 TEST(ProofOutbox, APostCancelledByLeavingTheResultScreenLeavesTheProofKeptForTheNextGame) {
@@ -253,7 +271,7 @@ TEST(ProofOutbox, APostCancelledByLeavingTheResultScreenLeavesTheProofKeptForThe
   // Play again before the server answers: the old scene's requests end with it.
   ASSERT_TRUE(g.pressMenuItem("button/playAgain.png"));
   g.advance(0.6);
-  EXPECT_FALSE(g.world.http->waiting(1));
+  EXPECT_FALSE(g.world.http->waiting(indexOf(g, isPost)));
   ASSERT_EQ(kept(g).size(), 1u);
   EXPECT_EQ(kept(g)[0].bytes, first);
 

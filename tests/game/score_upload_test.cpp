@@ -34,10 +34,20 @@ void endGameWith(SceneDriver& g, int32_t score) {
   ASSERT_EQ(g.game()->probe().gameState, Over);
 }
 
+// What was sent but the ticket each game asks for at its start (start_ticket_test.cpp).
 std::vector<std::string> urls(SceneDriver& g) {
   std::vector<std::string> out;
-  for (const auto& r : g.world.http->sent()) out.push_back(r.url);
+  for (const auto& r : g.world.http->sent())
+    if (r.url.find("/api/ticket?") == std::string::npos) out.push_back(r.url);
   return out;
+}
+
+// Where the first score upload is among the requests sent.
+size_t uploadIndex(SceneDriver& g) {
+  const auto& sent = g.world.http->sent();
+  for (size_t i = 0; i < sent.size(); ++i)
+    if (sent[i].url.find("/setrank.php?") != std::string::npos) return i;
+  return sent.size();
 }
 
 std::string upload(const std::string& score, const std::string& name, const std::string& sign) {
@@ -59,7 +69,7 @@ TEST(ScoreUpload, EveryFinishedGameUploadsTheBestScoreUnderTheStoredName) {
   endGameWith(g, 4000);
   EXPECT_EQ(urls(g), std::vector<std::string>{upload("9000", "Ann%20Lee%20%26%20%E5%B0%8F%E6%98%8E",
                                                      "s%3AAnn%20Lee%20%26%20%E5%B0%8F%E6%98%8E%3A9000")});
-  EXPECT_EQ(g.world.http->sent()[0].tag, "GET INFO");
+  EXPECT_EQ(g.world.http->sent()[uploadIndex(g)].tag, "GET INFO");
   EXPECT_EQ(g.findByTag(kTagNameBox), nullptr) << "no new best: no name box";
   EXPECT_EQ(g.game()->probe().nameEntryOpen, 0);
 }
@@ -119,7 +129,7 @@ TEST(ScoreUpload, OkWithANameThatShowsNothingLeavesTheBoxOpen) {
     EXPECT_NE(g.findByTag(kTagNameBox), nullptr);
     EXPECT_EQ(g.stored(keys::kIsTian), 0);
     EXPECT_FALSE(g.settings().values().count(keys::kName));
-    EXPECT_EQ(g.world.http->sent().size(), 1u) << "no second upload";
+    EXPECT_EQ(urls(g).size(), 1u) << "no second upload";
   }
 }
 
@@ -158,8 +168,8 @@ TEST(ScoreUpload, TenChineseCharactersAreKeptWholeAndUploadedInFull) {
   type(g, "十");
   g.game()->UpRank();
   EXPECT_EQ(g.settings().getString(keys::kName, ""), "一二三四五六七八九十");
-  ASSERT_EQ(g.world.http->sent().size(), 2u);
-  EXPECT_NE(g.world.http->sent()[1].url.find(
+  ASSERT_EQ(urls(g).size(), 2u);
+  EXPECT_NE(urls(g)[1].find(
                 "&name=%E4%B8%80%E4%BA%8C%E4%B8%89%E5%9B%9B%E4%BA%94%E5%85%AD%E4%B8%83%E5%85%AB%E4%B9%9D%E5%8D%81&"),
             std::string::npos);
 }
@@ -196,9 +206,9 @@ TEST(ScoreUpload, AReplyAfterTheGameLayerHasGoneIsDropped) {
   ASSERT_TRUE(g.pressMenuItem("button/playAgain.png"));
   g.advance(0.6);
   ASSERT_TRUE(layer.expired());
-  g.world.http->reply(0, RecordingHttpClient::ok(R"(~~~~~~{"status":"no"})"));
+  g.world.http->reply(uploadIndex(g), RecordingHttpClient::ok(R"(~~~~~~{"status":"no"})"));
   g.frames(2);  // under the sanitizers: no use of the freed layer
-  EXPECT_FALSE(g.world.http->waiting(0));
+  EXPECT_FALSE(g.world.http->waiting(uploadIndex(g)));
   EXPECT_EQ(std::count(g.world.log->lines.begin(), g.world.log->lines.end(), "false"), 0);
 }
 

@@ -40,6 +40,12 @@ struct BotRun {
   std::vector<std::pair<std::string, std::string>> texts;
   // After the last game, how long to go on (at about the real pace) for the requests in flight.
   std::chrono::seconds settle{0};
+  // Every game's clock starts this far behind the real one and never passes it (the wall
+  // clock's reading from then on), in place of clockAt: a server that requires tickets.
+  std::optional<int64_t> wallClockLead;
+  // Game time stands still while requests are in flight, as the desktop program's bot against a
+  // rank server does: a game's ticket reaches it at its start, however slow the machine is.
+  bool awaitReplies = false;
 };
 
 struct BotRunResult {
@@ -77,7 +83,13 @@ inline BotRunResult playBotGames(const BotRun& run) {
     id << device << "\n";
   }
   HeadlessBackend backend(d, session->application());
-  Bot bot(d, *session->settableClock(), BotOptions{run.games, run.seed, /*skipGuide=*/true, run.clockAt});
+  Bot bot(d, *session->settableClock(),
+          BotOptions{.games = run.games,
+                     .seed = run.seed,
+                     .skipGuide = true,
+                     .clockAt = run.clockAt,
+                     .wallClock = run.wallClockLead.has_value(),
+                     .wallClockLead = run.wallClockLead});
   bot.onGameEnd([&](const BotGame& g) {
     NewGameView* v = gameViewOf(d);
     if (!v || !v->finishedProof()) return;
@@ -94,6 +106,7 @@ inline BotRunResult playBotGames(const BotRun& run) {
   }
   while (!bot.finished() && !d.hasEnded()) {
     bot.act();
+    if (run.awaitReplies && d.http().inFlight() > 0) d.http().awaitReplies(std::chrono::seconds(10));
     backend.runFrames(1);
   }
   auto until = std::chrono::steady_clock::now() + run.settle;

@@ -30,6 +30,11 @@ std::string queryTarget(std::string_view key, const std::string& imei, int64_t t
          "&sign=" + hmacHex(key, "imei=" + imei + "&t=" + ts);
 }
 
+std::string ticketTarget(std::string_view key, const std::string& imei, int64_t t) {
+  std::string query = queryTarget(key, imei, t);
+  return "/api/ticket" + query.substr(query.find('?'));
+}
+
 std::string uploadTarget(std::string_view key, const std::string& imei, int64_t score, const std::string& name,
                          int64_t t) {
   std::string ts = std::to_string(t), sc = std::to_string(score);

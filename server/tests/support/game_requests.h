@@ -17,6 +17,8 @@ std::string hmacHex(std::string_view key, std::string_view message);
 int64_t now();
 
 std::string queryTarget(std::string_view key, const std::string& imei, int64_t t);
+// A new game's ticket request: signed as the rank query is.
+std::string ticketTarget(std::string_view key, const std::string& imei, int64_t t);
 std::string uploadTarget(std::string_view key, const std::string& imei, int64_t score, const std::string& name,
                          int64_t t);
 // A proof's POST target, signed over the proof's bytes.
