@@ -306,11 +306,13 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // A new game's ticket, with --require-ticket only: the request is checked like a rank query
-  // and counted against the same limits; the answer is "~~~~~~{"status":"ok","ticket":...}".
+  // A new game's ticket: the request is checked like a rank query and counted against the same
+  // limits; the answer is "~~~~~~{"status":"ok","ticket":...}". Without --require-ticket every
+  // game still asks, and is told "off" at once, with nothing checked or counted: a 4xx would be
+  // an error in every browser's console.
   void handleTicket(const Target& target) {
     const SigningKey* secret = services_.proofs.ticketSecret();
-    if (!secret) return reply(Endpoint::Ticket, Status::NotFound, statusReply(Status::NotFound));
+    if (!secret) return reply(Endpoint::Ticket, Status::Ok, std::string(kMarker) + R"({"status":"off"})");
     CheckLimits limits{.now = static_cast<int64_t>(std::time(nullptr)),
                        .windowSeconds = services_.options.limits.replayWindowSeconds,
                        .maxScore = services_.options.maxScore,

@@ -65,9 +65,9 @@ Options:
   --ready-file FILE       once listening, write HOST:PORT to FILE
   --require-proof         rank only verified scores (a proof of the game was played again and
                           ended with the score) on the page and in the rank query
-  --require-ticket        answer GET /api/ticket, which gives a new game a single-use ticket
-                          (its device, the server's time, a nonce, under a MAC with a secret
-                          of the servers'), and verify only proofs that carry an unused ticket
+  --require-ticket        give each new game a single-use ticket at GET /api/ticket (its
+                          device, the server's time, a nonce, under a MAC with a secret of
+                          the servers'; without the flag it answers "off"), and verify only proofs that carry an unused ticket
                           of their own device whose time is within 5 seconds of their start
                           clock; a game started offline stays unverified
   --ticket-key-file FILE  the tickets' secret, at least 16 bytes (trailing newlines and spaces

@@ -283,7 +283,7 @@ TEST(Operation, HelpMissingKeyAndBadFlags) {
   auto [helpCode, help] = run({"--help"});
   EXPECT_EQ(helpCode, 0);
   for (const char* flag : {"--listen", "--store", "--key-file", "--max-score", "--rate-device", "--rate-address",
-                           "--web", "POBBLY_SIGN_KEY"})
+                           "--web", "POBBLY_SIGN_KEY", "--require-ticket", "--ticket-key-file"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   // Without a key the server refuses to start rather than run with a built-in one.
   auto [noKey, noKeyText] =
@@ -292,6 +292,30 @@ TEST(Operation, HelpMissingKeyAndBadFlags) {
   EXPECT_NE(noKeyText.find("no signing key"), std::string::npos) << noKeyText;
   EXPECT_EQ(run({"--store", "postgres://x"}).first, 2);
   EXPECT_EQ(run({"--bogus", "1"}).first, 2);
+
+  // A ticket secret shorter than 16 bytes, or no file: the server does not start, and says why
+  // without the secret.
+  std::ofstream(dir.path() / "t1") << "tiny-secret\n";
+  for (const std::string& file : {dir.file("t1"), dir.file("t2")}) {
+    auto [code, text] = run({"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("t.db"), "--require-ticket",
+                             "--ticket-key-file", file},
+                            {"POBBLY_SIGN_KEY=k"});
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("ticket key file " + file), std::string::npos) << text;
+    EXPECT_EQ(text.find("tiny-secret"), std::string::npos) << text;
+  }
+  // With a good one, the tickets are made with it, not with the store's.
+  const std::string secret = "a secret of the servers, not the game's";
+  std::ofstream(dir.path() / "t3") << secret << "\n";
+  RankServer server(dir, ServerOptions{"sqlite", {"--require-ticket", "--ticket-key-file", dir.file("t3")}});
+  server.start();
+  HttpClient client = server.client();
+  HttpReply issued = client.get(ticketTarget(server.key(), deviceId(1), now()));
+  ASSERT_EQ(issued.status, 200) << issued.body;
+  const std::string ticket = nlohmann::json::parse(issued.body.substr(issued.body.find('{')))["ticket"];
+  const size_t mac = ticket.rfind('.');
+  EXPECT_EQ(ticket.substr(mac + 1), hmacHex(secret, "ticket:" + ticket.substr(0, mac)));
+  EXPECT_EQ(ticket.substr(0, 33), deviceId(1) + ".");
 }
 
 TEST(Operation, KeyFromTheEnvironmentAndTheWebBuildUnderPlay) {

@@ -552,7 +552,9 @@ TEST_P(BoardTest, RequireTicketVerifiesOnlyAGameStartedWithAnUnusedTicketOfItsDe
   // Without the flag no ticket is given, and a proof with one verifies as one without.
   RankServer& plain = startServer();
   HttpClient plainClient = plain.client();
-  EXPECT_EQ(plainClient.get(ticketTarget(plain.key(), poster, now())).status, 404);
+  HttpReply off = plainClient.get(ticketTarget(plain.key(), poster, now()));
+  EXPECT_EQ(off.status, 200);
+  EXPECT_EQ(jsonAfterMarker(off.body), nlohmann::json({{"status", "off"}})) << off.body;
   other.clock.push_back({other.frames, 1, other.clock.back().seconds});
   const std::string plainBytes = pobbly::encodeProof(other);
   HttpReply plainReply = plainClient.post(proofTarget(plain.key(), other.device, now(), plainBytes), plainBytes);

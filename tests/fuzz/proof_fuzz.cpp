@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (proof->frames > bounds.maxFrames || proof->input.size() > bounds.maxInputs ||
-      proof->clock.size() > bounds.maxClockChanges || proof->settings.size() > bounds.maxSettings)
+      proof->clock.size() > bounds.maxClockChanges || proof->settings.size() > bounds.maxSettings ||
+      proof->ticket.size() > bounds.maxTicketBytes)
     std::abort();
   std::string again;
   auto reread = decodeProof(encodeProof(*proof), bounds, again);

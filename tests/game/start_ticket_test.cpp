@@ -49,7 +49,8 @@ TEST(StartTicket, ANewGameAsksForItsTicketAtItsStartAndItsProofCarriesIt) {
   g.bootToGame();
   ASSERT_EQ(ticketRequests(g), 1u) << "asked for as the scene starts";
   const HttpRequest& asked = g.world.http->sent().back();
-  EXPECT_EQ(asked.url, std::string(test::TestWorld::kRankServer) + "/api/ticket?imei=dev-1&t=1700000000&sign=query-sign");
+  EXPECT_EQ(asked.url,
+            std::string(test::TestWorld::kRankServer) + "/api/ticket?imei=dev-1&t=1700000000&sign=query-sign");
   EXPECT_TRUE(asked.body.empty()) << "a GET";
   g.endGameAtFirstRise(500);
   ASSERT_EQ(g.game()->probe().gameState, Over);
@@ -67,7 +68,8 @@ TEST(StartTicket, WithoutATicketInTimeTheGamePlaysAsUsualAndItsProofCarriesNone)
   };
   const Case cases[] = {
       {"no reply", std::nullopt},
-      {"not found (a server that gives no tickets)", replyOf(404, R"(~~~~~~{"status":"not_found"})")},
+      {"a server that gives no tickets", replyOf(200, R"(~~~~~~{"status":"off"})")},
+      {"not found (a server older than tickets)", replyOf(404, R"(~~~~~~{"status":"not_found"})")},
       {"no connection", RecordingHttpClient::failure("Could not connect to server")},
       {"a reply without a ticket", replyOf(200, R"(~~~~~~{"status":"ok"})")},
       {"a ticket that is not a string", replyOf(200, R"(~~~~~~{"status":"ok","ticket":7})")},

@@ -247,6 +247,8 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
   endless.frames = 10ull * 3600 * 60;  // ten hours
   GameProof notANumber = botGame().proof;
   for (auto& in : notANumber.input) in.event.p.x = std::numeric_limits<float>::quiet_NaN();
+  GameProof longTicket = botGame().proof;
+  longTicket.ticket = std::string(ProofBounds{}.maxTicketBytes + 1, 't');
   std::string noise(10 * 1024 * 1024, '\0');
   std::mt19937 rng(5);
   for (char& c : noise) c = static_cast<char>(rng());
@@ -282,6 +284,7 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
       {"10 MB", noise, R::OverBound},
       {"inflating past its bound", compressed(std::string(2 * 1024 * 1024, 'a')), R::OverBound},
       {"a game that never ends", encodeProof(endless), R::OverBound},
+      {"a ticket over its bound", encodeProof(longTicket), R::OverBound},
       {"another format", compressed("XXXX and more"), R::Malformed},
       {"a touch at a place that is not a number", encodeProof(notANumber), R::Malformed},
       {"the next version", withVersion({static_cast<char>(kProofVersion + 1)}), R::UnknownVersion},
@@ -301,6 +304,10 @@ TEST(GameProof, ReadingRefusesWhatIsDamagedOrOverABound) {
     EXPECT_EQ(refusal, c.refusal) << c.what << ": " << error;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+  // A ticket at its bound reads back as it was written.
+  longTicket.ticket.pop_back();
+  std::string ticketError;
+  EXPECT_EQ(decodeProof(encodeProof(longTicket), {}, ticketError), longTicket) << ticketError;
   std::string error;
   decodeProof(withVersion({static_cast<char>(kProofVersion + 1)}), {}, error);
   EXPECT_EQ(error, "the proof's format is version " + std::to_string(kProofVersion + 1) +
