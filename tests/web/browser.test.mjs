@@ -597,6 +597,8 @@ test("a second visit downloads under 100 KB, the page plays with the network cut
     await finishGuide(ctx);
     const page = ctx.pages()[0] || (await ctx.newPage());
     const errors = watchErrors(page);
+    const failed = [];
+    page.on("requestfailed", (r) => failed.push(new URL(r.url()).pathname));
     await page.goto(wire.url + "?test");
     await page.waitForFunction(ready, null, {timeout: 60000});
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
@@ -633,7 +635,10 @@ test("a second visit downloads under 100 KB, the page plays with the network cut
     await page.waitForFunction((n) => window.pobbly.state().board.rows.join("").replace(/\./g, "").length < n, tiles,
                                {timeout: 20000, polling: 50});
     await picture(page, "offline-game");
-    assert.deepEqual(errors, []);
+    // The new game asked the rank server for its ticket, which the cut network refused: it plays
+    // on without one, and nothing else failed.
+    assert.deepEqual(errors.filter((e) => e !== "Failed to load resource: net::ERR_CONNECTION_REFUSED"), []);
+    assert.deepEqual(failed.filter((p) => p !== "/api/ticket"), []);
   } finally {
     await ctx.close();
     await wire.close();
