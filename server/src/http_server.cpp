@@ -734,13 +734,17 @@ void HttpServer::admit(Listener& listener, tcp::socket socket) {
 }
 
 size_t HttpServer::shedIdle() {
-  std::vector<std::pair<int64_t, std::shared_ptr<Session>>> idle;
+  // Every session is taken out under the lock and judged after it: a session whose last owner
+  // lets go while the lock is held would run its destructor, which takes the lock again.
+  std::vector<std::shared_ptr<Session>> open;
   {
     std::lock_guard lock(sessionsMutex_);
     for (auto& [raw, weak] : sessions_)
-      if (auto session = weak.lock(); session && session->idleSince() >= 0)
-        idle.emplace_back(session->idleSince(), std::move(session));
+      if (auto session = weak.lock()) open.push_back(std::move(session));
   }
+  std::vector<std::pair<int64_t, std::shared_ptr<Session>>> idle;
+  for (auto& session : open)
+    if (int64_t since = session->idleSince(); since >= 0) idle.emplace_back(since, std::move(session));
   size_t shed = std::min(idle.size(), std::max<size_t>(8, idle.size() / 32));
   std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(shed), idle.end(),
                     [](const auto& a, const auto& b) { return a.first < b.first; });
