@@ -82,6 +82,9 @@ bool outOfDescriptors(const beast::error_code& ec) {
   return v == EMFILE || v == ENFILE || v == ENOBUFS || v == ENOMEM;
 }
 
+// How a request answered from the store (or a proof worker) is answered: status and body.
+using StoreAnswer = std::function<void(Status, std::string)>;
+
 }  // namespace
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -255,19 +258,7 @@ class Session : public std::enable_shared_from_this<Session> {
     record_.score = r.scoreText;
     if (checked.status != Status::Ok) return reply(endpoint, checked.status, statusReply(checked.status));
 
-    // The store answers on this thread, or on the pool of a store whose calls block; either way
-    // the reply is written on the connection's strand, and the guard keeps the io_context
-    // running until then.
-    stream_.expires_never();
-    auto guard = asio::make_work_guard(stream_.get_executor());
-    auto answer = [self = shared_from_this(), endpoint, guard = std::move(guard)](Status status, std::string body) {
-      auto write = [self, endpoint, status, body = std::move(body)]() mutable {
-        if (status == Status::Unavailable) return self->unavailable(endpoint);
-        self->reply(endpoint, status, std::move(body));
-      };
-      // Runs at once when already on the strand, else is queued to it.
-      asio::dispatch(self->stream_.get_executor(), std::move(write));
-    };
+    StoreAnswer answer = storeAnswer(endpoint);
     if (server_.storePool_)
       asio::post(*server_.storePool_, [this, self = shared_from_this(), r = std::move(r), answer]() mutable {
         answerGame(r, std::move(answer));
@@ -276,24 +267,49 @@ class Session : public std::enable_shared_from_this<Session> {
       answerGame(r, std::move(answer));
   }
 
+  // The answer of a request that the store (and, for proofs, a worker) answers: the store answers
+  // on this thread, or on the pool of a store whose calls block; either way the reply is written
+  // on the connection's strand, and the guard keeps the io_context running until then.
+  StoreAnswer storeAnswer(Endpoint endpoint) {
+    stream_.expires_never();
+    auto guard = asio::make_work_guard(stream_.get_executor());
+    return [self = shared_from_this(), endpoint, guard = std::move(guard)](Status status, std::string body) {
+      auto write = [self, endpoint, status, body = std::move(body)]() mutable {
+        if (status == Status::Unavailable) return self->unavailable(endpoint);
+        self->reply(endpoint, status, std::move(body));
+      };
+      // Runs at once when already on the strand, else is queued to it.
+      asio::dispatch(self->stream_.get_executor(), std::move(write));
+    };
+  }
+
+  // Answers a request the store did not admit; false when it was admitted.
+  static bool answeredRefusal(Admission admission, const StoreAnswer& answer) {
+    switch (admission) {
+      case Admission::Admitted:
+        return false;
+      case Admission::RateLimited:
+        answer(Status::RateLimited, statusReply(Status::RateLimited));
+        return true;
+      case Admission::Replayed:
+        answer(Status::Replayed, statusReply(Status::Replayed));
+        return true;
+      case Admission::Unavailable:
+        answer(Status::Unavailable, {});
+        return true;
+    }
+    return false;
+  }
+
   // Admits a checked request and answers it from the store: may run off the strand, so it
   // touches nothing of the session but the services.
-  void answerGame(const GameRequest& r, std::function<void(Status, std::string)> answer) {
+  void answerGame(const GameRequest& r, StoreAnswer answer) {
     Store& store = services_.store;
     std::optional<RankAnswer> ranked;
     const ReplayKey key = replayKey(r, services_.options.limits.replayWindowSeconds);
     Admission admission = r.upload ? store.admit(rateKey_, r.imei, key)
                                    : store.admitAndRank(rateKey_, r.imei, key, kTopCount, ranked);
-    switch (admission) {
-      case Admission::Admitted:
-        break;
-      case Admission::RateLimited:
-        return answer(Status::RateLimited, statusReply(Status::RateLimited));
-      case Admission::Replayed:
-        return answer(Status::Replayed, statusReply(Status::Replayed));
-      case Admission::Unavailable:
-        return answer(Status::Unavailable, {});
-    }
+    if (answeredRefusal(admission, answer)) return;
     if (!r.upload) {
       if (!ranked) return answer(Status::Unavailable, {});
       return answer(Status::Ok, rankReply(*ranked));
@@ -322,26 +338,9 @@ class Session : public std::enable_shared_from_this<Session> {
     record_.imei = r.imei;
     record_.time = r.time;
     if (checked.status != Status::Ok) return reply(Endpoint::Ticket, checked.status, statusReply(checked.status));
-    stream_.expires_never();
-    auto guard = asio::make_work_guard(stream_.get_executor());
-    auto answer = [self = shared_from_this(), guard = std::move(guard)](Status status, std::string body) {
-      auto write = [self, status, body = std::move(body)]() mutable {
-        if (status == Status::Unavailable) return self->unavailable(Endpoint::Ticket);
-        self->reply(Endpoint::Ticket, status, std::move(body));
-      };
-      asio::dispatch(self->stream_.get_executor(), std::move(write));
-    };
+    StoreAnswer answer = storeAnswer(Endpoint::Ticket);
     auto admitAndIssue = [this, self = shared_from_this(), r = std::move(r), secret, answer]() {
-      switch (services_.store.admit(rateKey_, r.imei, ticketReplayKey(r, services_.options.limits.replayWindowSeconds))) {
-        case Admission::Admitted:
-          break;
-        case Admission::RateLimited:
-          return answer(Status::RateLimited, statusReply(Status::RateLimited));
-        case Admission::Replayed:
-          return answer(Status::Replayed, statusReply(Status::Replayed));
-        case Admission::Unavailable:
-          return answer(Status::Unavailable, {});
-      }
+      if (answeredRefusal(services_.store.admit(rateKey_, r.imei, ticketReplayKey(r, services_.options.limits.replayWindowSeconds)), answer)) return;
       const std::string ticket = issueTicket(*secret, r.imei, static_cast<int64_t>(std::time(nullptr)));
       answer(Status::Ok, std::string(kMarker) + nlohmann::json{{"status", "ok"}, {"ticket", ticket}}.dump());
     };
@@ -380,27 +379,10 @@ class Session : public std::enable_shared_from_this<Session> {
     // What was read goes now: the proof waits for its worker as the bytes it came as.
     proof.reset();
 
-    stream_.expires_never();
-    auto guard = asio::make_work_guard(stream_.get_executor());
-    auto answer = [self = shared_from_this(), guard = std::move(guard)](Status status, std::string body) {
-      auto write = [self, status, body = std::move(body)]() mutable {
-        if (status == Status::Unavailable) return self->unavailable(Endpoint::Proof);
-        self->reply(Endpoint::Proof, status, std::move(body));
-      };
-      asio::dispatch(self->stream_.get_executor(), std::move(write));
-    };
+    StoreAnswer answer = storeAnswer(Endpoint::Proof);
     auto admitAndCheck = [this, self = shared_from_this(), r = std::move(r), bytes = body, answer,
                           refused]() mutable {
-      switch (services_.store.admit(rateKey_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds))) {
-        case Admission::Admitted:
-          break;
-        case Admission::RateLimited:
-          return answer(Status::RateLimited, statusReply(Status::RateLimited));
-        case Admission::Replayed:
-          return answer(Status::Replayed, statusReply(Status::Replayed));
-        case Admission::Unavailable:
-          return answer(Status::Unavailable, {});
-      }
+      if (answeredRefusal(services_.store.admit(rateKey_, r.imei, replayKey(r, services_.options.limits.replayWindowSeconds)), answer)) return;
       if (refused) {
         services_.metrics.recordProof(*refused, 0);
         return answer(Status::Ok, verdictReply(*refused));
