@@ -1,8 +1,8 @@
-// The HTTP side of pobbly-rankd on Boost.Beast: keep-alive connections on a pool of threads
-// (one strand per connection), a read time-out, an 8 KiB bound on the request line and headers,
-// bounds on open connections (in all and per client), an optional second address for /healthz
-// and /metrics, a pause and the shedding of idle connections when file descriptors run out, and
-// a drain that lets answers in flight finish.
+// The listening side of pobbly-rankd: the main address and an optional second one for /healthz
+// and /metrics, connections accepted onto a pool of threads (one strand per connection), bounds
+// on open connections (in all and per client), a pause and the shedding of idle connections
+// when file descriptors run out, and a drain that lets answers in flight finish. Each
+// connection (connection.h) reads its requests and hands them to the router (router.h).
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -18,32 +17,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/src/access_log.h"
-#include "server/src/metrics.h"
-#include "server/src/options.h"
-#include "server/src/proof_checker.h"
-#include "server/src/signing_key.h"
-#include "server/src/store.h"
+#include "server/src/connection.h"
+#include "server/src/router.h"
+#include "server/src/services.h"
 
 namespace rankd {
 
-class Session;
-
-struct Services {
-  const Options& options;
-  Store& store;
-  const SigningKey& key;
-  AccessLog& log;
-  Metrics& metrics;
-  ProofChecker& proofs;
-};
-
-class HttpServer {
+class HttpServer : private ConnectionOwner {
  public:
-  // Threads that wait on a store whose calls block, so that many requests are in flight at the
-  // store at once (Redis then syncs them together) while the I/O threads go on.
-  static constexpr size_t kStorePoolThreads = 64;
-
   // Connections the admin address holds at most, apart from the others.
   static constexpr size_t kAdminConnections = 64;
   // Descriptors kept for everything but connections: the store, the log, Redis's connections.
@@ -64,7 +45,6 @@ class HttpServer {
   void drain();
 
  private:
-  friend class Session;
   struct Listener {
     explicit Listener(boost::asio::strand<boost::asio::io_context::executor_type>& strand, bool admin)
         : acceptor(strand), pause(strand), admin(admin) {}
@@ -79,8 +59,9 @@ class HttpServer {
   // Closes the connections that have waited longest for a request, to free descriptors; how
   // many it closes.
   size_t shedIdle();
-  void add(const std::shared_ptr<Session>& session);
-  void remove(Session* session);
+  // ConnectionOwner
+  bool draining() const override { return draining_; }
+  void connectionClosed(Connection& connection) override;
 
   boost::asio::io_context& io_;
   Services services_;
@@ -89,15 +70,17 @@ class HttpServer {
   Listener admin_;
   boost::asio::ip::tcp::endpoint endpoint_;
   boost::asio::ip::tcp::endpoint adminEndpoint_;
-  std::optional<boost::asio::thread_pool> storePool_;
   std::atomic<bool> draining_{false};
-  std::mutex sessionsMutex_;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  std::mutex connectionsMutex_;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> open_;
   // Open connections of the main address, in all and by client key; of the admin address.
   size_t connections_ = 0;
   size_t connectionBound_ = 0;  // --max-connections, or less under the descriptor limit
   std::unordered_map<std::string, size_t> perClient_;
   size_t adminConnections_ = 0;
+  // Last, so that it goes first: it waits for the store calls in flight, whose connections
+  // are the server's until they finish.
+  Router router_;
 };
 
 }  // namespace rankd

@@ -27,7 +27,9 @@ std::string rankReply(const RankAnswer& answer) {
   return body;
 }
 
-std::string statusReply(Status status) { return std::string(kMarker) + dump({{"status", word(status)}}); }
+std::string statusJson(Status status) { return dump({{"status", word(status)}}); }
+
+std::string statusReply(Status status) { return std::string(kMarker) + statusJson(status); }
 
 std::string topJson(const TopPage& page, size_t offset) {
   nlohmann::json entries = nlohmann::json::array();
@@ -36,5 +38,20 @@ std::string topJson(const TopPage& page, size_t offset) {
         {{"place", entry.place}, {"name", entry.name}, {"score", entry.score}, {"verified", entry.verified}});
   return dump({{"total", page.total}, {"offset", offset}, {"entries", std::move(entries)}});
 }
+
+std::string verdictReply(ProofResult result) {
+  if (result == ProofResult::Verified) return std::string(kMarker) + dump({{"status", "verified"}});
+  return std::string(kMarker) + dump({{"status", "unverified"}, {"reason", proofResultName(result)}});
+}
+
+std::string badProofReply(std::string_view reason) {
+  return std::string(kMarker) + dump({{"status", word(Status::BadProof)}, {"reason", reason}});
+}
+
+std::string ticketReply(std::string_view ticket) {
+  return std::string(kMarker) + dump({{"status", "ok"}, {"ticket", ticket}});
+}
+
+std::string ticketsOffReply() { return std::string(kMarker) + R"({"status":"off"})"; }
 
 }  // namespace rankd

@@ -1,0 +1,68 @@
+// What an endpoint is handed for one request and how it answers it: at once, on the
+// connection's strand, or later, from a store's or a proof worker's thread. Every endpoint is
+// a function of (Request, Responder, EndpointContext); the connection that read the request is
+// the Responder, and nothing else of it is seen here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "server/src/access_log.h"
+#include "server/src/game_request.h"
+#include "server/src/metrics.h"
+#include "server/src/services.h"
+#include "server/src/status.h"
+#include "server/src/store.h"
+#include "server/src/store_pool.h"
+#include "server/src/web_files.h"
+
+namespace rankd {
+
+inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+inline constexpr std::string_view kJsonType = "application/json";
+
+// An answer that comes later: called once, from any thread, with the status and the body
+// (Unavailable needs no body: the connection counts the store error and writes the refusal).
+using DeferredAnswer = std::function<void(Status, std::string body)>;
+
+class Responder {
+ public:
+  // Answers now; the status sets the HTTP code and, for the refusals a client may try again
+  // after, Retry-After.
+  virtual void reply(Endpoint endpoint, Status status, std::string body,
+                     std::string_view contentType = kTextType) = 0;
+  // Answers with a file of the web build, its redirect or its 304.
+  virtual void replyFile(const WebFileReply& file) = 0;
+  // For an answer the store or a proof worker gives: lifts the read time-out and keeps the
+  // connection until it comes.
+  virtual DeferredAnswer defer(Endpoint endpoint) = 0;
+  // The connection closes once the answer is written.
+  virtual void closeAfterReply() = 0;
+
+ protected:
+  ~Responder() = default;
+};
+
+struct Request {
+  const boost::beast::http::request<boost::beast::http::string_body>& message;
+  Target target;
+  std::string rateKey;   // what the rate limits count it under: its client's address key
+  bool admin = false;    // taken on the admin address: /healthz and /metrics only
+  AccessRecord& record;  // its access log line, which the endpoint fills as it reads the request
+};
+
+struct EndpointContext {
+  Services services;
+  StorePool& storePool;
+  // The bounds a game request is checked against, with the clock read now.
+  CheckLimits checkLimits() const;
+};
+
+// Answers a request the store did not admit; false when it was admitted.
+bool answeredRefusal(Admission admission, const DeferredAnswer& answer);
+
+}  // namespace rankd

@@ -1,0 +1,10 @@
+// The board's pages and searches for the leaderboard page (/api/top?offset=&limit=&q=).
+#pragma once
+
+#include "server/src/endpoint.h"
+
+namespace rankd {
+
+void answerTop(Request& request, Responder& responder, EndpointContext& context);
+
+}  // namespace rankd
