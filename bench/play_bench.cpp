@@ -14,8 +14,8 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
-#include "host/desktop/bot.h"
-#include "host/desktop/run_session.h"
+#include "host/desktop/tools/bot.h"
+#include "host/desktop/tools/run_session.h"
 
 namespace pobbly {
 namespace {

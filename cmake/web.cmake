@@ -48,7 +48,7 @@ list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp host/common/*.cpp)
-list(APPEND WEB_HOST_SOURCES host/desktop/state_dump.cpp host/desktop/settable_clock.cpp)
+list(APPEND WEB_HOST_SOURCES host/desktop/tools/state_dump.cpp host/desktop/tools/settable_clock.cpp)
 
 add_executable(pobbly_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(pobbly_web PRIVATE ${CMAKE_SOURCE_DIR})

@@ -8,11 +8,11 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
-#include "host/desktop/command_line.h"
-#include "host/desktop/headless_run.h"
-#include "host/desktop/pause_sign.h"
-#include "host/desktop/run_session.h"
-#include "host/desktop/window_state.h"
+#include "host/desktop/window/command_line.h"
+#include "host/desktop/tools/headless_run.h"
+#include "host/desktop/window/pause_sign.h"
+#include "host/desktop/tools/run_session.h"
+#include "host/desktop/window/window_state.h"
 
 using namespace pobbly;
 

@@ -24,8 +24,8 @@
 #include "game/app/game_application.h"
 #include "game/app/save_on_close.h"
 #include "host/common/rank_failure_line.h"
-#include "host/desktop/settable_clock.h"
-#include "host/desktop/state_dump.h"
+#include "host/desktop/tools/settable_clock.h"
+#include "host/desktop/tools/state_dump.h"
 #include "host/web/web_host.h"
 
 using namespace pobbly;

@@ -14,7 +14,7 @@
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/rank_board_constants.h"
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/desktop_host.h"
 #include "server/tests/support/processes.h"
 #include "tests/support/scene_driver.h"
 

@@ -16,7 +16,7 @@
 #include "game/proof/game_proof.h"
 #include "game/rank/proof_outbox.h"
 #include "game/store/keys.h"
-#include "host/desktop/run_session.h"
+#include "host/desktop/tools/run_session.h"
 #include "server/tests/support/game_requests.h"
 #include "server/tests/support/processes.h"
 #include "tests/support/bot_games.h"

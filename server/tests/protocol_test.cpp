@@ -8,7 +8,7 @@
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
 #include "game/rank/rank_protocol.h"
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/desktop_host.h"
 #include "server/tests/board_fixture.h"
 
 namespace rankd::test {

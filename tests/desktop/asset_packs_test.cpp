@@ -1,5 +1,5 @@
 // Which pack the desktop program reads: the locale or --lang chooses English or Chinese.
-#include "host/desktop/asset_packs.h"
+#include "host/desktop/window/asset_packs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -13,7 +13,7 @@
 
 #include "engine/services/log.h"
 #include "engine/services/sqlite_settings_store.h"
-#include "host/desktop/script.h"
+#include "host/desktop/tools/script.h"
 #include "tests/desktop/headless_support.h"
 
 namespace pobbly {

@@ -1,6 +1,6 @@
 // What the bot thinks on plain boards: the groups it sees, the board a pop or a bomb leaves,
 // and the choice between a big group and a pop that lowers a column near the top.
-#include "host/desktop/bot_planner.h"
+#include "host/desktop/tools/bot_planner.h"
 
 #include <gtest/gtest.h>
 

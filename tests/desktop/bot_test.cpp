@@ -1,6 +1,6 @@
 // The bot player: it plays whole games to their end through touches and button presses,
 // reports each game and the run, and its seed makes a run reproducible.
-#include "host/desktop/bot.h"
+#include "host/desktop/tools/bot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "game/shop/bonus_status.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/keys.h"
-#include "host/desktop/run_session.h"
-#include "host/desktop/settable_clock.h"
+#include "host/desktop/tools/run_session.h"
+#include "host/desktop/tools/settable_clock.h"
 #include "tests/desktop/headless_support.h"
 #include "tests/support/scene_driver.h"
 

@@ -1,5 +1,5 @@
 // The desktop program's command line.
-#include "host/desktop/command_line.h"
+#include "host/desktop/window/command_line.h"
 
 #include <gtest/gtest.h>
 

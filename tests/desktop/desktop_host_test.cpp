@@ -19,8 +19,8 @@
 #include "engine/services/clock.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
-#include "host/desktop/data_dir.h"
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/data_dir.h"
+#include "host/desktop/window/desktop_host.h"
 
 namespace pobbly {
 namespace {

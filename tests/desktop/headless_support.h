@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/desktop/command_line.h"
-#include "host/desktop/headless_run.h"
+#include "host/desktop/window/command_line.h"
+#include "host/desktop/tools/headless_run.h"
 
 namespace pobbly::test {
 

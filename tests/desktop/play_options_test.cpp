@@ -2,7 +2,7 @@
 // recordings, and the combinations that make no sense.
 #include <gtest/gtest.h>
 
-#include "host/desktop/command_line.h"
+#include "host/desktop/window/command_line.h"
 
 namespace pobbly {
 namespace {

@@ -1,6 +1,6 @@
 // Replies of the rank server in replays: written down with the frame that delivered them and
 // handed back to the same requests in the same frames; typed text comes back too.
-#include "host/desktop/replay_http.h"
+#include "host/desktop/tools/replay_http.h"
 
 #include <gtest/gtest.h>
 

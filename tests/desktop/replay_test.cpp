@@ -1,6 +1,6 @@
 // Replays: a recorded bot game and a recorded script play back to the same state dump, frame
 // for frame; the clock comes back reading by reading; the file keeps every event.
-#include "host/desktop/replay.h"
+#include "host/desktop/tools/replay.h"
 
 #include <gtest/gtest.h>
 

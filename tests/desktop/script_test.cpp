@@ -1,6 +1,6 @@
 // Scripts of player input run headless: the sample that pops a known pair and the dump it
 // leaves, the commands' effects, and malformed lines stopping the run with their line number.
-#include "host/desktop/script.h"
+#include "host/desktop/tools/script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The window's size and fullscreen state kept in the data directory between runs.
-#include "host/desktop/window_state.h"
+#include "host/desktop/window/window_state.h"
 
 #include <gtest/gtest.h>
 

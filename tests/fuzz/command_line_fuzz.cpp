@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/command_line.h"
+#include "host/desktop/window/command_line.h"
 
 using namespace pobbly;
 

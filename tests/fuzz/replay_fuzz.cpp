@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/desktop/replay.h"
+#include "host/desktop/tools/replay.h"
 
 using namespace pobbly;
 

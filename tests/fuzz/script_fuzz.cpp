@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/desktop/script.h"
+#include "host/desktop/tools/script.h"
 
 using namespace pobbly;
 

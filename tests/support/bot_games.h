@@ -16,11 +16,11 @@
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "game/play/new_game_view.h"
-#include "host/desktop/bot.h"
-#include "host/desktop/command_line.h"
-#include "host/desktop/desktop_host.h"
-#include "host/desktop/run_session.h"
-#include "host/desktop/settable_clock.h"
+#include "host/desktop/tools/bot.h"
+#include "host/desktop/window/command_line.h"
+#include "host/desktop/window/desktop_host.h"
+#include "host/desktop/tools/run_session.h"
+#include "host/desktop/tools/settable_clock.h"
 
 namespace pobbly::test {
 

@@ -16,7 +16,7 @@ import javax.crypto.SecretKey;
 
 /**
  * What the host methods answer: the device identifier, the time stamp and the rank requests'
- * signatures, made exactly as the desktop host makes them (host/desktop/desktop_host.cpp), so
+ * signatures, made exactly as the desktop host makes them (host/desktop/window/desktop_host.cpp), so
  * one rank server checks both. Plain Java, so it runs on a desktop JVM as on the phone.
  *
  * <ul>

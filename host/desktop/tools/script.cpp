@@ -1,4 +1,4 @@
-#include "host/desktop/script.h"
+#include "host/desktop/tools/script.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "host/desktop/outside_text.h"
+#include "host/desktop/window/outside_text.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/script_runner.h"
+#include "host/desktop/tools/script_runner.h"
 
 #include <chrono>
 #include <variant>
@@ -7,8 +7,8 @@
 #include "engine/core/layer.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
-#include "host/desktop/settable_clock.h"
-#include "host/desktop/state_dump.h"
+#include "host/desktop/tools/settable_clock.h"
+#include "host/desktop/tools/state_dump.h"
 
 namespace pobbly {
 

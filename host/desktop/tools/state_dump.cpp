@@ -1,4 +1,4 @@
-#include "host/desktop/state_dump.h"
+#include "host/desktop/tools/state_dump.h"
 
 #include <cmath>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/desktop/script.h"
+#include "host/desktop/tools/script.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/asset_packs.h"
+#include "host/desktop/window/asset_packs.h"
 
 #include <unistd.h>
 

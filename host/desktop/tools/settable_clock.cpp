@@ -1,4 +1,4 @@
-#include "host/desktop/settable_clock.h"
+#include "host/desktop/tools/settable_clock.h"
 
 #include <algorithm>
 #include <ctime>

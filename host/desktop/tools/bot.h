@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
-#include "host/desktop/bot_planner.h"
+#include "host/desktop/tools/bot_planner.h"
 
 namespace pobbly {
 

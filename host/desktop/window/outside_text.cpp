@@ -1,4 +1,4 @@
-#include "host/desktop/outside_text.h"
+#include "host/desktop/window/outside_text.h"
 
 #include <sys/stat.h>
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "host/desktop/command_line.h"
-#include "host/desktop/desktop_world.h"
-#include "host/desktop/replay.h"
-#include "host/desktop/script.h"
+#include "host/desktop/window/command_line.h"
+#include "host/desktop/window/desktop_world.h"
+#include "host/desktop/tools/replay.h"
+#include "host/desktop/tools/script.h"
 
 namespace pobbly {
 

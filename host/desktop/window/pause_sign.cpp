@@ -1,4 +1,4 @@
-#include "host/desktop/pause_sign.h"
+#include "host/desktop/window/pause_sign.h"
 
 #include <cmath>
 #include <vector>

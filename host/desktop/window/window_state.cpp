@@ -1,4 +1,4 @@
-#include "host/desktop/window_state.h"
+#include "host/desktop/window/window_state.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "host/desktop/bot.h"
+#include "host/desktop/tools/bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "game/shop/bonus_status.h"
 #include "game/shop/prop_shop.h"
 #include "game/store/keys.h"
-#include "host/desktop/settable_clock.h"
+#include "host/desktop/tools/settable_clock.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/bot_planner.h"
+#include "host/desktop/tools/bot_planner.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/desktop/desktop_world.h"
+#include "host/desktop/window/desktop_world.h"
 
 #include <stdlib.h>
 
@@ -13,9 +13,9 @@
 #include "engine/services/log.h"
 #include "engine/services/sdl_audio.h"
 #include "engine/services/sqlite_settings_store.h"
-#include "host/desktop/asset_packs.h"
+#include "host/desktop/window/asset_packs.h"
 #include "game/app/required_pictures.h"
-#include "host/desktop/data_dir.h"
+#include "host/desktop/window/data_dir.h"
 
 namespace pobbly {
 

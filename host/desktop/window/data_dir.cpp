@@ -1,4 +1,4 @@
-#include "host/desktop/data_dir.h"
+#include "host/desktop/window/data_dir.h"
 
 #include <pwd.h>
 #include <unistd.h>

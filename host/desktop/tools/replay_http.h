@@ -8,7 +8,7 @@
 
 #include "engine/core/director.h"
 #include "engine/services/http_client.h"
-#include "host/desktop/replay.h"
+#include "host/desktop/tools/replay.h"
 
 namespace pobbly {
 

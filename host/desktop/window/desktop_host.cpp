@@ -1,4 +1,4 @@
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/desktop_host.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -21,7 +21,7 @@
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
 #include "game/proof/game_proof.h"
-#include "host/desktop/data_dir.h"
+#include "host/desktop/window/data_dir.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/command_line.h"
+#include "host/desktop/window/command_line.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/services/http_client.h"
-#include "host/desktop/outside_text.h"
+#include "host/desktop/window/outside_text.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/headless_run.h"
+#include "host/desktop/tools/headless_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,10 +11,10 @@
 #include "engine/backend/screenshot_path.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
-#include "host/desktop/bot.h"
-#include "host/desktop/desktop_host.h"
-#include "host/desktop/run_session.h"
-#include "host/desktop/script_runner.h"
+#include "host/desktop/tools/bot.h"
+#include "host/desktop/window/desktop_host.h"
+#include "host/desktop/tools/run_session.h"
+#include "host/desktop/tools/script_runner.h"
 
 namespace pobbly {
 

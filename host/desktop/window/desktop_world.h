@@ -9,8 +9,8 @@
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
 #include "engine/services/sdl_audio.h"
-#include "host/desktop/command_line.h"
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/command_line.h"
+#include "host/desktop/window/desktop_host.h"
 
 namespace pobbly {
 

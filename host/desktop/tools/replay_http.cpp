@@ -1,4 +1,4 @@
-#include "host/desktop/replay_http.h"
+#include "host/desktop/tools/replay_http.h"
 
 namespace pobbly {
 

@@ -1,9 +1,9 @@
-#include "host/desktop/replay.h"
+#include "host/desktop/tools/replay.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "host/desktop/desktop_host.h"
+#include "host/desktop/window/desktop_host.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/run_session.h"
+#include "host/desktop/tools/run_session.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,10 +7,10 @@
 #include "engine/core/whole_file.h"
 #include "engine/services/settings_store.h"
 #include "game/app/game_application.h"
-#include "host/desktop/desktop_host.h"
-#include "host/desktop/replay_http.h"
-#include "host/desktop/settable_clock.h"
-#include "host/desktop/state_dump.h"
+#include "host/desktop/window/desktop_host.h"
+#include "host/desktop/tools/replay_http.h"
+#include "host/desktop/tools/settable_clock.h"
+#include "host/desktop/tools/state_dump.h"
 
 namespace pobbly {
 

@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "engine/core/whole_file.h"
-#include "host/desktop/outside_text.h"
-#include "host/desktop/replay.h"
+#include "host/desktop/window/outside_text.h"
+#include "host/desktop/tools/replay.h"
 
 namespace pobbly {
 

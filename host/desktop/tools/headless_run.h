@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "host/desktop/command_line.h"
+#include "host/desktop/window/command_line.h"
 
 namespace pobbly {
 
