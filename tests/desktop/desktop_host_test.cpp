@@ -21,6 +21,7 @@
 #include "engine/services/log.h"
 #include "host/desktop/window/data_dir.h"
 #include "host/desktop/window/desktop_host.h"
+#include "host/desktop/window/share_card.h"
 
 namespace pobbly {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(DesktopHostTest, TheShareNoteSaysWhereTheCardWent) {
 }
 
 TEST_F(DesktopHostTest, CardsOfDifferentScoresDifferSoTheScoreIsDrawn) {
-  ASSERT_TRUE(fs::exists(DesktopHost::kShareFont)) << "fonts-wqy-zenhei is not installed";
+  ASSERT_TRUE(fs::exists(kShareFont)) << "fonts-wqy-zenhei is not installed";
   callShare("ShareQuan", 100);
   callShare("ShareQuan", 100);  // the same score again gives the same picture
   const std::string hundred = readAll(dir / "share-100.png");

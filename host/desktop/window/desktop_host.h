@@ -22,9 +22,6 @@ class DesktopHost : public HostMethods {
   static constexpr const char* kSignKeyEnv = "POBBLY_SIGN_KEY";
   static constexpr const char* kSignKeyFile = "sign-key";
   static constexpr const char* kDeviceIdFile = "device-id";
-  static constexpr const char* kShareFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-  static constexpr int kCardWidth = 480;
-  static constexpr int kCardHeight = 270;
 
   struct Share {
     std::string method;  // "ShareFriendS" or "ShareQuan"
@@ -53,7 +50,8 @@ class DesktopHost : public HostMethods {
   // Lowercase hex HMAC-SHA256 of "imei=<id>&score=<score>&name=<name>&t=<t>", or "" with no
   // key. The name is signed as its UTF-8 bytes, before any percent-encoding.
   std::string uploadSignature(std::string_view nameUtf8, int32_t score) override;
-  // Puts the share text on the clipboard when SDL video is up and writes the share card.
+  // Puts the share text on the clipboard when SDL video is up and writes the share card
+  // (share_card.h).
   void share(std::string_view method, int32_t score) override;
 
   const std::optional<Share>& lastShare() const { return lastShare_; }
@@ -69,7 +67,6 @@ class DesktopHost : public HostMethods {
   std::string sign(const std::string& message) override;
   // t of the request being built: the last time stamp handed out, or now.
   std::string requestTime() const override;
-  bool writeShareCard(int32_t score, const std::string& path);
 
   std::string dataDir_;
   Clock& clock_;
