@@ -132,7 +132,7 @@ TEST(RedisStore, ARestartWithAnEmptyDatasetIsNoticedAndReported) {
 
   // Restarted empty: both servers say so, on standard error, in /metrics and in /healthz.
   redis.stop();
-  fs::remove_all(dir.path() / "redis");
+  fs::remove_all(dir.path / "redis");
   redis.start();
   EXPECT_EQ(ca.get(queryTarget(a.key(), deviceId(1), now() - 1)).status, 200);
   HttpReply health = ca.get("/healthz");
@@ -159,7 +159,7 @@ TEST(SqliteStore, AStoreFileDeletedOrReplacedStopsAcknowledging) {
     server.start();
     HttpClient client = server.client();
     ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(1), 10, "Jim", now())).status, 200);
-    const fs::path file = dir.path() / "board.db";
+    const fs::path file = dir.path / "board.db";
     if (replaced) {
       std::ofstream(dir.file("other.db")) << "";
       fs::rename(dir.file("other.db"), file);
@@ -350,10 +350,10 @@ TEST(Operation, ASettingsCountOverTheBoundIsTooLarge) {
 // for keep-alive keeps its connection.
 TEST(Operation, HeadForEveryGetRouteAndHttp10KeepAlive) {
   TempDir dir;
-  fs::create_directories(dir.path() / "web");
-  std::ofstream(dir.path() / "web" / "index.html") << "<p>game</p>";
+  fs::create_directories(dir.path / "web");
+  std::ofstream(dir.path / "web" / "index.html") << "<p>game</p>";
   std::vector<std::string> flags = kNoLimits;
-  flags.insert(flags.end(), {"--web", (dir.path() / "web").string()});
+  flags.insert(flags.end(), {"--web", (dir.path / "web").string()});
   RankServer server(dir, {"sqlite", flags});
   server.start();
   HttpClient client = server.client();

@@ -295,7 +295,7 @@ TEST(Operation, HelpMissingKeyAndBadFlags) {
 
   // A ticket secret shorter than 16 bytes, or no file: the server does not start, and says why
   // without the secret.
-  std::ofstream(dir.path() / "t1") << "tiny-secret\n";
+  std::ofstream(dir.path / "t1") << "tiny-secret\n";
   for (const std::string& file : {dir.file("t1"), dir.file("t2")}) {
     auto [code, text] = run({"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("t.db"), "--require-ticket",
                              "--ticket-key-file", file},
@@ -306,7 +306,7 @@ TEST(Operation, HelpMissingKeyAndBadFlags) {
   }
   // With a good one, the tickets are made with it, not with the store's.
   const std::string secret = "a secret of the servers, not the game's";
-  std::ofstream(dir.path() / "t3") << secret << "\n";
+  std::ofstream(dir.path / "t3") << secret << "\n";
   RankServer server(dir, ServerOptions{"sqlite", {"--require-ticket", "--ticket-key-file", dir.file("t3")}});
   server.start();
   HttpClient client = server.client();
@@ -320,14 +320,14 @@ TEST(Operation, HelpMissingKeyAndBadFlags) {
 
 TEST(Operation, KeyFromTheEnvironmentAndTheWebBuildUnderPlay) {
   TempDir dir;
-  std::filesystem::create_directories(dir.path() / "web" / "data");
-  std::ofstream(dir.path() / "web" / "index.html") << "<p>game</p>";
-  std::ofstream(dir.path() / "web" / "data" / "pack.json") << "{}";
-  std::ofstream(dir.path() / "secret.txt") << "secret";
+  std::filesystem::create_directories(dir.path / "web" / "data");
+  std::ofstream(dir.path / "web" / "index.html") << "<p>game</p>";
+  std::ofstream(dir.path / "web" / "data" / "pack.json") << "{}";
+  std::ofstream(dir.path / "secret.txt") << "secret";
   Child child;
   std::string ready = dir.file("ready");
   child.start({rankdBinary(), "--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("b.db"), "--web",
-               (dir.path() / "web").string(), "--ready-file", ready, "--access-log", "off"},
+               (dir.path / "web").string(), "--ready-file", ready, "--access-log", "off"},
               dir.file("out"), dir.file("err"), {"POBBLY_SIGN_KEY=env-key"});
   std::string address;
   for (int i = 0; i < 500 && address.empty(); ++i) {
@@ -354,15 +354,15 @@ TEST(Operation, KeyFromTheEnvironmentAndTheWebBuildUnderPlay) {
 // rest revalidated by ETag (304 without a body), and a gzip twin sent to whoever accepts gzip.
 TEST(Operation, TheWebBuildIsCachedAndSentCompressed) {
   TempDir dir;
-  const auto web = dir.path() / "web";
+  const auto web = dir.path / "web";
   std::filesystem::create_directories(web);
   std::ofstream(web / "index.html") << "<p>the page</p>";
   std::ofstream(web / "index.html.gz") << "gzip bytes of the page";
   std::ofstream(web / "pobbly.0123456789abcdef.wasm") << "wasm";
   std::ofstream(web / "manifest.webmanifest") << "{}";
   std::ofstream(web / "sw.js") << "// worker";
-  std::ofstream(dir.path() / "secret.txt") << "secret";
-  std::filesystem::create_symlink(dir.path() / "secret.txt", web / "sw.js.gz");
+  std::ofstream(dir.path / "secret.txt") << "secret";
+  std::filesystem::create_symlink(dir.path / "secret.txt", web / "sw.js.gz");
   Child child;
   std::string ready = dir.file("ready");
   child.start({rankdBinary(), "--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("b.db"), "--web",

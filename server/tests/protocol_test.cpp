@@ -27,7 +27,7 @@ TEST_P(BoardTest, GameSignedRequestsGetTheBoardAndThePlace) {
   };
   std::vector<Player> players{{"Jim", 120}, {"小明", 980}, {"a b&c=d", 450}, {"100%+", 300}};
   for (size_t i = 0; i < players.size(); ++i) {
-    auto data = dir_.path() / ("player" + std::to_string(i));
+    auto data = dir_.path / ("player" + std::to_string(i));
     std::filesystem::create_directories(data);
     std::ofstream(data / "sign-key") << server.key() << "\n";
     pobbly::DesktopHost host(data.string(), clock, log);
@@ -41,7 +41,7 @@ TEST_P(BoardTest, GameSignedRequestsGetTheBoardAndThePlace) {
     EXPECT_EQ(read.problem, pobbly::rank::ReplyProblem::None);
     EXPECT_EQ(read.status, "ok");
   }
-  auto data = dir_.path() / "player2";
+  auto data = dir_.path / "player2";
   pobbly::DesktopHost host(data.string(), clock, log);
   clock.advance(1);
   const std::string imei = host.deviceId();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -38,8 +39,8 @@ TEST(AssetPacks, TheLocaleAsksForEnglishOrLeavesChinese) {
 }
 
 TEST(AssetPacks, EnglishIsThePackBesideTheChineseOneWhenItIsThere) {
-  char tmpl[] = "/tmp/pobbly-packs-XXXXXX";
-  std::filesystem::path dir = mkdtemp(tmpl);
+  TempDir temp;
+  const std::filesystem::path& dir = temp.path;
   std::filesystem::create_directories(dir / "pack");
   std::string zh = (dir / "pack").string();
   EXPECT_EQ(packForLanguage(zh, "en"), zh) << "no English pack: the Chinese one";
@@ -47,7 +48,6 @@ TEST(AssetPacks, EnglishIsThePackBesideTheChineseOneWhenItIsThere) {
   EXPECT_EQ(packForLanguage(zh, "en"), (dir / "pack-en").string());
   EXPECT_EQ(packForLanguage(zh + "/", "en"), (dir / "pack-en").string());
   EXPECT_EQ(packForLanguage(zh, "zh"), zh);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ namespace pobbly {
 namespace {
 
 using nlohmann::json;
-using test::Scratch;
 
 struct Line {
   int game, score, pops, rises, props, bought;
@@ -44,12 +43,12 @@ std::vector<Line> gameLines(const std::string& out) {
 }
 
 TEST(Bot, PlaysWholeGamesReportsThemAndPlaysTheSameGamesForTheSameSeed) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
   cl.autoplay = true;
   cl.games = 2;
   cl.seed = 3;
-  cl.dump = dir.path("first.json");
+  cl.dump = dir.file("first.json");
   auto first = test::run(cl);
   ASSERT_EQ(first.code, 0) << first.err;
 
@@ -71,7 +70,7 @@ TEST(Bot, PlaysWholeGamesReportsThemAndPlaysTheSameGamesForTheSameSeed) {
   EXPECT_EQ(d["settings"]["NowNum"], games.back().score);
   EXPECT_EQ(d["settings"]["maxNum"], std::max(games[0].score, games[1].score));
 
-  cl.dump = dir.path("again.json");
+  cl.dump = dir.file("again.json");
   auto again = test::run(cl);
   ASSERT_EQ(again.code, 0) << again.err;
   std::vector<Line> repeat = gameLines(again.out);
@@ -81,7 +80,7 @@ TEST(Bot, PlaysWholeGamesReportsThemAndPlaysTheSameGamesForTheSameSeed) {
     EXPECT_EQ(repeat[i].pops, games[i].pops);
     EXPECT_EQ(repeat[i].seconds, games[i].seconds);
   }
-  EXPECT_EQ(test::readText(dir.path("again.json")), test::readText(dir.path("first.json")));
+  EXPECT_EQ(test::readText(dir.file("again.json")), test::readText(dir.file("first.json")));
 
   cl.games = 1;
   cl.seed = 4;

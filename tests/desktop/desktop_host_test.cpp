@@ -22,6 +22,7 @@
 #include "host/desktop/window/data_dir.h"
 #include "host/desktop/window/desktop_host.h"
 #include "host/desktop/window/share_card.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -54,12 +55,6 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-fs::path makeTempDir() {
-  char pattern[] = "/tmp/pobbly-host-XXXXXX";
-  if (!mkdtemp(pattern)) return {};
-  return pattern;
-}
-
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream ss;
@@ -89,12 +84,9 @@ std::string referenceHmac(const std::string& key, const std::string& message) {
 class DesktopHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
     host = std::make_unique<DesktopHost>(dir.string(), clock, log);
     host->install(bridge);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::optional<std::string> callString(const char* name) {
     auto m = bridge.findStatic(kClass, name, kStringSig);
@@ -123,7 +115,8 @@ class DesktopHostTest : public testing::Test {
   }
 
   ScopedEnv noKey{DesktopHost::kSignKeyEnv, nullptr};
-  fs::path dir;
+  TempDir temp;
+  const fs::path& dir = temp.path;
   FixedClock clock{1700000123};
   RecordingLog log;
   RegistryHostBridge bridge;
@@ -143,10 +136,9 @@ TEST_F(DesktopHostTest, DeviceIdentifierIsMadeOnceAndKeptInTheDataDir) {
   EXPECT_EQ(again.deviceId(), *id);
 
   // Another folder (another install) gets another random identifier.
-  fs::path otherDir = makeTempDir();
-  DesktopHost other(otherDir.string(), clock, log);
+  TempDir otherDir;
+  DesktopHost other(otherDir.str(), clock, log);
   EXPECT_NE(other.deviceId(), *id);
-  fs::remove_all(otherDir);
 }
 
 TEST_F(DesktopHostTest, UnreadableIdentifierFileIsReplacedWithANewIdentifier) {
@@ -356,8 +348,8 @@ TEST(DataDir, FollowsXdgDataHomeElseTheHomeFolder) {
 }
 
 TEST(DataDir, EnsureDirMakesMissingParentsAndRefusesAFile) {
-  fs::path root = makeTempDir();
-  ASSERT_FALSE(root.empty());
+  TempDir temp;
+  const fs::path& root = temp.path;
   EXPECT_TRUE(ensureDir((root / "x" / "y" / "z").string()));
   EXPECT_TRUE(fs::is_directory(root / "x" / "y" / "z"));
   EXPECT_TRUE(ensureDir((root / "x").string())) << "an existing folder is fine";
@@ -365,7 +357,6 @@ TEST(DataDir, EnsureDirMakesMissingParentsAndRefusesAFile) {
   EXPECT_FALSE(ensureDir((root / "file").string()));
   EXPECT_FALSE(ensureDir((root / "file" / "below").string()));
   EXPECT_FALSE(ensureDir(""));
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace pobbly {
 namespace {
 
 using nlohmann::json;
-using test::Scratch;
 
 // A node the step must show on the layer: `shows` is the start of what it shows (a pointer
 // shows the frame of its set that is running).
@@ -57,12 +56,12 @@ struct Expected {
 };
 
 TEST(GuideScript, PlaysTheWholeGuideByTouchesAndEachStepShowsItsPictures) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
   cl.script = POBBLY_SOURCE_DIR "/tests/scripts/first_play_guide.txt";
   // The script leaves its dumps and pictures in the working folder.
   std::filesystem::path was = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path(""));
+  std::filesystem::current_path(dir.file(""));
   auto r = test::run(cl);
   std::filesystem::current_path(was);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -128,7 +127,7 @@ TEST(GuideScript, PlaysTheWholeGuideByTouchesAndEachStepShowsItsPictures) {
   std::map<std::string, json> dumps;
   for (const Expected& e : steps) {
     SCOPED_TRACE(e.dump);
-    json d = test::readJson(dir.path(e.dump));
+    json d = test::readJson(dir.file(e.dump));
     dumps[e.dump] = d;
     EXPECT_EQ(d["settings"].value("jiaocheng", 0), e.step);
     const json& layer = layerOf(d);

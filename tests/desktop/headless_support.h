@@ -1,5 +1,6 @@
 // Helpers of the headless program's tests: runs of the program in this process with their
-// output caught, scratch files, and the JSON they leave.
+// output caught, and the JSON they leave; each test's files go in a TempDir
+// (tests/support/temp_dir.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "host/desktop/window/command_line.h"
 #include "host/desktop/tools/headless_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly::test {
 
@@ -38,30 +40,6 @@ class Captured {
   char* buf_ = nullptr;
   size_t size_ = 0;
   std::FILE* file_;
-};
-
-// A scratch folder of its own for each test, removed with it.
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("pobbly-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-    return path(name);
-  }
-
- private:
-  std::filesystem::path dir_;
 };
 
 inline std::string readText(const std::string& path) {

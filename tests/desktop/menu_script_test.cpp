@@ -12,7 +12,6 @@
 namespace pobbly {
 namespace {
 
-using test::Scratch;
 
 std::string lines(std::initializer_list<std::string> ls) {
   std::string s;
@@ -38,7 +37,7 @@ std::string storedValue(const std::string& db, const std::string& key) {
 }
 
 TEST(MenuScript, EveryButtonPressesByItsPictureAndLeaveEndsTheRunWithCodeZero) {
-  Scratch dir;
+  TempDir dir;
   std::string script = dir.write(
       "menu.txt", lines({"clock 1700000000", "set jiaocheng int 20", "advance 2.5", "press button/shezhi.png",
                          "advance 0.5", "press button/help.png", "down 240 300", "move 240 330", "move 240 500",
@@ -51,21 +50,21 @@ TEST(MenuScript, EveryButtonPressesByItsPictureAndLeaveEndsTheRunWithCodeZero) {
                          "press button/no-such-button.png"}));
   CommandLine cl = test::headless();
   cl.script = script;
-  cl.dataDir = dir.path("data");
+  cl.dataDir = dir.file("data");
   auto r = test::run(cl);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // The store was flushed and closed: its file holds the sound switch's unflushed change, with
   // no write-ahead log left.
-  std::string db = dir.path("data/settings.db");
+  std::string db = dir.file("data/settings.db");
   EXPECT_EQ(storedValue(db, "SoundisOpen"), "0");
   EXPECT_FALSE(std::filesystem::exists(db + "-wal") && std::filesystem::file_size(db + "-wal") > 0);
 }
 
 TEST(MenuScript, ASwitchTurnedInOneRunShowsTurnedInTheNext) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
-  cl.dataDir = dir.path("data");
+  cl.dataDir = dir.file("data");
   // Sound off in a game; leaving the game flushes the store.
   cl.script = dir.write(
       "one.txt", lines({"set jiaocheng int 20", "advance 2.5", "press button/new-btn.png", "advance 3.5",

@@ -12,10 +12,10 @@ namespace {
 TEST(RecordedReplay, EveryKeptReplayPlaysBackToItsDump) {
   const std::string dir = std::string(POBBLY_SOURCE_DIR) + "/tests/replays/";
   for (const char* name : {"bot_game", "quit_and_continue"}) {
-    test::Scratch scratch;
+    TempDir scratch;
     CommandLine play = test::headless();
     play.replay = dir + name + ".replay";
-    play.dump = scratch.path("replayed.json");
+    play.dump = scratch.file("replayed.json");
     auto r = test::run(play);
     ASSERT_EQ(r.code, 0) << name << ": " << r.err;
     std::string expected = test::readText(dir + name + ".dump.json");

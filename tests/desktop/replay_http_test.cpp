@@ -12,7 +12,6 @@ namespace pobbly {
 namespace {
 
 using nlohmann::json;
-using test::Scratch;
 
 struct Heard {
   std::vector<std::pair<uint64_t, std::string>> replies;  // frame, body or error
@@ -24,7 +23,7 @@ struct Heard {
 };
 
 TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
-  Scratch dir;
+  TempDir dir;
   ReplayLog log;
   Heard recorded;
   {
@@ -43,8 +42,8 @@ TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
     log.frames = w.d().frameIndex();  // a replay's rows lie within its frames
   }
   ASSERT_EQ(recorded.replies.size(), 2u);
-  ASSERT_TRUE(log.save(dir.path("r.replay"), nullptr));
-  auto loaded = ReplayLog::load(dir.path("r.replay"), nullptr);
+  ASSERT_TRUE(log.save(dir.file("r.replay"), nullptr));
+  auto loaded = ReplayLog::load(dir.file("r.replay"), nullptr);
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded->http.size(), 2u);
   EXPECT_EQ(loaded->http[0].request, 2u);
@@ -62,7 +61,7 @@ TEST(ReplayHttp, RepliesAreWrittenDownAndHandedBackInTheSameFrames) {
 }
 
 TEST(ReplayHttp, AScriptThatTypesANameReplaysToTheSameDump) {
-  Scratch dir;
+  TempDir dir;
   CommandLine rec = test::headless();
   // No rank server: the uploads fail at once, and those replies are recorded as well.
   rec.script = dir.write("name.txt",
@@ -75,8 +74,8 @@ TEST(ReplayHttp, AScriptThatTypesANameReplaysToTheSameDump) {
                          "type 小明 Li\n"
                          "press button/yyy1.png\n"
                          "advance 1\n");
-  rec.record = dir.path("name.replay");
-  rec.dump = dir.path("recorded.json");
+  rec.record = dir.file("name.replay");
+  rec.dump = dir.file("recorded.json");
   auto r = test::run(rec);
   ASSERT_EQ(r.code, 0) << r.err;
   json d = test::readJson(rec.dump);
@@ -92,14 +91,14 @@ TEST(ReplayHttp, AScriptThatTypesANameReplaysToTheSameDump) {
 
   CommandLine play = test::headless();
   play.replay = rec.record;
-  play.dump = dir.path("replayed.json");
+  play.dump = dir.file("replayed.json");
   r = test::run(play);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(test::readText(play.dump), test::readText(rec.dump));
 }
 
 TEST(ReplayHttp, TypingWithoutAFieldToTypeIntoStopsTheScript) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
   cl.script = dir.write("t.txt", "advance 1\ntype hello\n");
   auto r = test::run(cl);

@@ -11,21 +11,20 @@ namespace pobbly {
 namespace {
 
 using nlohmann::json;
-using test::Scratch;
 
 TEST(Replay, ABotGameReplaysToTheSameDump) {
-  Scratch dir;
+  TempDir dir;
   CommandLine rec = test::headless();
   rec.autoplay = true;
   rec.seed = 11;
-  rec.record = dir.path("game.replay");
-  rec.dump = dir.path("recorded.json");
+  rec.record = dir.file("game.replay");
+  rec.dump = dir.file("recorded.json");
   auto r = test::run(rec);
   ASSERT_EQ(r.code, 0) << r.err;
 
   CommandLine play = test::headless();
   play.replay = rec.record;
-  play.dump = dir.path("replayed.json");
+  play.dump = dir.file("replayed.json");
   r = test::run(play);
   ASSERT_EQ(r.code, 0) << r.err;
 
@@ -42,7 +41,7 @@ TEST(Replay, ABotGameReplaysToTheSameDump) {
 }
 
 TEST(Replay, EveryKindOfInputAndTheSettingsOfTheLaunchComeBack) {
-  Scratch dir;
+  TempDir dir;
   CommandLine rec = test::headless();
   rec.script = dir.write("s.txt",
                          "set jiaocheng int 20\n"
@@ -59,8 +58,8 @@ TEST(Replay, EveryKindOfInputAndTheSettingsOfTheLaunchComeBack) {
                          "back\n"
                          "clock 1234567890\n"
                          "advance 4\n");
-  rec.record = dir.path("s.replay");
-  rec.dump = dir.path("recorded.json");
+  rec.record = dir.file("s.replay");
+  rec.dump = dir.file("recorded.json");
   auto r = test::run(rec);
   ASSERT_EQ(r.code, 0) << r.err;
 
@@ -81,7 +80,7 @@ TEST(Replay, EveryKindOfInputAndTheSettingsOfTheLaunchComeBack) {
 
   CommandLine play = test::headless();
   play.replay = rec.record;
-  play.dump = dir.path("replayed.json");
+  play.dump = dir.file("replayed.json");
   r = test::run(play);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(test::readText(play.dump), test::readText(rec.dump));
@@ -124,7 +123,7 @@ TEST(Replay, TheClockComesBackReadingByReading) {
 }
 
 TEST(Replay, AFileThatIsNoReplaySaysSo) {
-  Scratch dir;
+  TempDir dir;
   struct Case {
     std::string text;
     std::string says;

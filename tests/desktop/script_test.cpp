@@ -14,7 +14,6 @@ namespace pobbly {
 namespace {
 
 using nlohmann::json;
-using test::Scratch;
 
 // The first node with the tag, depth first.
 const json* findTag(const json& node, int tag) {
@@ -39,10 +38,10 @@ std::vector<std::string> effects(const json& dump) {
 }
 
 TEST(Script, KnownPairPopsAndTheDumpShowsTheScoreTheGridAndTheSound) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
   cl.script = POBBLY_SOURCE_DIR "/tests/scripts/known_pair.txt";
-  cl.dump = dir.path("after.json");
+  cl.dump = dir.file("after.json");
   auto r = test::run(cl);
   ASSERT_EQ(r.code, 0) << r.err;
 
@@ -66,17 +65,17 @@ TEST(Script, KnownPairPopsAndTheDumpShowsTheScoreTheGridAndTheSound) {
 }
 
 TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
-  Scratch dir;
+  TempDir dir;
   std::string script = dir.write(
       "s.txt", lines({"clock 1600000000", "set SoundisOpen bool false", "set Name string two  words", "set Jinb int -7",
-                      "advance 1", "dump " + dir.path("a.json"), "screenshot " + dir.path("a.png"), "clock 1650000000",
-                      "frames 60", "back", "dump " + dir.path("b.json"), "quit", "dump " + dir.path("c.json")}));
+                      "advance 1", "dump " + dir.file("a.json"), "screenshot " + dir.file("a.png"), "clock 1650000000",
+                      "frames 60", "back", "dump " + dir.file("b.json"), "quit", "dump " + dir.file("c.json")}));
   CommandLine cl = test::headless();
   cl.script = script;
   auto r = test::run(cl);
   ASSERT_EQ(r.code, 0) << r.err;
 
-  json a = test::readJson(dir.path("a.json"));
+  json a = test::readJson(dir.file("a.json"));
   EXPECT_EQ(a["settings"]["SoundisOpen"], false);
   EXPECT_TRUE(a["settings"]["SoundisOpen"].is_boolean());
   EXPECT_EQ(a["settings"]["Name"], "two  words");
@@ -84,12 +83,12 @@ TEST(Script, CommandsSetTypedKeysAndTheClockAndWriteDumpsAndPictures) {
   EXPECT_TRUE(effects(a).empty()) << "the leading set commands ran before the launch: the countdown is silent";
   EXPECT_EQ(a["frame"], 60);
   EXPECT_EQ(a["clock"], 1600000001);
-  EXPECT_EQ(test::readText(dir.path("a.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(test::readText(dir.file("a.png")).substr(1, 3), "PNG");
 
-  json b = test::readJson(dir.path("b.json"));
+  json b = test::readJson(dir.file("b.json"));
   EXPECT_EQ(b["frame"], 121) << "60 frames and the back key's frame";
   EXPECT_EQ(b["clock"], 1650000001);
-  EXPECT_FALSE(std::filesystem::exists(dir.path("c.json"))) << "nothing runs after quit";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c.json"))) << "nothing runs after quit";
 }
 
 // The rank board against a server on this machine that answers after 400 ms of wall time: the
@@ -102,23 +101,23 @@ TEST(Script, AwaitHoldsGameTimeUntilTheRepliesInFlightAreAnsweredAndARecordingKe
         200, R"(~~~~~~{"top10":[{"name":"Ann","score":900},{"name":"Bo","score":800}],"myrank":0})"};
   });
   constexpr int kTagLoading = 1111, kTagBoard = 1123;
-  Scratch dir;
+  TempDir dir;
   auto runScript = [&](const std::string& name, const std::string& waitLine, const std::string& record) {
     CommandLine cl = test::headless();
     cl.rankServer = server.base();
     cl.record = record;
     cl.script = dir.write(name, lines({"set jiaocheng int 20", "advance 3", "press UI/rank.png", waitLine,
-                                       "dump " + dir.path(name + ".json")}));
+                                       "dump " + dir.file(name + ".json")}));
     auto r = test::run(cl);
     EXPECT_EQ(r.code, 0) << r.err;
-    return test::readJson(dir.path(name + ".json"));
+    return test::readJson(dir.file(name + ".json"));
   };
 
   json without = runScript("frames", "frames 1", "");
   EXPECT_TRUE(findTag(without["scene"], kTagLoading)) << "one frame later the request is still in flight";
   EXPECT_FALSE(findTag(without["scene"], kTagBoard));
 
-  json awaited = runScript("await", "await", dir.path("await.replay"));
+  json awaited = runScript("await", "await", dir.file("await.replay"));
   EXPECT_FALSE(findTag(awaited["scene"], kTagLoading));
   const json* board = findTag(awaited["scene"], kTagBoard);
   ASSERT_TRUE(board) << "the board shows the server's reply";
@@ -131,8 +130,8 @@ TEST(Script, AwaitHoldsGameTimeUntilTheRepliesInFlightAreAnsweredAndARecordingKe
   EXPECT_TRUE(findTag(cut["scene"], kTagLoading));
 
   CommandLine replay = test::headless();
-  replay.replay = dir.path("await.replay");
-  replay.dump = dir.path("replayed.json");
+  replay.replay = dir.file("await.replay");
+  replay.dump = dir.file("replayed.json");
   auto r = test::run(replay);
   ASSERT_EQ(r.code, 0) << r.err;
   json replayed = test::readJson(replay.dump);
@@ -176,19 +175,19 @@ TEST(Script, MalformedLinesSayWhereAndWhat) {
 }
 
 TEST(Script, AMalformedLineStopsTheRunBeforeAnythingRunsAndAFailedCommandStopsItWhereItIs) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
-  cl.script = dir.write("bad.txt", "dump " + dir.path("first.json") + "\nadvance 1\nadvance one\n");
+  cl.script = dir.write("bad.txt", "dump " + dir.file("first.json") + "\nadvance 1\nadvance one\n");
   auto r = test::run(cl);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, cl.script + ":3: advance needs seconds 0 or more, not 'one'\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path("first.json")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("first.json")));
 
-  cl.script = dir.write("press.txt", "advance 1\npress button/nothing.png\ndump " + dir.path("after.json") + "\n");
+  cl.script = dir.write("press.txt", "advance 1\npress button/nothing.png\ndump " + dir.file("after.json") + "\n");
   r = test::run(cl);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, cl.script + ":2: no menu item on screen shows button/nothing.png\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path("after.json")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("after.json")));
 }
 
 }  // namespace

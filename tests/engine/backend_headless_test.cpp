@@ -11,6 +11,7 @@
 #include "engine/core/application.h"
 #include "engine/render/draw_context.h"
 #include "tests/support/test_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -97,14 +98,13 @@ TEST(HeadlessBackend, ScreenshotPicturesTheCurrentSceneAtTheFrameSize) {
   layer->addChild(swatch);
   backend.runFrames(1);
 
-  auto path = std::filesystem::temp_directory_path() /
-              ("pobbly_headless_" + std::to_string(::getpid()) + ".png");
+  TempDir temp;
+  const auto path = temp.path / "shot.png";
   ASSERT_TRUE(backend.screenshot(path.string()));
   SDL_Surface* loaded = IMG_Load(path.string().c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
-  std::filesystem::remove(path);
   ASSERT_NE(rgba, nullptr);
   EXPECT_EQ(rgba->w, 96);
   EXPECT_EQ(rgba->h, 170);

@@ -11,6 +11,7 @@
 
 #include "engine/backend/headless/software_renderer.h"
 #include "tests/support/render_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -347,7 +348,8 @@ TEST(SdlRenderer, BadTexturesAreRefusedAndDestroyedOnesDrawNothing) {
 }
 
 TEST(SoftwareRenderTarget, SavePngWritesTheFrameAtItsPixelSize) {
-  auto path = std::filesystem::temp_directory_path() / ("pobbly_backend_" + std::to_string(::getpid()) + ".png");
+  TempDir temp;
+  const auto path = temp.path / "frame.png";
   Surface s(100, 100);
   EXPECT_FALSE(s.target.savePng(path.string()));  // no frame yet
   s.r.beginFrame(kBlack);
@@ -370,7 +372,6 @@ TEST(SoftwareRenderTarget, SavePngWritesTheFrameAtItsPixelSize) {
   SDL_FreeSurface(rgba);
   EXPECT_TRUE(near(pixel(img, 10, 50), kRed, 0));
   EXPECT_TRUE(near(pixel(img, 90, 50), kBlack, 0));
-  std::filesystem::remove(path);
   EXPECT_FALSE(s.target.savePng("/nonexistent-dir/x.png"));
 }
 

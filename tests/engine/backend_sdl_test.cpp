@@ -16,6 +16,7 @@
 #include "engine/core/application.h"
 #include "engine/ui/edit_box.h"
 #include "tests/support/test_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -339,8 +340,8 @@ TEST_F(SdlBackendTest, AnEndTheGameAskedForIsNoTermination) {
 }
 
 TEST_F(SdlBackendTest, WritesPeriodicAndFinalPicturesAtTheWindowsPixelSize) {
-  auto dir = std::filesystem::temp_directory_path() / ("pobbly_sdl_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempDir temp;
+  const std::filesystem::path& dir = temp.path;
   backend->screenshotEvery(2.0 / 60, (dir / "shot-%02d.png").string());
   backend->screenshotAtEnd((dir / "end.png").string());
   backend->stopAfterSteps(6);
@@ -353,7 +354,6 @@ TEST_F(SdlBackendTest, WritesPeriodicAndFinalPicturesAtTheWindowsPixelSize) {
     EXPECT_EQ(s->h, 200);
     SDL_FreeSurface(s);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/services/log.h"
 #include "engine/services/sdl_audio.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -42,13 +43,9 @@ class ScopedEnv {
 class SdlAudioTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pobbly-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     fs::create_directories(root / "music");
     writeSilentWav(root / "music" / "click.wav");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   static void writeSilentWav(const fs::path& path) {
     const uint32_t samples = 4410, rate = 44100;
@@ -68,7 +65,8 @@ class SdlAudioTest : public testing::Test {
     return n;
   }
 
-  fs::path root;
+  TempDir temp;
+  const fs::path& root = temp.path;
   RecordingLog log;
 };
 

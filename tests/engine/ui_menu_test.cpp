@@ -12,6 +12,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
 #include "tests/support/test_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -21,10 +22,9 @@ using test::TestWorld;
 
 // A folder of small solid pictures, written once per test run and removed at exit.
 struct Pictures {
-  fs::path root;
+  TempDir temp;
+  const fs::path& root = temp.path;
   Pictures() {
-    std::string tmpl = (fs::temp_directory_path() / "pobbly-ui-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
     fs::create_directories(root / "button");
     struct Pic {
       const char* path;
@@ -43,10 +43,6 @@ struct Pictures {
       img.rgba.assign(static_cast<size_t>(p.w * p.h * 4), 200);
       EXPECT_TRUE(savePng(img, (root / p.path).string())) << p.path;
     }
-  }
-  ~Pictures() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

@@ -47,17 +47,6 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 std::string rankdBinary() { return RANKD_BINARY; }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "rankd-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 uint16_t freePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -204,10 +193,10 @@ RedisServer::~RedisServer() {
 }
 
 void RedisServer::start() {
-  fs::create_directories(dir_.path() / "redis");
+  fs::create_directories(dir_.path / "redis");
   // Every write synced before it is answered, so an acknowledged upload survives a restart.
   child_.start({"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
-                (dir_.path() / "redis").string(), "--appendonly", "yes", "--appendfsync", "always", "--save", "",
+                (dir_.path / "redis").string(), "--appendonly", "yes", "--appendfsync", "always", "--save", "",
                 "--daemonize", "no"},
                dir_.file("redis.out"), dir_.file("redis.err"));
   for (int i = 0; i < 500; ++i) {

@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace rankd::test {
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// A test's own temporary folder, the same helper as the game's tests use.
+using pobbly::TempDir;
 
 // A port that was free a moment ago.
 uint16_t freePort();
