@@ -20,7 +20,7 @@ function(pobbly_android_sources root out_var)
     ${root}/game/*.cpp
     ${root}/host/android/*.cpp)
   list(FILTER sources EXCLUDE REGEX
-    ".*/engine/(core/asset_file_system|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client)\\.cpp$")
+    ".*/engine/core/asset_file_system\\.cpp$")
   list(APPEND sources
     ${root}/engine/backend/gles2/gles2_renderer.cpp)
   list(SORT sources)

@@ -44,7 +44,7 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -ffp-contra
 file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
   engine/core/*.cpp engine/render/*.cpp engine/ui/*.cpp engine/services/*.cpp engine/backend/web/*.cpp)
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-  ".*/engine/(render/plist_reader_pugixml|services/sqlite_settings_store|services/sdl_audio|services/curl_http_client|services/jni_[^/]*)\\.cpp$")
+  ".*/engine/render/plist_reader_pugixml\\.cpp$")
 list(APPEND WEB_ENGINE_SOURCES engine/backend/gles2/gles2_renderer.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp host/common/*.cpp)

@@ -9,7 +9,7 @@
 #include "engine/render/font_cache.h"
 #include "engine/render/texture.h"
 #include "engine/services/clock.h"
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/edit_box.h"

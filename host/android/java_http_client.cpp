@@ -1,7 +1,7 @@
 #include "host/android/java_http_client.h"
 
 #include "engine/backend/android/java_platform.h"
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 
 namespace pobbly {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/backend/android/java_platform.h"
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 #include "host/android/android_app.h"
 #include "host/android/java_http_client.h"
 #include "host/android/process_app.h"

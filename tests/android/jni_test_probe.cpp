@@ -22,7 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/audio.h"
 #include "engine/services/http_client.h"
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/edit_box.h"
 #include "game/scene_kit/basic_activity.h"

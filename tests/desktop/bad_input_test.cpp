@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/services/log.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/backend/desktop/sqlite_settings_store.h"
 #include "host/desktop/tools/script.h"
 #include "tests/desktop/headless_support.h"
 

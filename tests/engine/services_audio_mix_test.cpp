@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/services/log.h"
-#include "engine/services/sdl_audio.h"
+#include "engine/backend/sdl/sdl_audio.h"
 
 namespace pobbly {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/services/log.h"
-#include "engine/services/sdl_audio.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "tests/support/temp_dir.h"
 
 namespace pobbly {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/services/curl_http_client.h"
+#include "engine/backend/desktop/curl_http_client.h"
 #include "engine/services/recording_http_client.h"
 #include "engine/services/url_encoding.h"
 #include "tests/support/loopback_http_server.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "engine/services/log.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/backend/desktop/sqlite_settings_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace pobbly {

@@ -8,7 +8,7 @@
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
-#include "engine/services/curl_http_client.h"
+#include "engine/backend/desktop/curl_http_client.h"
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/rank_board_constants.h"

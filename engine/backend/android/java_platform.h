@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 
 namespace pobbly::android {
 

@@ -8,7 +8,7 @@
 #include "engine/core/director.h"
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
-#include "engine/services/sdl_audio.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "host/desktop/window/command_line.h"
 #include "host/desktop/window/desktop_host.h"
 

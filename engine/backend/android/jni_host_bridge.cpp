@@ -1,4 +1,4 @@
-#include "engine/services/jni_host_bridge.h"
+#include "engine/backend/android/jni_host_bridge.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "engine/services/sdl_audio.h"
+#include "engine/backend/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "engine/services/log.h"
-#include "engine/services/run_time_library.h"
+#include "engine/backend/desktop/run_time_library.h"
 
 namespace pobbly {
 

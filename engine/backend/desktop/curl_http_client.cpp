@@ -1,4 +1,4 @@
-#include "engine/services/curl_http_client.h"
+#include "engine/backend/desktop/curl_http_client.h"
 
 #include <curl/curl.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/run_time_library.h"
+#include "engine/backend/desktop/run_time_library.h"
 
 namespace pobbly {
 

@@ -1,4 +1,4 @@
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/backend/desktop/sqlite_settings_store.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
