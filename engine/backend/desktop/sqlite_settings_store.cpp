@@ -1,25 +1,20 @@
 #include "engine/backend/desktop/sqlite_settings_store.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/backend/desktop/wal_checkpointer.h"
 #include "engine/services/log.h"
 
 // How the store stays durable and keeps disk waits off the frame.
@@ -154,232 +149,6 @@ std::string stampNow() {
 }
 
 }  // namespace
-
-// Runs WAL checkpoints on its own thread and its own connection, after enough frames or after
-// a quiet pause in the commits; syncs the WAL after it restarts and reserves space ahead of it.
-// Messages for the log wait here until the store's own thread collects them, since Log is not
-// shared across threads.
-class SqliteSettingsStore::Checkpointer {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  Checkpointer(sqlite3* db, std::string walFile, int pageSize, const SqliteSettingsOptions& options)
-      : db_(db),
-        walFile_(std::move(walFile)),
-        frameBytes_(pageSize + kWalFrameHeader),
-        frames_(options.checkpointFrames),
-        quiet_(options.quietDelay),
-        lastCommit_(Clock::now()),
-        thread_([this] { run(); }) {}
-
-  ~Checkpointer() {
-    {
-      std::lock_guard lk(m_);
-      stop_ = true;
-    }
-    cv_.notify_one();
-    thread_.join();
-    if (walFd_ >= 0) ::close(walFd_);
-    sqlite3_close(db_);
-  }
-
-  // Called by the flushing thread after a commit that left `walFrames` frames in the WAL.
-  void committed(int walFrames) {
-    bool wake;
-    {
-      std::lock_guard lk(m_);
-      // A count below the last one means this commit began the log again from the top.
-      const bool restarted = walFrames < walFrames_;
-      const int appended = restarted ? walFrames : walFrames - walFrames_;
-      if (restarted) {
-        restarted_ = true;
-        restarts_.fetch_add(1, std::memory_order_relaxed);
-      }
-      wake = restarted || newFrames_ == 0 || (newFrames_ < frames_ && newFrames_ + appended >= frames_) ||
-             walBytes(walFrames) + kReserveMargin > reserved_;
-      newFrames_ += appended;
-      walFrames_ = walFrames;
-      ++commits_;
-      lastCommit_ = Clock::now();
-    }
-    if (wake) cv_.notify_one();
-  }
-
-  bool hasMessages() const { return hasMessages_.load(std::memory_order_relaxed); }
-
-  std::vector<std::string> takeMessages() {
-    std::lock_guard lk(m_);
-    hasMessages_ = false;
-    return std::exchange(messages_, {});
-  }
-
-  int64_t checkpoints() const { return checkpoints_.load(); }
-  // A checkpoint of the thread's is under way.
-  bool running() const { return running_.load(std::memory_order_acquire); }
-  // The flusher copied frames into the database without a sync: the thread syncs it.
-  void databaseCopied() {
-    {
-      std::lock_guard lk(m_);
-      syncDatabase_ = true;
-    }
-    cv_.notify_one();
-  }
-  int64_t restarts() const { return restarts_.load(); }
-
- private:
-  static constexpr int kWalFrameHeader = 24;
-  static constexpr int64_t kWalHeader = 32;
-  // Reserve another kReserveStep once the WAL comes within kReserveMargin of the reserved end.
-  static constexpr int64_t kReserveMargin = 512 * 1024;
-  static constexpr int64_t kReserveStep = 1024 * 1024;
-
-  int64_t walBytes(int frames) const { return kWalHeader + int64_t{frames} * frameBytes_; }
-
-  void run() {
-    std::unique_lock lk(m_);
-    while (!stop_) {
-      const auto now = Clock::now();
-      const bool sync = restarted_;
-      const bool reserve = walBytes(walFrames_) + kReserveMargin > reserved_;
-      const bool pending = newFrames_ > 0 || retry_;
-      // Past the bound, commits still coming are the flusher's to copy (see the top of the file).
-      // (From half the bound on, so that a pass of its own is over by the time the flusher
-      // reaches the bound and would find the checkpoint lock taken.)
-      const bool full = newFrames_ >= frames_ && walFrames_ < kWalBoundFrames / 2;
-      const auto quietAt = std::max(lastCommit_ + quiet_, notBefore_);
-      const bool due = pending && now >= notBefore_ && (full || now >= quietAt);
-      const bool syncDb = syncDatabase_;
-      if (!sync && !reserve && !due && !syncDb) {
-        if (pending) {
-          cv_.wait_until(lk, full ? notBefore_ : quietAt);
-        } else {
-          cv_.wait(lk);
-        }
-        continue;
-      }
-      restarted_ = false;
-      syncDatabase_ = false;
-      if (due) {
-        newFrames_ = 0;
-        retry_ = false;
-      }
-      const int64_t want = walBytes(walFrames_) + kReserveStep;
-      lk.unlock();
-      if (sync || reserve) openWal();
-      if (sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
-      if (reserve) reserveTo(want);
-      if (due) {
-        // The WAL is synced before its pages are copied into the database; commits that land
-        // between the sync and the copy reach the database with their frames not yet synced,
-        // the same exposure as the flusher's own copy, closed by the database sync just after.
-        if (!sync) openWal();
-        if (!sync && walFd_ >= 0 && fdatasync(walFd_) != 0) fail(errno, "syncing the WAL");
-        running_.store(true, std::memory_order_release);
-        checkpoint();
-        running_.store(false, std::memory_order_release);
-      }
-      if (syncDb || due) syncDatabaseFile();
-      lk.lock();
-    }
-  }
-
-  // The thread's own descriptor on the -wal file, for fdatasync and fallocate only. (Never on
-  // the database or -shm file: closing a descriptor drops every POSIX lock the process holds
-  // on that file, SQLite's included; SQLite keeps no locks on the -wal file.)
-  void openWal() {
-    if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDWR | O_CLOEXEC);
-  }
-
-  // Syncs the database file through the thread's own connection's handle on it.
-  void syncDatabaseFile() {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-      return;
-    int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
-    if (rc != SQLITE_OK) fail(rc, sqlite3_errstr(rc), "syncing the database");
-  }
-
-  void reserveTo(int64_t want) {
-    int64_t from;
-    {
-      std::lock_guard lk(m_);
-      from = reserved_;
-      reserved_ = std::max(reserved_, want);  // set even when it fails: no retry on every wake
-    }
-    if (walFd_ < 0 || want <= from) return;
-#ifdef __linux__
-    if (fallocate(walFd_, FALLOC_FL_KEEP_SIZE, from, want - from) != 0 && errno != EOPNOTSUPP)
-      fail(errno, "reserving WAL space");
-#endif
-  }
-
-  void checkpoint() {
-    int64_t commitsBefore;
-    {
-      std::lock_guard lk(m_);
-      commitsBefore = commits_;
-    }
-    int logFrames = 0;
-    int copied = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-    if (rc == SQLITE_BUSY) {  // another process is checkpointing: again after a pause
-      std::lock_guard lk(m_);
-      retryLater();
-      return;
-    }
-    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_), "checkpoint");
-    checkpoints_.fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard lk(m_);
-    // Frames the flusher did not commit (left by a killed run) count too, so that the restart
-    // past them is seen; only while no commit came meanwhile, which may have restarted the log.
-    if (commits_ == commitsBefore) walFrames_ = std::max(walFrames_, logFrames);
-  }
-
-  // An errno failure; its code is kept apart from SQLite's result codes.
-  void fail(int error, const char* what) { fail(100000 + error, std::strerror(error), what); }
-
-  // Under m_: one more pass, not before a quiet delay from now, so a failing disk is not spun on.
-  void retryLater() {
-    retry_ = true;
-    notBefore_ = Clock::now() + quiet_;
-  }
-
-  void fail(int code, const char* detail, const char* what) {
-    std::lock_guard lk(m_);
-    retryLater();
-    if (code == lastError_) return;  // said once until it changes
-    lastError_ = code;
-    messages_.push_back(std::string(what) + " failed: " + detail);
-    hasMessages_ = true;
-  }
-
-  sqlite3* db_;
-  const std::string walFile_;
-  const int frameBytes_;
-  const int frames_;
-  const std::chrono::milliseconds quiet_;
-  int walFd_ = -1;  // used on the thread only
-
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-  bool retry_ = true;  // one pass soon after opening: a killed run may have left a long WAL
-  bool restarted_ = false;
-  int newFrames_ = 0;  // frames committed since the last checkpoint started
-  int walFrames_ = 0;  // frames in the WAL after the last commit
-  int64_t commits_ = 0;
-  int64_t reserved_ = 0;  // bytes of the WAL file with disk blocks reserved
-  Clock::time_point lastCommit_;
-  Clock::time_point notBefore_;  // no pass before this, after a failure
-  std::vector<std::string> messages_;
-  int lastError_ = 0;
-  std::atomic<bool> hasMessages_{false};
-  std::atomic<int64_t> checkpoints_{0};
-  std::atomic<int64_t> restarts_{0};
-  std::atomic<bool> running_{false};
-  bool syncDatabase_ = false;
-  std::thread thread_;  // last: starts once everything above is ready
-};
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string& file, std::string* error, Log* log) {
   SqliteSettingsOptions options;
@@ -563,7 +332,9 @@ bool SqliteSettingsStore::openFile(std::string* error) {
   query(checkpointDb, "PRAGMA synchronous = OFF");  // the thread syncs around the copy itself
   int pageSize = kPageSize;
   query(db_, "PRAGMA page_size", [&](sqlite3_stmt* st) { pageSize = sqlite3_column_int(st, 0); });
-  checkpointer_ = std::make_unique<Checkpointer>(checkpointDb, file_ + "-wal", pageSize, options_);
+  checkpointer_ = std::make_unique<WalCheckpointer>(
+      checkpointDb, file_ + "-wal",
+      WalCheckpointer::Options{pageSize, options_.checkpointFrames, options_.quietDelay, kWalBoundFrames});
   return true;
 }
 

@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace pobbly {
 
 class Log;
+class WalCheckpointer;
 
 struct SqliteSettingsOptions {
   // Failures and warnings, one line each; always written on the thread that calls the store.
@@ -66,8 +67,6 @@ class SqliteSettingsStore final : public SettingsStore {
   Stats stats() const;
 
  private:
-  class Checkpointer;
-
   SqliteSettingsStore(std::string file, const SqliteSettingsOptions& options);
   bool openFile(std::string* error);
   bool loadRows(std::string* error);
@@ -85,7 +84,7 @@ class SqliteSettingsStore final : public SettingsStore {
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
-  std::unique_ptr<Checkpointer> checkpointer_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   Stats stats_;
   int lastFailure_ = 0;    // SQLite result code of the current run of failed flushes, or 0
   int64_t failedRun_ = 0;  // flushes failed in a row
