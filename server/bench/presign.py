@@ -8,6 +8,10 @@
         the uploads from COUNT devices from 0x10000000 + FIRST_DEVICE: batches whose device
         ranges do not overlap never repeat each other's requests, however close in time they
         are written.
+    presign.py uploads KEY PREFIX COUNT THREADS TAG FIRST STEP N
+        PREFIX<n>.txt gets COUNT uploads from the N devices FIRST, FIRST + STEP, ... (devices with a
+        record already, so the board keeps its size), each with a score and a name of its own;
+        batches with different TAGs (0 to 999) never repeat each other's requests.
     presign.py devices COUNT
         prints devices(COUNT): how many devices a batch of COUNT rank queries comes from.
     presign.py fill KEY HOST:PORT COUNT [FIRST [STEP]]
@@ -56,6 +60,26 @@ def write(key, prefix, kind, count, threads, first):
         f.close()
 
 
+def base36(n):
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+    out = ""
+    while True:
+        n, d = divmod(n, 36)
+        out = digits[d] + out
+        if n == 0:
+            return out
+
+
+def uploads(key, prefix, count, threads, tag, first, step, devices):
+    now = int(time.time())
+    files = [open(f"{prefix}{n}.txt", "w") for n in range(threads)]
+    for i in range(count):
+        device = first + (i % devices) * step
+        files[i % threads].write(upload(key, device, (i * 7919 + tag) % 1000000, f"u{tag}x{base36(i)}", now) + "\n")
+    for f in files:
+        f.close()
+
+
 def fill(key, address, count, first, step):
     host, port = address.rsplit(":", 1)
     conn = http.client.HTTPConnection(host, int(port))
@@ -70,7 +94,9 @@ def fill(key, address, count, first, step):
 
 if __name__ == "__main__":
     mode, key = sys.argv[1], sys.argv[2].encode()
-    if mode == "devices":
+    if mode == "uploads":
+        uploads(key, sys.argv[3], *(int(a) for a in sys.argv[4:10]))
+    elif mode == "devices":
         print(devices_for(int(sys.argv[2])))
     elif mode == "write":
         write(key, sys.argv[3], sys.argv[4], int(sys.argv[5]), int(sys.argv[6]),

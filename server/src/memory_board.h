@@ -1,19 +1,24 @@
-// The board held in memory as an order-statistic tree: a device's place and any page of the
-// board are found in logarithmic time. SqliteStore keeps it as the readable copy of what is
-// durable in its file.
+// The board held in memory, compactly: a device's place and any page of the board are found in
+// logarithmic time. SqliteStore keeps it as the readable copy of what is durable in its file.
+//
+// Each device has a slot of 48 bytes in an array that only grows: its id (the 32 hex digits as
+// 16 bytes), its best score and when it was reached, its proven score, and where its name lies
+// in one arena of names. An open-addressing table of slot numbers finds a device's slot; the
+// board's order, the verified records' order and the index of names for searches are
+// SlotOrders of slot numbers, compared through the slots. About 75 bytes a record in all.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+#include "server/src/slot_order.h"
 #include "server/src/store.h"
 
 namespace rankd {
@@ -28,46 +33,73 @@ class MemoryBoard {
  public:
   explicit MemoryBoard(Ranking ranking = Ranking::All) : ranking_(ranking) {}
   // Puts or replaces a device's record.
-  void put(const std::string& imei, const Record& record);
+  void put(std::string_view imei, const Record& record);
   // Keeps the device's proven score when it beats the one kept.
-  void prove(const std::string& imei, int64_t score);
-  std::optional<Record> find(const std::string& imei) const;
-  std::optional<int64_t> proven(const std::string& imei) const;
+  void prove(std::string_view imei, int64_t score);
+  // A store's start: load() and loadProven() take records as put() and prove() do, but leave
+  // the orders to finishLoading(), which sorts them at once (a million records in a fraction of
+  // a second, where keeping the orders as each comes would take seconds). load() takes each
+  // device once (as a table keyed by device gives them), before any loadProven(); reserve()
+  // makes room for that many records first. put() and prove() finish the loading themselves;
+  // the reads expect it finished.
+  void reserve(size_t records);
+  void load(std::string_view imei, std::string_view name, int64_t score, uint64_t reached);
+  void loadProven(std::string_view imei, int64_t score);
+  void finishLoading();
+
+  std::optional<Record> find(std::string_view imei) const;
+  std::optional<int64_t> proven(std::string_view imei) const;
   // By the board's ranking.
   RankAnswer rank(std::string_view imei, size_t count) const;
   TopPage top(size_t offset, size_t limit, std::string_view search) const;
   size_t size() const;
 
  private:
-  struct Order {
-    int64_t score;
-    uint64_t reached;
-    bool operator<(const Order& other) const {
-      return score != other.score ? score > other.score : reached < other.reached;
-    }
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  static constexpr size_t kChunkBits = 16;  // slots are kept in chunks of 65536: growing copies none
+  struct Slot {
+    // The device id's 32 lowercase hex digits as 16 bytes; for an id of any other form (none
+    // the server takes), its index in otherIds_, with kOtherId set.
+    std::array<uint8_t, 16> id{};
+    int64_t score = 0;
+    uint64_t reached = 0;
+    int64_t proven = 0;
+    uint32_t nameAt = 0;  // in names_
+    uint16_t nameSize = 0;
+    uint8_t flags = 0;
   };
-  using Tree = __gnu_pbds::tree<Order, std::string, std::less<Order>, __gnu_pbds::rb_tree_tag,
-                                __gnu_pbds::tree_order_statistics_node_update>;
+  static constexpr uint8_t kHasRecord = 1, kHasProven = 2, kOtherId = 4;
 
-  // The index of names for searches: the ranked records by folded name, then by board order.
-  struct NameKey {
-    std::string folded;
-    Order order;
-    bool operator<(const NameKey& other) const {
-      return folded != other.folded ? folded < other.folded : order < other.order;
-    }
-  };
-  using NameIndex = __gnu_pbds::tree<NameKey, std::string, std::less<NameKey>, __gnu_pbds::rb_tree_tag,
-                                     __gnu_pbds::tree_order_statistics_node_update>;
-  // The device's key in the name index while its record is ranked.
-  std::optional<NameKey> indexKey(const std::string& imei) const;
-  void reindex(const std::string& imei, const std::optional<NameKey>& before);
+  Slot& slot(uint32_t n) { return chunks_[n >> kChunkBits][n & ((1u << kChunkBits) - 1)]; }
+  const Slot& slot(uint32_t n) const { return chunks_[n >> kChunkBits][n & ((1u << kChunkBits) - 1)]; }
+  std::string_view nameOf(const Slot& s) const { return {names_.data() + s.nameAt, s.nameSize}; }
+  void setName(Slot& s, std::string_view name);
+  bool verified(const Slot& s) const {
+    return (s.flags & kHasRecord) && (s.flags & kHasProven) && s.proven == s.score;
+  }
+  bool ranks(const Slot& s) const {
+    return (s.flags & kHasRecord) && (ranking_ == Ranking::All || verified(s));
+  }
 
-  BoardEntry entryAt(Tree::const_iterator at, int64_t place) const;
-  bool verified(const std::string& imei, int64_t score) const;
-  // Puts the record into the verified order, or takes it out, as its proof stands.
-  void placeVerified(const std::string& imei, const Record& record);
-  const Tree& ranked() const { return ranking_ == Ranking::All ? order_ : verifiedOrder_; }
+  // The slot of a device, or kNoSlot; slotFor makes one when there is none.
+  uint32_t findSlot(std::string_view imei) const;
+  uint32_t slotFor(std::string_view imei);
+  uint32_t addSlot(std::string_view imei);
+  bool sameDevice(const Slot& s, std::string_view imei, const std::array<uint8_t, 16>& id, bool canonical) const;
+  uint64_t hashOf(const Slot& s) const;
+  void growTable();
+
+  // The board's order (score falling, then who reached it first, then the slot), and the
+  // index of names (folded name, then the board's order).
+  bool boardLess(uint32_t a, uint32_t b) const;
+  bool nameLess(uint32_t a, uint32_t b) const;
+  // Takes the slot out of every order it is in, or puts it into every order it belongs in:
+  // around any change of what it is ordered by.
+  void unplace(uint32_t n);
+  void place(uint32_t n);
+  void finishLoadingLocked();
+  BoardEntry entryOf(uint32_t n, int64_t place) const;
+  const SlotOrder& ranked() const { return ranking_ == Ranking::All ? order_ : verifiedOrder_; }
 
   mutable std::shared_mutex mutex_;
   uint64_t version_ = 0;  // counts the changes
@@ -77,11 +109,18 @@ class MemoryBoard {
   mutable uint64_t cacheVersion_ = 0;
   mutable size_t cacheCount_ = 0;
   Ranking ranking_;
-  Tree order_;
-  Tree verifiedOrder_;  // the verified records only
-  NameIndex names_;     // of the ranked records
-  std::unordered_map<std::string, Record> records_;
-  std::unordered_map<std::string, int64_t> proven_;
+  bool loading_ = false;
+
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  uint32_t slots_ = 0;
+  std::vector<uint32_t> table_;  // slot numbers by hash, kNoSlot where empty; a power of two long
+  std::vector<char> names_;      // every slot's name, one after the other
+  size_t namesUnused_ = 0;       // bytes of names replaced since names_ was last compacted
+  std::vector<std::string> otherIds_;
+
+  SlotOrder order_;
+  SlotOrder verifiedOrder_;  // the verified records only
+  SlotOrder nameIndex_;      // of the ranked records
 };
 
 }  // namespace rankd

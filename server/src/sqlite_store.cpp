@@ -1,7 +1,11 @@
 #include "server/src/sqlite_store.h"
 
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <algorithm>
 #include <ctime>
 #include <future>
 #include <iostream>
@@ -77,20 +81,31 @@ bool SqliteStore::open(std::string& error) {
   }
   device_ = opened.st_dev;
   inode_ = opened.st_ino;
+  // The board goes into memory as it is read, and is sorted once at the end.
+  auto text = [](sqlite3_stmt* statement, int column) {
+    return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                            static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+  };
   sqlite3_stmt* load = nullptr;
+  // Rows are never deleted, so the largest rowid is about the count, and costs no scan (an odd
+  // one is only a hint: the board grows past it as needed).
+  sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM scores", -1, &load, nullptr);
+  if (load && sqlite3_step(load) == SQLITE_ROW)
+    board_.reserve(static_cast<size_t>(std::clamp<int64_t>(sqlite3_column_int64(load, 0), 0, int64_t{1} << 26)));
+  sqlite3_finalize(load);
+  load = nullptr;
   sqlite3_prepare_v2(db_, "SELECT imei, name, score, reached FROM scores", -1, &load, nullptr);
   while (load && sqlite3_step(load) == SQLITE_ROW) {
-    Record record{reinterpret_cast<const char*>(sqlite3_column_text(load, 1)), sqlite3_column_int64(load, 2),
-                  static_cast<uint64_t>(sqlite3_column_int64(load, 3))};
-    board_.put(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), record);
-    nextReached_ = std::max(nextReached_, record.reached + 1);
+    const auto reached = static_cast<uint64_t>(sqlite3_column_int64(load, 3));
+    board_.load(text(load, 0), text(load, 1), sqlite3_column_int64(load, 2), reached);
+    nextReached_ = std::max(nextReached_, reached + 1);
   }
   sqlite3_finalize(load);
   load = nullptr;
   sqlite3_prepare_v2(db_, "SELECT imei, score FROM proven", -1, &load, nullptr);
-  while (load && sqlite3_step(load) == SQLITE_ROW)
-    board_.prove(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), sqlite3_column_int64(load, 1));
+  while (load && sqlite3_step(load) == SQLITE_ROW) board_.loadProven(text(load, 0), sqlite3_column_int64(load, 1));
   sqlite3_finalize(load);
+  board_.finishLoading();
   // The replay keys still in force go back into the seen-set: a request accepted before a
   // restart is refused after it for as long as its time stamp is acceptable.
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -101,6 +116,11 @@ bool SqliteStore::open(std::string& error) {
     guard_.remember({reinterpret_cast<const char*>(sqlite3_column_text(load, 0)), sqlite3_column_int64(load, 1)},
                     now);
   sqlite3_finalize(load);
+#if defined(__GLIBC__)
+  // The load's sorting buffers are freed by now; their pages go back to the system rather than
+  // staying in the process's size.
+  malloc_trim(0);
+#endif
   writer_ = std::thread([this] { writeLoop(); });
   return true;
 }
