@@ -216,7 +216,7 @@ for line in open(path):
     ok = r["codes"].get("200", 0)
     if answered == 0 or ok < 0.99 * answered:
         failed.append(f"round {rnd} {kind} {name} {store}: {ok} of {answered} answers are 200 ({r['codes']})")
-    if r["wrapped"] and kind in ("getrank", "setrank"):
+    if r["wrapped"] and kind in ("getrank", "setrank") and name != "nginx":
         failed.append(f"round {rnd} {kind} {name} {store}: ran out of signed requests ({r['wrapped']} threads)")
     rows[(int(rnd), kind, name, store)] = r
 

@@ -328,6 +328,11 @@ size_t MemoryBoard::size() const {
   return ranked().size();
 }
 
+uint64_t MemoryBoard::version() const {
+  std::shared_lock lock(mutex_);
+  return version_;
+}
+
 BoardEntry MemoryBoard::entryOf(uint32_t n, int64_t place) const {
   const Slot& s = slot(n);
   return {place, std::string(nameOf(s)), s.score, verified(s)};

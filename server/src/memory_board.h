@@ -53,6 +53,8 @@ class MemoryBoard {
   RankAnswer rank(std::string_view imei, size_t count) const;
   TopPage top(size_t offset, size_t limit, std::string_view search) const;
   size_t size() const;
+  // Counts the changes of what rank() and top() answer.
+  uint64_t version() const;
 
  private:
   static constexpr uint32_t kNoSlot = UINT32_MAX;

@@ -17,19 +17,19 @@ void admitAndAnswer(const GameRequest& r, const std::string& rateKey, EndpointCo
   Store& store = context.services.store;
   std::optional<RankAnswer> ranked;
   const ReplayKey key = replayKey(r, context.services.options.limits.replayWindowSeconds);
-  Admission admission = r.upload ? store.admit(rateKey, r.imei, key)
-                                 : store.admitAndRank(rateKey, r.imei, key, kTopCount, ranked);
+  if (r.upload)
+    return store.admitAndSubmit(rateKey, r.imei, key, Upload{r.imei, r.name, r.score},
+                                [answer](Admission admission, bool durable) {
+                                  if (answeredRefusal(admission, answer)) return;
+                                  if (durable)
+                                    answer(Status::Ok, statusReply(Status::Ok));
+                                  else
+                                    answer(Status::Unavailable, {});
+                                });
+  Admission admission = store.admitAndRank(rateKey, r.imei, key, kTopCount, ranked);
   if (answeredRefusal(admission, answer)) return;
-  if (!r.upload) {
-    if (!ranked) return answer(Status::Unavailable, {});
-    return answer(Status::Ok, rankReply(*ranked));
-  }
-  store.submit(Upload{r.imei, r.name, r.score}, [answer](bool durable) {
-    if (durable)
-      answer(Status::Ok, statusReply(Status::Ok));
-    else
-      answer(Status::Unavailable, {});
-  });
+  if (!ranked) return answer(Status::Unavailable, {});
+  answer(Status::Ok, rankReply(*ranked));
 }
 
 }  // namespace

@@ -28,19 +28,25 @@ constexpr const char* kIndexed = "pobbly:indexed";
 constexpr const char* kIndexBuilt = "pobbly:names:built";
 constexpr int kReindexBatch = 1000;
 constexpr size_t kConnectionsKept = 64;
+// Two writers, so that one batch is sent while the other waits for Redis's sync; a batch bounds
+// how long Redis runs one script (a few milliseconds).
+constexpr int kUploadWriters = 2;
+constexpr size_t kMaxUploadBatch = 256;
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
 
 // Counts against both limits; the admission scripts then record the replay key unless it is
 // there already, expiring at the moment its time stamp can no longer be accepted (EXAT: an
 // absolute time on Redis's clock).
-constexpr const char* kOverLimit = R"lua(
+constexpr const char* kOverFunction = R"lua(
 local function over(key, limit, window)
   if tonumber(limit) <= 0 then return false end
   local n = redis.call('INCR', key)
   if n == 1 then redis.call('EXPIRE', key, window) end
   return n > tonumber(limit)
 end
+)lua";
+constexpr const char* kAdmission = R"lua(
 local limited = over(KEYS[1], ARGV[1], ARGV[3]) or over(KEYS[2], ARGV[2], ARGV[3])
 local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EXAT', ARGV[4])
 )lua";
@@ -49,9 +55,14 @@ local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EXAT
 constexpr const char* kRankBody = R"lua(
 local entries = redis.call('ZREVRANGE', board, 0, count - 1, 'WITHSCORES')
 local out = {}
-for i = 1, #entries, 2 do
-  out[#out + 1] = redis.call('HGET', names, string.sub(entries[i], 17)) or ''
-  out[#out + 1] = entries[i + 1]
+if #entries > 0 then
+  local ids = {}
+  for i = 1, #entries, 2 do ids[#ids + 1] = string.sub(entries[i], 17) end
+  local got = redis.call('HMGET', names, unpack(ids))
+  for i = 1, #entries, 2 do
+    out[#out + 1] = got[(i + 1) / 2] or ''
+    out[#out + 1] = entries[i + 1]
+  end
 end
 local place = -1
 local member = redis.call('HGET', members, imei)
@@ -73,10 +84,10 @@ end
 )lua";
 
 // Keeps the name; replaces the board member only for a better score, with a new tie number;
-// keeps the name index (all records, and the verified ones) in step.
+// keeps the name index (all records, and the verified ones) in step. 1 when the member changed.
 // KEYS board, members, names, reached, proven, verified, index, verified index, indexed.
-constexpr const char* kSubmitScript = R"lua(
-local imei, score, name = ARGV[1], tonumber(ARGV[2]), ARGV[3]
+constexpr const char* kSubmitFunction = R"lua(
+local function submit(imei, score, name)
 redis.call('HSET', KEYS[3], imei, name)
 local old = redis.call('HGET', KEYS[2], imei)
 local oldIndexed = redis.call('HGET', KEYS[9], imei)
@@ -109,6 +120,32 @@ redis.call('ZADD', KEYS[7], 0, indexed)
 if wasVerified then redis.call('ZADD', KEYS[8], 0, indexed) end
 redis.call('HSET', KEYS[9], imei, indexed)
 return changed
+end
+)lua";
+
+// Uploads admitted and kept together, as many as came in while the last batch was being
+// written: each one counted against its limits and its replay key recorded (as kAdmission),
+// then kept (as submit) when admitted. KEYS the nine of submit, then per upload its address's
+// and its device's counters and its replay key; ARGV the address's and the device's limits
+// and the window, then per upload its replay key's expiry, imei, score and name. Returns each
+// upload's admission: 0 admitted and kept, 1 rate limited, 2 replayed.
+constexpr const char* kAdmitSubmitBatch = R"lua(
+local out, kept = {}, false
+for u = 0, (#KEYS - 9) / 3 - 1 do
+  local k, a = 9 + 3 * u, 3 + 4 * u
+  if over(KEYS[k + 1], ARGV[1], ARGV[3]) or over(KEYS[k + 2], ARGV[2], ARGV[3]) then
+    out[#out + 1] = 1
+  elseif not redis.call('SET', KEYS[k + 3], '1', 'NX', 'EXAT', ARGV[a + 1]) then
+    out[#out + 1] = 2
+  else
+    submit(ARGV[a + 2], tonumber(ARGV[a + 3]), ARGV[a + 4])
+    out[#out + 1] = 0
+    kept = true
+  end
+end
+-- The board's version, which servers caching its pages compare.
+if kept then redis.call('INCR', 'pobbly:version') end
+return out
 )lua";
 
 // Indexes ARGV[2] records of the board from place ARGV[1] (from 0): for a board kept before
@@ -159,35 +196,51 @@ return 1
 constexpr const char* kTopScript = R"lua(
 local offset, limit = tonumber(ARGV[1]), tonumber(ARGV[2])
 local out = {}
-local function verified(member, score)
-  local proven = redis.call('HGET', KEYS[3], string.sub(member, 17))
-  if proven and tonumber(proven) == tonumber(score) then return 1 end
-  return 0
+-- Appends the entries of `ids` (imeis) with their scores and places (none for a record no
+-- longer on the board); names and proven scores are read in one call each.
+local function append(ids, scores, places)
+  if #ids == 0 then return end
+  local names = redis.call('HMGET', KEYS[2], unpack(ids))
+  local proven = redis.call('HMGET', KEYS[3], unpack(ids))
+  for i = 1, #ids do
+    if scores[i] then
+      out[#out + 1] = names[i] or ''
+      out[#out + 1] = scores[i]
+      out[#out + 1] = places[i]
+      out[#out + 1] = (proven[i] and tonumber(proven[i]) == tonumber(scores[i])) and 1 or 0
+    end
+  end
 end
 if ARGV[3] == '' then
   local entries = redis.call('ZREVRANGE', KEYS[1], offset, offset + limit - 1, 'WITHSCORES')
+  local ids, scores, places = {}, {}, {}
   for i = 1, #entries, 2 do
-    out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(entries[i], 17)) or ''
-    out[#out + 1] = entries[i + 1]
-    out[#out + 1] = offset + (i + 1) / 2
-    out[#out + 1] = verified(entries[i], entries[i + 1])
+    ids[#ids + 1] = string.sub(entries[i], 17)
+    scores[#scores + 1] = entries[i + 1]
+    places[#places + 1] = offset + (i + 1) / 2
   end
+  append(ids, scores, places)
   return {redis.call('ZCARD', KEYS[1]), out}
 end
 local from, to = '[' .. ARGV[3], ARGV[4]
 if to ~= '+' then to = '(' .. to end
 local total = redis.call('ZLEXCOUNT', KEYS[4], from, to)
+local ids = {}
 for _, indexed in ipairs(redis.call('ZRANGEBYLEX', KEYS[4], from, to, 'LIMIT', offset, limit)) do
-  local imei = string.sub(indexed, -32)
-  local member = redis.call('HGET', KEYS[5], imei)
-  local score = member and redis.call('ZSCORE', KEYS[1], member)
-  if score then
-    out[#out + 1] = redis.call('HGET', KEYS[2], imei) or ''
-    out[#out + 1] = score
-    out[#out + 1] = redis.call('ZREVRANK', KEYS[1], member) + 1
-    out[#out + 1] = verified(member, score)
+  ids[#ids + 1] = string.sub(indexed, -32)
+end
+local members, scores, places = {}, {}, {}
+if #ids > 0 then
+  members = redis.call('HMGET', KEYS[5], unpack(ids))
+  for i = 1, #ids do
+    local score = members[i] and redis.call('ZSCORE', KEYS[1], members[i])
+    if score then
+      scores[i] = score
+      places[i] = redis.call('ZREVRANK', KEYS[1], members[i]) + 1
+    end
   end
 end
+append(ids, scores, places)
 return {total, out}
 )lua";
 
@@ -195,8 +248,11 @@ return {total, out}
 const std::array<std::string, RedisStore::kScriptCount>& scripts() {
   static const std::array<std::string, RedisStore::kScriptCount> texts{
       // 0 admitted, 1 rate limited, 2 replayed.
-      std::string(kOverLimit) + "if limited then return 1 elseif replayed then return 2 end return 0\n",
-      std::string(kIndexMember) + kSubmitScript,
+      std::string(kOverFunction) + kAdmission + "if limited then return 1 elseif replayed then return 2 end return 0\n",
+      std::string(kIndexMember) + kSubmitFunction +
+          "local changed = submit(ARGV[1], tonumber(ARGV[2]), ARGV[3])\n"
+          "redis.call('INCR', 'pobbly:version')\n"
+          "return changed\n",
       // {place or -1, {name, score, ...}}: KEYS board, members, names; ARGV imei, count.
       std::string("local board, members, names = KEYS[1], KEYS[2], KEYS[3]\n"
                   "local imei, count = ARGV[1], tonumber(ARGV[2])\n") +
@@ -204,7 +260,7 @@ const std::array<std::string, RedisStore::kScriptCount>& scripts() {
       kTopScript,
       // {1} rate limited, {2} replayed, or {0, place, {...}}: the admission's keys and
       // arguments, then the rank's.
-      std::string(kOverLimit) + "if limited then return {1} elseif replayed then return {2} end\n" +
+      std::string(kOverFunction) + kAdmission + "if limited then return {1} elseif replayed then return {2} end\n" +
           "local board, members, names = KEYS[4], KEYS[5], KEYS[6]\n"
           "local imei, count = ARGV[5], tonumber(ARGV[6])\n" +
           kRankBody + "return {0, place, out}\n",
@@ -215,7 +271,8 @@ const std::array<std::string, RedisStore::kScriptCount>& scripts() {
       "if limit <= 0 then return 0 end\n"
       "local n = redis.call('INCR', KEYS[1])\n"
       "if n == 1 then redis.call('EXPIRE', KEYS[1], ARGV[2]) end\n"
-      "if n > limit then return 1 end return 0\n"};
+      "if n > limit then return 1 end return 0\n",
+      std::string(kOverFunction) + kIndexMember + kSubmitFunction + kAdmitSubmitBatch};
   return texts;
 }
 
@@ -247,7 +304,9 @@ RedisStore::RedisStore(std::string host, int port, AdmissionLimits limits, Ranki
       port_(port),
       limits_(limits),
       board_(ranking == Ranking::All ? kBoard : kVerified),
-      metrics_(metrics) {}
+      metrics_(metrics) {
+  for (int i = 0; i < kUploadWriters; ++i) writers_.emplace_back([this] { writeUploads(); });
+}
 
 RedisStore::~RedisStore() { close(); }
 
@@ -499,6 +558,51 @@ void RedisStore::submit(Upload upload, std::function<void(bool)> done) {
   done(reply && reply->type == REDIS_REPLY_INTEGER);
 }
 
+void RedisStore::admitAndSubmit(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
+                                Upload upload, std::function<void(Admission, bool)> done) {
+  if (mayBeLostReplay(replayKey)) return done(Admission::Replayed, false);
+  {
+    std::lock_guard lock(uploadsMutex_);
+    if (!stopping_) {
+      uploads_.push_back({std::string(address), replayKey, std::move(upload), std::move(done)});
+      uploadsWake_.notify_one();
+      return;
+    }
+  }
+  done(Admission::Unavailable, false);
+}
+
+void RedisStore::writeUploads() {
+  std::vector<PendingUpload> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(uploadsMutex_);
+      uploadsWake_.wait(lock, [&] { return stopping_ || !uploads_.empty(); });
+      if (uploads_.empty()) return;
+      while (!uploads_.empty() && batch.size() < kMaxUploadBatch) {
+        batch.push_back(std::move(uploads_.front()));
+        uploads_.pop_front();
+      }
+    }
+    std::vector<std::string> keys{kBoard, kMember, kName, kReached, kProven, kVerified, kIndex, kVerifiedIndex,
+                                  kIndexed};
+    std::vector<std::string> args{std::to_string(limits_.perAddress), std::to_string(limits_.perDevice),
+                                  std::to_string(limits_.rateWindowSeconds)};
+    for (const PendingUpload& p : batch) {
+      for (std::string& key : admissionKeys(p.address, p.upload.imei, p.replayKey)) keys.push_back(std::move(key));
+      args.insert(args.end(), {std::to_string(p.replayKey.expires), p.upload.imei, std::to_string(p.upload.score),
+                               p.upload.name});
+    }
+    Reply reply = run(kAdmitSubmit, keys, args);
+    const bool answered = reply && reply->type == REDIS_REPLY_ARRAY && reply->elements == batch.size();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const Admission admission = answered ? admissionOf(integerOf(reply->element[i])) : Admission::Unavailable;
+      batch[i].done(admission, admission == Admission::Admitted);
+    }
+    batch.clear();
+  }
+}
+
 void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
                        std::function<void(Proving)> done) {
   Reply reply = run(kProve,
@@ -539,6 +643,14 @@ std::string RedisStore::degraded() {
 }
 
 void RedisStore::close() {
+  // The uploads handed in are written first.
+  {
+    std::lock_guard lock(uploadsMutex_);
+    stopping_ = true;
+    uploadsWake_.notify_all();
+  }
+  for (std::thread& writer : writers_)
+    if (writer.joinable()) writer.join();
   std::lock_guard lock(mutex_);
   closed_ = true;
   idle_.clear();

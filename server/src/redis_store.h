@@ -17,17 +17,24 @@
 //                   "<name in lower case>\0<board order>:<imei>", so a prefix is a range
 //   pobbly:vnames   the same, of the verified records
 //   pobbly:indexed  hash imei -> its member in the name index
+//   pobbly:version  counts the changes of the board (uploads kept), for servers caching its pages
 //   pobbly:epoch    a random value the first server writes; a Redis that comes back without it
 //                   has lost its data, which every server then reports
+// Uploads are admitted and kept in batches: the ones that come in while a batch is being
+// written go together in the next, one script and one sync for all of them (as the SQLite
+// store's group commit), on writer connections of their own.
 // An upload is acknowledged once Redis has run its script; how durable that is is Redis's
 // persistence setting (appendonly yes with appendfsync always makes it a synced write).
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/src/metrics.h"
@@ -51,6 +58,8 @@ class RedisStore : public Store {
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
+  void admitAndSubmit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, Upload upload,
+                      std::function<void(Admission, bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
   std::optional<std::string> ticketSecret(const std::string& made) override;
   bool healthy() override;
@@ -58,7 +67,18 @@ class RedisStore : public Store {
   bool blocking() const override { return true; }
   void close() override;
 
-  enum Script { kAdmit, kSubmit, kRank, kTop, kAdmitRank, kProve, kReindex, kAdmitSearch, kScriptCount };
+  enum Script {
+    kAdmit,
+    kSubmit,
+    kRank,
+    kTop,
+    kAdmitRank,
+    kProve,
+    kReindex,
+    kAdmitSearch,
+    kAdmitSubmit,
+    kScriptCount
+  };
 
  private:
   struct Connection;
@@ -96,6 +116,20 @@ class RedisStore : public Store {
   std::atomic<int64_t> lostAt_{0};  // when the epoch after the loss began (Unix seconds), or 0
   std::vector<std::unique_ptr<Connection>> idle_;
   bool closed_ = false;
+
+  // The uploads waiting for the next batch, and the threads that write the batches.
+  struct PendingUpload {
+    std::string address;
+    ReplayKey replayKey;
+    Upload upload;
+    std::function<void(Admission, bool)> done;
+  };
+  void writeUploads();
+  std::mutex uploadsMutex_;
+  std::condition_variable uploadsWake_;
+  std::deque<PendingUpload> uploads_;
+  bool stopping_ = false;
+  std::vector<std::thread> writers_;
 };
 
 }  // namespace rankd

@@ -87,6 +87,15 @@ class Store {
     if (admission == Admission::Admitted) answer = rank(imei, count);
     return admission;
   }
+  // admit() and, when admitted, submit(), for an upload: a store may admit and keep the uploads
+  // that come in together in one write. `done` is called once, from any thread: with Admitted
+  // and whether the record is durable, or with the refusal and false.
+  virtual void admitAndSubmit(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
+                              Upload upload, std::function<void(Admission, bool durable)> done) {
+    Admission admission = admit(address, imei, replayKey);
+    if (admission != Admission::Admitted) return done(admission, false);
+    submit(std::move(upload), [done = std::move(done)](bool durable) { done(Admission::Admitted, durable); });
+  }
   // Records from place offset + 1 on; with a search text, the records whose names begin with
   // it (ASCII letters compared without case), in the order of their folded names and then of
   // the board, each with its place on the board. A search costs the same on any size of board.

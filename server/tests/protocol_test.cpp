@@ -2,8 +2,13 @@
 // device's place, best scores, ties, and every refusal storing nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
@@ -214,6 +219,52 @@ TEST_P(BoardTest, RateLimitsPerDeviceAndPerAddress) {
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(jsonAfterMarker(limited.body)["status"], "rate_limited");
   EXPECT_EQ(board(client).size(), 1u);
+}
+
+TEST_P(BoardTest, UploadsArrivingTogetherAreEachAnsweredAsIfAlone) {
+  // Uploads that come in at once are admitted and kept together (one commit, or one script on
+  // Redis): each still gets its own answer. Sixty devices send the same upload twice (one is
+  // kept, the other is a replay) and twenty send five each against a limit of three a device.
+  RankServer& server = startServer({"--rate-device", "3"});
+  struct Sent {
+    uint64_t device;
+    int64_t score;
+    std::string target;
+    int status = 0;
+  };
+  std::vector<Sent> sent;
+  const int64_t t = now();
+  for (uint64_t d = 1; d <= 60; ++d)
+    for (int copy = 0; copy < 2; ++copy)
+      sent.push_back({d, static_cast<int64_t>(d), uploadTarget(server.key(), deviceId(d), d, "d" + std::to_string(d), t)});
+  for (uint64_t d = 100; d < 120; ++d)
+    for (int64_t score = 1; score <= 5; ++score)
+      sent.push_back({d, score, uploadTarget(server.key(), deviceId(d), score, "d" + std::to_string(d), t - score)});
+  // Interleaved, so that copies and a device's uploads land on different connections.
+  std::mt19937 shuffle(3);
+  std::shuffle(sent.begin(), sent.end(), shuffle);
+  std::vector<std::thread> senders;
+  constexpr size_t kConnections = 16;
+  for (size_t c = 0; c < kConnections; ++c)
+    senders.emplace_back([&, c] {
+      HttpClient client = server.client();
+      for (size_t i = c; i < sent.size(); i += kConnections) sent[i].status = client.get(sent[i].target).status;
+    });
+  for (std::thread& sender : senders) sender.join();
+
+  std::map<uint64_t, std::multiset<int>> statuses;
+  std::map<std::string, int64_t> best;  // the board as the answers say it must be
+  for (const Sent& s : sent) {
+    statuses[s.device].insert(s.status);
+    if (s.status == 200) best["d" + std::to_string(s.device)] = std::max(best["d" + std::to_string(s.device)], s.score);
+  }
+  for (uint64_t d = 1; d <= 60; ++d) EXPECT_EQ(statuses[d], (std::multiset<int>{200, 409})) << "device " << d;
+  for (uint64_t d = 100; d < 120; ++d)
+    EXPECT_EQ(statuses[d], (std::multiset<int>{200, 200, 200, 429, 429})) << "device " << d;
+  HttpClient client = server.client();
+  std::map<std::string, int64_t> kept;
+  for (const auto& [name, score] : board(client)) kept[name] = score;
+  EXPECT_EQ(kept, best);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values("sqlite", "redis"), storeName);
