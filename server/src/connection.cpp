@@ -203,7 +203,7 @@ void Connection::send(Endpoint endpoint, Status status, std::string_view content
   res.set(http::field::content_type, contentType);
   res.set(http::field::cache_control, "no-store");
   // A refusal for want of room or of the store: the game may send it again shortly.
-  if (status == Status::Unavailable || status == Status::RateLimited)
+  if (status == Status::Unavailable || status == Status::Full || status == Status::RateLimited)
     res.set(http::field::retry_after,
             status == Status::RateLimited ? std::to_string(services_.options.limits.rateWindowSeconds) : "5");
   res.keep_alive(keepsAlive());

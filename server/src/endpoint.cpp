@@ -23,6 +23,9 @@ bool answeredRefusal(Admission admission, const DeferredAnswer& answer) {
     case Admission::Replayed:
       answer(Status::Replayed, statusReply(Status::Replayed));
       return true;
+    case Admission::Full:
+      answer(Status::Full, statusReply(Status::Full));
+      return true;
     case Admission::Unavailable:
       answer(Status::Unavailable, {});
       return true;

@@ -22,34 +22,28 @@ bool MemoryGuard::count(std::string_view key, int64_t limit, int64_t now) {
   return ++counter.count <= limit;
 }
 
-bool MemoryGuard::firstSeen(const ReplayKey& key, int64_t now) {
-  Shard& shard = shardOf(key.text);
-  std::lock_guard lock(shard.mutex);
-  // A key expires with its time stamp's acceptance, which is not the order keys come in (a
-  // stamp may lie anywhere in the window): the soonest expiry first.
-  while (!shard.seenOrder.empty() && shard.seenOrder.begin()->first <= now) {
-    auto found = shard.seen.find(shard.seenOrder.begin()->second);
-    if (found != shard.seen.end() && found->second <= now) shard.seen.erase(found);
-    shard.seenOrder.erase(shard.seenOrder.begin());
-  }
-  auto [where, inserted] = shard.seen.try_emplace(key.text, key.expires);
-  if (!inserted) {
-    if (where->second > now) return false;
-    where->second = key.expires;
-  }
-  shard.seenOrder.emplace(where->second, where->first);
-  return true;
-}
+void MemoryGuard::remember(const ReplayKey& key, int64_t now) { seen_.remember(key, now); }
 
-void MemoryGuard::remember(const ReplayKey& key, int64_t now) {
-  if (key.expires > now) firstSeen(key, now);
+bool MemoryGuard::withinLimits(std::string_view address, std::string_view imei, int64_t now) {
+  return count(std::string("a:").append(address), limits_.perAddress, now) &&
+         count(std::string("d:").append(imei), limits_.perDevice, now);
 }
 
 Admission MemoryGuard::admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, int64_t now) {
-  if (!count(std::string("a:").append(address), limits_.perAddress, now) ||
-      !count(std::string("d:").append(imei), limits_.perDevice, now))
-    return Admission::RateLimited;
-  return firstSeen(replayKey, now) ? Admission::Admitted : Admission::Replayed;
+  if (!withinLimits(address, imei, now)) return Admission::RateLimited;
+  switch (seen_.admit(replayKey, now)) {
+    case ReplayWindow::Seen::First:
+      return Admission::Admitted;
+    case ReplayWindow::Seen::Again:
+      return Admission::Replayed;
+    case ReplayWindow::Seen::Full:
+      break;
+  }
+  return Admission::Full;
+}
+
+Admission MemoryGuard::admitRead(std::string_view address, std::string_view imei, int64_t now) {
+  return withinLimits(address, imei, now) ? Admission::Admitted : Admission::RateLimited;
 }
 
 Admission MemoryGuard::admitSearch(std::string_view address, int64_t now) {

@@ -45,6 +45,9 @@ Options:
   --rate-device N         requests per device per window (default 30; 0 turns it off)
   --rate-address N        requests per client address per window (default 600; 0 turns it off)
   --rate-window SECONDS   length of a rate-limit window (default 60)
+  --max-replay-keys N     replay keys of accepted uploads, proofs and tickets held in memory
+                          at most, 24 bytes each (SQLite store; default 2000000); at the bound
+                          they are refused 503 "full", with Retry-After, until keys expire
   --max-connections N     connections held at once; more are refused (default 10000)
   --max-connections-per-address N
                           connections one client address (an IPv6 /64) may hold (default
@@ -142,6 +145,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     } else if (flag == "--rate-window") {
       if (!parseNumber(value, 1, 86400, number)) return bad("want 1 to 86400 seconds");
       o.limits.rateWindowSeconds = number;
+    } else if (flag == "--max-replay-keys") {
+      if (!parseNumber(value, 1, 1000000000, number)) return bad("want 1 to 1000000000");
+      o.limits.maxReplayKeys = static_cast<size_t>(number);
     } else if (flag == "--max-connections") {
       if (!parseNumber(value, 1, 1000000, number)) return bad("want 1 to 1000000");
       o.maxConnections = static_cast<size_t>(number);

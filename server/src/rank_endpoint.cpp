@@ -16,17 +16,17 @@ void admitAndAnswer(const GameRequest& r, const std::string& rateKey, EndpointCo
                     const DeferredAnswer& answer) {
   Store& store = context.services.store;
   std::optional<RankAnswer> ranked;
-  const ReplayKey key = replayKey(r, context.services.options.limits.replayWindowSeconds);
   if (r.upload)
-    return store.admitAndSubmit(rateKey, r.imei, key, Upload{r.imei, r.name, r.score},
-                                [answer](Admission admission, bool durable) {
+    return store.admitAndSubmit(rateKey, r.imei, replayKey(r, context.services.options.limits.replayWindowSeconds),
+                                Upload{r.imei, r.name, r.score}, [answer](Admission admission, bool durable) {
                                   if (answeredRefusal(admission, answer)) return;
                                   if (durable)
                                     answer(Status::Ok, statusReply(Status::Ok));
                                   else
                                     answer(Status::Unavailable, {});
                                 });
-  Admission admission = store.admitAndRank(rateKey, r.imei, key, kTopCount, ranked);
+  // A rank query, a read, is only counted: it enters no seen-set.
+  Admission admission = store.admitAndRank(rateKey, r.imei, kTopCount, ranked);
   if (answeredRefusal(admission, answer)) return;
   if (!ranked) return answer(Status::Unavailable, {});
   answer(Status::Ok, rankReply(*ranked));

@@ -35,9 +35,7 @@ constexpr size_t kMaxUploadBatch = 256;
 constexpr timeval kConnectTimeout{1, 0};
 constexpr timeval kCommandTimeout{2, 0};
 
-// Counts against both limits; the admission scripts then record the replay key unless it is
-// there already, expiring at the moment its time stamp can no longer be accepted (EXAT: an
-// absolute time on Redis's clock).
+// `over` counts one request against a limit.
 constexpr const char* kOverFunction = R"lua(
 local function over(key, limit, window)
   if tonumber(limit) <= 0 then return false end
@@ -46,8 +44,17 @@ local function over(key, limit, window)
   return n > tonumber(limit)
 end
 )lua";
-constexpr const char* kAdmission = R"lua(
+
+// Counts against both limits: KEYS the address's and the device's counters, ARGV their limits
+// and the window.
+constexpr const char* kRateLimits = R"lua(
 local limited = over(KEYS[1], ARGV[1], ARGV[3]) or over(KEYS[2], ARGV[2], ARGV[3])
+)lua";
+
+// A write's admission then records its replay key (KEYS[3]) unless it is there already,
+// expiring at the moment its time stamp can no longer be accepted (ARGV[4], EXAT: an absolute
+// time on Redis's clock).
+constexpr const char* kReplayed = R"lua(
 local replayed = not limited and not redis.call('SET', KEYS[3], '1', 'NX', 'EXAT', ARGV[4])
 )lua";
 
@@ -124,7 +131,7 @@ end
 )lua";
 
 // Uploads admitted and kept together, as many as came in while the last batch was being
-// written: each one counted against its limits and its replay key recorded (as kAdmission),
+// written: each one counted against its limits and its replay key recorded (as kRateLimits and kReplayed),
 // then kept (as submit) when admitted. KEYS the nine of submit, then per upload its address's
 // and its device's counters and its replay key; ARGV the address's and the device's limits
 // and the window, then per upload its replay key's expiry, imei, score and name. Returns each
@@ -248,7 +255,7 @@ return {total, out}
 const std::array<std::string, RedisStore::kScriptCount>& scripts() {
   static const std::array<std::string, RedisStore::kScriptCount> texts{
       // 0 admitted, 1 rate limited, 2 replayed.
-      std::string(kOverFunction) + kAdmission + "if limited then return 1 elseif replayed then return 2 end return 0\n",
+      std::string(kOverFunction) + kRateLimits + kReplayed + "if limited then return 1 elseif replayed then return 2 end return 0\n",
       std::string(kIndexMember) + kSubmitFunction +
           "local changed = submit(ARGV[1], tonumber(ARGV[2]), ARGV[3])\n"
           "redis.call('INCR', 'pobbly:version')\n"
@@ -258,11 +265,11 @@ const std::array<std::string, RedisStore::kScriptCount>& scripts() {
                   "local imei, count = ARGV[1], tonumber(ARGV[2])\n") +
           kRankBody + "return {place, out}\n",
       kTopScript,
-      // {1} rate limited, {2} replayed, or {0, place, {...}}: the admission's keys and
-      // arguments, then the rank's.
-      std::string(kOverFunction) + kAdmission + "if limited then return {1} elseif replayed then return {2} end\n" +
-          "local board, members, names = KEYS[4], KEYS[5], KEYS[6]\n"
-          "local imei, count = ARGV[5], tonumber(ARGV[6])\n" +
+      // {1} rate limited, or {0, place, {...}}: the rate limits' keys and arguments, then the
+      // rank's. A rank query is a read: it records no replay key.
+      std::string(kOverFunction) + kRateLimits + "if limited then return {1} end\n" +
+          "local board, members, names = KEYS[3], KEYS[4], KEYS[5]\n"
+          "local imei, count = ARGV[4], tonumber(ARGV[5])\n" +
           kRankBody + "return {0, place, out}\n",
       kProveScript,
       std::string(kIndexMember) + kReindexScript,
@@ -487,14 +494,12 @@ std::optional<RankAnswer> RedisStore::rank(std::string_view imei, size_t count) 
   return rankOf(reply->element[0], reply->element[1]);
 }
 
-Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
-                                   size_t count, std::optional<RankAnswer>& answer) {
-  if (mayBeLostReplay(replayKey)) return Admission::Replayed;
-  std::vector<std::string> keys = admissionKeys(address, imei, replayKey);
-  keys.insert(keys.end(), {board_, kMember, kName});
-  std::vector<std::string> args = admissionArgs(replayKey);
-  args.insert(args.end(), {std::string(imei), std::to_string(count)});
-  Reply reply = run(kAdmitRank, keys, args);
+Admission RedisStore::admitAndRank(std::string_view address, std::string_view imei, size_t count,
+                                   std::optional<RankAnswer>& answer) {
+  Reply reply = run(kAdmitRank,
+                    {"pobbly:rate:a:" + std::string(address), "pobbly:rate:d:" + std::string(imei), board_, kMember, kName},
+                    {std::to_string(limits_.perAddress), std::to_string(limits_.perDevice),
+                     std::to_string(limits_.rateWindowSeconds), std::string(imei), std::to_string(count)});
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return Admission::Unavailable;
   Admission admission = admissionOf(integerOf(reply->element[0]));
   if (admission == Admission::Admitted && reply->elements == 3) answer = rankOf(reply->element[1], reply->element[2]);

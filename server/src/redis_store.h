@@ -53,7 +53,7 @@ class RedisStore : public Store {
 
   Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
-  Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey, size_t count,
+  Admission admitAndRank(std::string_view address, std::string_view imei, size_t count,
                          std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
   Admission admitSearch(std::string_view address) override;

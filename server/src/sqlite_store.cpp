@@ -132,10 +132,9 @@ Admission SqliteStore::admit(std::string_view address, std::string_view imei, co
   return admission;
 }
 
-Admission SqliteStore::admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
-                                    size_t count, std::optional<RankAnswer>& answer) {
-  // A rank query's key stays in memory: a replayed query changes nothing.
-  Admission admission = guard_.admit(address, imei, replayKey, static_cast<int64_t>(std::time(nullptr)));
+Admission SqliteStore::admitAndRank(std::string_view address, std::string_view imei, size_t count,
+                                    std::optional<RankAnswer>& answer) {
+  Admission admission = guard_.admitRead(address, imei, static_cast<int64_t>(std::time(nullptr)));
   if (admission == Admission::Admitted) answer = board_.rank(imei, count);
   return admission;
 }

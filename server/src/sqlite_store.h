@@ -5,7 +5,8 @@
 // write (table seen, each with its expiry; an upload's key is committed before or with the
 // upload). Expired rows are pruned as commits go. Reads are served from a MemoryBoard that is
 // updated after each commit, so they never wait for the disk and never see an undurable score;
-// the seen-set is checked in memory (MemoryGuard), loaded from the file when it opens.
+// the seen-set is checked in memory (MemoryGuard), loaded from the file when it opens. Rank
+// queries, which are reads, never enter it.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,7 +34,7 @@ class SqliteStore : public Store {
   bool open(std::string& error);
 
   Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) override;
-  Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey, size_t count,
+  Admission admitAndRank(std::string_view address, std::string_view imei, size_t count,
                          std::optional<RankAnswer>& answer) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;

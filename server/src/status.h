@@ -30,6 +30,7 @@ enum class Status : unsigned char {
   BodyTooLarge,  // a proof's body over its bound
   BadProof,      // a proof that does not read, or over a bound of what it may hold
   Busy,          // every proof worker busy and the queue full
+  Full,          // the seen-set at its bound of keys: sent again shortly, it is taken
   Count
 };
 
@@ -60,6 +61,7 @@ inline constexpr std::array<StatusInfo, static_cast<size_t>(Status::Count)> kSta
     {"body_too_large", 413},
     {"bad_proof", 400},
     {"busy", 503},
+    {"full", 503},
 }};
 
 inline constexpr const StatusInfo& info(Status s) { return kStatusTable[static_cast<size_t>(s)]; }

@@ -54,9 +54,13 @@ struct AdmissionLimits {
   int64_t perSearch = 0;  // searches of the board per address
   int64_t rateWindowSeconds = 60;
   int64_t replayWindowSeconds = 300;
+  // The replay keys a server holds in memory at most (the SQLite store's seen-set); past it a
+  // write is refused as Full until keys expire.
+  size_t maxReplayKeys = 2000000;
 };
 
-enum class Admission { Admitted, RateLimited, Replayed, Unavailable };
+// Full: the seen-set holds its bound of keys, and the request is to be sent again shortly.
+enum class Admission { Admitted, RateLimited, Replayed, Full, Unavailable };
 
 // A verified game, by the key of what it holds, kept until no proof of it can be accepted.
 struct ProvenGame {
@@ -78,15 +82,12 @@ class Store {
   virtual Admission admit(std::string_view address, std::string_view imei, const ReplayKey& replayKey) = 0;
   // The first `count` records and the device's place; nothing when the store is unreachable.
   virtual std::optional<RankAnswer> rank(std::string_view imei, size_t count) = 0;
-  // admit() and, when admitted, rank(), for a rank query: a store may do both in one round trip,
-  // and keep a rank query's key in memory only (replaying one changes nothing). The answer is
-  // set only for an admitted request and a reachable store.
-  virtual Admission admitAndRank(std::string_view address, std::string_view imei, const ReplayKey& replayKey,
-                                 size_t count, std::optional<RankAnswer>& answer) {
-    Admission admission = admit(address, imei, replayKey);
-    if (admission == Admission::Admitted) answer = rank(imei, count);
-    return admission;
-  }
+  // A rank query: counted against its address's and device's limits and, when both pass, the
+  // first `count` records and the device's place (set only for an admitted query and a
+  // reachable store). A rank query is a read: sent again it reveals nothing new, so it enters no
+  // seen-set (its signature and time window are checked before it comes here).
+  virtual Admission admitAndRank(std::string_view address, std::string_view imei, size_t count,
+                                 std::optional<RankAnswer>& answer) = 0;
   // admit() and, when admitted, submit(), for an upload: a store may admit and keep the uploads
   // that come in together in one write. `done` is called once, from any thread: with Admitted
   // and whether the record is durable, or with the refusal and false.

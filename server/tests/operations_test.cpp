@@ -245,6 +245,27 @@ TEST(RedisStore, RestartUnderLoadAnswers503ThenRecovers) {
   expectAllOnBoard(load.acked(), all);
 }
 
+// The SQLite server's seen-set holds --max-replay-keys keys at most: past the bound a write is
+// refused 503 "full" with Retry-After and stores nothing, while the keys held still refuse
+// their replays.
+TEST(SqliteStore, AFullSeenSetRefusesWritesWith503AndRetryAfter) {
+  TempDir dir;
+  RankServer server(dir, {"sqlite", {"--rate-device", "0", "--rate-address", "0", "--max-replay-keys", "2"}});
+  server.start();
+  HttpClient client = server.client();
+  const std::string first = uploadTarget(server.key(), deviceId(1), 10, "One", now());
+  EXPECT_EQ(client.get(first).status, 200);
+  EXPECT_EQ(client.get(uploadTarget(server.key(), deviceId(2), 20, "Two", now())).status, 200);
+  HttpReply full = client.get(uploadTarget(server.key(), deviceId(3), 30, "Three", now()));
+  EXPECT_EQ(full.status, 503);
+  EXPECT_EQ(full.body, R"(~~~~~~{"status":"full"})");
+  EXPECT_EQ(full.headers["retry-after"], "5");
+  EXPECT_EQ(client.get(first).status, 409) << "a key held is a replay at the bound too";
+  EXPECT_EQ(nlohmann::json::parse(client.get("/api/top").body)["total"], 2);
+  EXPECT_NE(client.get("/metrics").body.find("pobbly_requests_total{endpoint=\"setrank\",outcome=\"full\"} 1"),
+            std::string::npos);
+}
+
 // Two servers on one Redis share the board, the seen-set and the rate limits.
 TEST(RedisStore, ServersShareBoardReplaysAndLimits) {
   TempDir dir;

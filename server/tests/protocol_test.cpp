@@ -128,8 +128,6 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
   const std::string good = uploadTarget(key, id, 500, "Jim", t);
   const std::string replayed = uploadTarget(key, id, 10, "Rep", t - 1);
   ASSERT_EQ(client.get(replayed).status, 200);
-  const std::string queried = queryTarget(key, id, t - 2);
-  ASSERT_EQ(client.get(queried).status, 200);
   const std::string before = client.get("/api/top").body;
 
   std::vector<Refusal> table{
@@ -141,7 +139,6 @@ TEST_P(BoardTest, EveryRefusalIsA4xxWithItsWordAndStoresNothing) {
       {"t in the future", uploadTarget(key, id, 500, "Jim", t + 310), 403, "future"},
       {"t not decimal", replaceOnce(good, "&t=", "&t=x"), 400, "bad_time"},
       {"replayed request", replayed, 409, "replayed"},
-      {"replayed rank query", queried, 409, "replayed"},
       {"short imei", uploadTarget(key, id.substr(1), 500, "Jim", t), 400, "bad_imei"},
       {"uppercase imei", uploadTarget(key, "ABCDEF0123456789ABCDEF0123456789", 500, "Jim", t), 400, "bad_imei"},
       {"empty name", up("", "500", t), 400, "bad_name"},
@@ -204,6 +201,23 @@ TEST_P(BoardTest, PlusInAQueryIsASpaceAndPercent2BAPlus) {
   EXPECT_EQ(inner.status, 200) << "a space and a zero-width space beside a letter: " << inner.body;
   using Board = std::vector<std::pair<std::string, int64_t>>;
   EXPECT_EQ(board(client), (Board{{"小明 & co", 5}, {"a+b", 5}, {"J \xE2\x80\x8Bm", 5}}));
+}
+
+// A rank query is a read: sent again it is answered again, as it reveals nothing new, and it
+// takes no room in the seen-set (on SQLite one key of room, held by the upload); its signature
+// and time window are checked as ever.
+TEST_P(BoardTest, ARankQuerySentAgainIsAnsweredAgain) {
+  RankServer& server = startServer({"--max-replay-keys", "1"});
+  HttpClient client = server.client();
+  ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(1), 70, "Jim", now())).status, 200);
+  const std::string query = queryTarget(server.key(), deviceId(1), now() - 1);
+  for (int i = 0; i < 3; ++i) {
+    HttpReply reply = client.get(query);
+    EXPECT_EQ(reply.status, 200) << i << ": " << reply.body;
+    EXPECT_EQ(jsonAfterMarker(reply.body)["myrank"], 1) << reply.body;
+  }
+  EXPECT_EQ(client.get(queryTarget("other-key", deviceId(1), now())).status, 401);
+  EXPECT_EQ(client.get(queryTarget(server.key(), deviceId(1), now() - 310)).status, 403);
 }
 
 TEST_P(BoardTest, RateLimitsPerDeviceAndPerAddress) {
