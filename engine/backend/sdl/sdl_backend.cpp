@@ -82,7 +82,15 @@ SdlBackend::SdlBackend(Director& director, SdlBackendOptions options)
     SDL_DestroyRenderer(sdl_);
     sdl_ = nullptr;
   }
-  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    // The software renderer draws into the window's surface. On X11, SDL would by default show
+    // that surface through a texture of an accelerated renderer, which on a virtual display is
+    // llvmpipe again: each update uploads the whole window and draws it on the processor's
+    // threads. X11's own shared-memory images put only the rectangles updated.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!sdl_) {
     error_ = SDL_GetError();
     return;
