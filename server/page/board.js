@@ -1,6 +1,7 @@
 // The leaderboard: pages of 100 records from /api/top, a search by name, and a refresh every
 // few seconds ("?refresh=N" sets the seconds). Names are put in as text, never as markup. A
-// verified score (its game's proof played again on the server) is marked with a tick.
+// verified score (its game's proof played again on the server) is marked with a tick, and links
+// to its game, watched in the web build (/play/?watch=<id>), when the server keeps it.
 (function () {
   'use strict';
   const pageSize = 100;
@@ -16,6 +17,19 @@
     return td;
   }
 
+  // The link to watch a kept game; nothing for an entry without one.
+  function watchCell(entry) {
+    const td = cell('', 'watch');
+    if (entry.verified && /^[0-9a-f]{32}$/.test(entry.game || '')) {
+      const link = document.createElement('a');
+      link.href = '/play/?watch=' + entry.game;
+      link.textContent = 'watch';
+      link.title = 'Watch this game played again, as it was played';
+      td.append(link);
+    }
+    return td;
+  }
+
   function render(data) {
     state.total = data.total;
     const rows = el('rows');
@@ -24,7 +38,8 @@
       const tr = document.createElement('tr');
       const proof = cell(entry.verified ? '\u2714' : '', 'proof');
       if (entry.verified) proof.title = 'The game was played again on the server and ended with this score';
-      tr.append(cell(entry.place, 'place'), cell(entry.name, 'name'), cell(entry.score, 'score'), proof);
+      tr.append(cell(entry.place, 'place'), cell(entry.name, 'name'), cell(entry.score, 'score'), proof,
+        watchCell(entry));
       if (entry.verified) tr.className = 'verified';
       fresh.append(tr);
     }

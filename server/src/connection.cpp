@@ -129,6 +129,28 @@ DeferredAnswer Connection::defer(Endpoint endpoint) {
   };
 }
 
+Responder::Later Connection::deferAnswer() {
+  stream_.expires_never();
+  auto guard = asio::make_work_guard(stream_.get_executor());
+  return [self = shared_from_this(), guard = std::move(guard)](std::function<void(Responder&)> answer) {
+    asio::dispatch(self->stream_.get_executor(),
+                   [self, answer = std::move(answer)] { answer(static_cast<Responder&>(*self)); });
+  };
+}
+
+void Connection::replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
+                                const std::vector<std::pair<std::string, std::string>>& headers) {
+  auto& res = response_.emplace(http::status::ok, version_);
+  res.body() = std::move(body);
+  res.set(http::field::content_type, contentType);
+  res.set(http::field::cache_control, "public, max-age=31536000, immutable");
+  for (const auto& [name, value] : headers) res.set(name, value);
+  res.keep_alive(keepsAlive());
+  res.prepare_payload();
+  finish(endpoint, Status::Ok, 200);
+  transmit(res, [](Connection&) {});
+}
+
 void Connection::unavailable(Endpoint endpoint) {
   services_.metrics.recordStoreError();
   reply(endpoint, Status::Unavailable, statusReply(Status::Unavailable), kTextType);

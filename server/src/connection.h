@@ -65,6 +65,9 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
   void reply(Endpoint endpoint, Status status, std::string body, std::string_view contentType) override;
   void replyFile(const WebFileReply& file) override;
   DeferredAnswer defer(Endpoint endpoint) override;
+  void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
+                      const std::vector<std::pair<std::string, std::string>>& headers) override;
+  Later deferAnswer() override;
   void closeAfterReply() override { keepAlive_ = false; }
 
   void unavailable(Endpoint endpoint);

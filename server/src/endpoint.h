@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -40,6 +42,14 @@ class Responder {
   // For an answer the store or a proof worker gives: lifts the read time-out and keeps the
   // connection until it comes.
   virtual DeferredAnswer defer(Endpoint endpoint) = 0;
+  // Answers 200 with bytes that never change under the request's path, for any cache to keep a
+  // year (Cache-Control: public, max-age=31536000, immutable), with these headers besides.
+  virtual void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
+                              const std::vector<std::pair<std::string, std::string>>& headers) = 0;
+  // For a later answer of any form: the function returned is called once, from any thread, with
+  // how to answer, which then runs on the connection's strand with this Responder.
+  using Later = std::function<void(std::function<void(Responder&)>)>;
+  virtual Later deferAnswer() = 0;
   // The connection closes once the answer is written.
   virtual void closeAfterReply() = 0;
 

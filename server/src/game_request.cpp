@@ -20,6 +20,7 @@ Route routeOf(std::string_view path) {
   if (path == "/api/top") return Route::Top;
   if (path == kProofPath) return Route::Proof;
   if (path == kTicketPath) return Route::Ticket;
+  if (path.starts_with(kGamePath)) return Route::Game;
   if (path == "/healthz") return Route::Health;
   if (path == "/metrics") return Route::Metrics;
   if (path.starts_with("/play/") || path == "/play") return Route::Play;

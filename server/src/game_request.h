@@ -16,13 +16,15 @@ namespace rankd {
 
 class SigningKey;
 
-enum class Route { RankQuery, ScoreUpload, Proof, Ticket, Top, Page, Play, Health, Metrics, Unknown };
+enum class Route { RankQuery, ScoreUpload, Proof, Ticket, Top, Game, Page, Play, Health, Metrics, Unknown };
 
 // Paths the game asks for.
 inline constexpr std::string_view kRankQueryPath = "/tools/tkxq/getrank.php";
 inline constexpr std::string_view kScoreUploadPath = "/tools/tkxq/setrank.php";
 inline constexpr std::string_view kProofPath = "/api/proof";
 inline constexpr std::string_view kTicketPath = "/api/ticket";
+// A kept game: kGamePath and its id.
+inline constexpr std::string_view kGamePath = "/api/game/";
 
 struct Target {
   bool valid = false;  // the request target is an origin-form URI

@@ -207,16 +207,27 @@ void MemoryBoard::put(std::string_view imei, const Record& record) {
   ++version_;
 }
 
-void MemoryBoard::prove(std::string_view imei, int64_t score) {
+void MemoryBoard::prove(std::string_view imei, int64_t score, const std::optional<GameId>& game) {
   std::unique_lock lock(mutex_);
   if (loading_) finishLoadingLocked();
   const uint32_t n = slotFor(imei);
   Slot& s = slot(n);
-  if ((s.flags & kHasProven) && s.proven >= score) return;
+  if ((s.flags & kHasProven) && s.proven >= score) {
+    // Only the game can change: the proven score's first game, where none was kept.
+    if (!game || !replacesKeptGame(s.proven, games_.contains(n), score)) return;
+    games_[n] = *game;
+    ++version_;
+    return;
+  }
   unplace(n);
   s.proven = score;
   s.flags |= kHasProven;
   place(n);
+  // The game kept before proved an older score: it goes with it.
+  if (game)
+    games_[n] = *game;
+  else
+    games_.erase(n);
   ++version_;
 }
 
@@ -231,13 +242,18 @@ void MemoryBoard::load(std::string_view imei, std::string_view name, int64_t sco
   s.flags |= kHasRecord;
 }
 
-void MemoryBoard::loadProven(std::string_view imei, int64_t score) {
+void MemoryBoard::loadProven(std::string_view imei, int64_t score, const std::optional<GameId>& game) {
   std::unique_lock lock(mutex_);
   loading_ = true;
-  Slot& s = slot(slotFor(imei));
+  const uint32_t n = slotFor(imei);
+  Slot& s = slot(n);
   if ((s.flags & kHasProven) && s.proven >= score) return;
   s.proven = score;
   s.flags |= kHasProven;
+  if (game)
+    games_[n] = *game;
+  else
+    games_.erase(n);
 }
 
 void MemoryBoard::finishLoading() {
@@ -323,6 +339,15 @@ std::optional<int64_t> MemoryBoard::proven(std::string_view imei) const {
   return slot(n).proven;
 }
 
+std::optional<GameId> MemoryBoard::keptGame(std::string_view imei) const {
+  std::shared_lock lock(mutex_);
+  const uint32_t n = findSlot(imei);
+  if (n == kNoSlot) return std::nullopt;
+  auto kept = games_.find(n);
+  if (kept == games_.end()) return std::nullopt;
+  return kept->second;
+}
+
 size_t MemoryBoard::size() const {
   std::shared_lock lock(mutex_);
   return ranked().size();
@@ -335,7 +360,10 @@ uint64_t MemoryBoard::version() const {
 
 BoardEntry MemoryBoard::entryOf(uint32_t n, int64_t place) const {
   const Slot& s = slot(n);
-  return {place, std::string(nameOf(s)), s.score, verified(s)};
+  BoardEntry entry{place, std::string(nameOf(s)), s.score, verified(s)};
+  if (entry.verified)
+    if (auto kept = games_.find(n); kept != games_.end()) entry.game = gameIdText(kept->second);
+  return entry;
 }
 
 RankAnswer MemoryBoard::rank(std::string_view imei, size_t count) const {

@@ -5,7 +5,8 @@
 // 16 bytes), its best score and when it was reached, its proven score, and where its name lies
 // in one arena of names. An open-addressing table of slot numbers finds a device's slot; the
 // board's order, the verified records' order and the index of names for searches are
-// SlotOrders of slot numbers, compared through the slots. About 75 bytes a record in all.
+// SlotOrders of slot numbers, compared through the slots. About 75 bytes a record in all. The id
+// of the game kept for a proven score lies beside, by slot, for the devices that have one.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "server/src/slot_order.h"
@@ -34,8 +36,10 @@ class MemoryBoard {
   explicit MemoryBoard(Ranking ranking = Ranking::All) : ranking_(ranking) {}
   // Puts or replaces a device's record.
   void put(std::string_view imei, const Record& record);
-  // Keeps the device's proven score when it beats the one kept.
-  void prove(std::string_view imei, int64_t score);
+  // Keeps the device's proven score when it beats the one kept, with the game that proved it
+  // (replacing the one kept); a game of the proven score itself is kept only when none is
+  // (replacesKeptGame).
+  void prove(std::string_view imei, int64_t score, const std::optional<GameId>& game = std::nullopt);
   // A store's start: load() and loadProven() take records as put() and prove() do, but leave
   // the orders to finishLoading(), which sorts them at once (a million records in a fraction of
   // a second, where keeping the orders as each comes would take seconds). load() takes each
@@ -44,11 +48,13 @@ class MemoryBoard {
   // the reads expect it finished.
   void reserve(size_t records);
   void load(std::string_view imei, std::string_view name, int64_t score, uint64_t reached);
-  void loadProven(std::string_view imei, int64_t score);
+  void loadProven(std::string_view imei, int64_t score, const std::optional<GameId>& game = std::nullopt);
   void finishLoading();
 
   std::optional<Record> find(std::string_view imei) const;
   std::optional<int64_t> proven(std::string_view imei) const;
+  // The id of the game kept for the device's proven score.
+  std::optional<GameId> keptGame(std::string_view imei) const;
   // By the board's ranking.
   RankAnswer rank(std::string_view imei, size_t count) const;
   TopPage top(size_t offset, size_t limit, std::string_view search) const;
@@ -123,6 +129,7 @@ class MemoryBoard {
   SlotOrder order_;
   SlotOrder verifiedOrder_;  // the verified records only
   SlotOrder nameIndex_;      // of the ranked records
+  std::unordered_map<uint32_t, GameId> games_;  // by slot: the game kept for its proven score
 };
 
 }  // namespace rankd

@@ -6,7 +6,7 @@ namespace rankd {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Endpoint::Count)> kEndpointNames{
-    "getrank", "setrank", "proof", "ticket", "api_top", "page", "play", "healthz", "metrics", "other"};
+    "getrank", "setrank", "proof", "ticket", "api_top", "api_game", "page", "play", "healthz", "metrics", "other"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> kProofResultNames{
     "verified",     "continued", "start_score", "start_guide", "unknown_setting", "setting_out_of_range",
@@ -32,6 +32,19 @@ void Metrics::recordRequest(Endpoint endpoint, Status status, double seconds) {
   h.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
   h.count.fetch_add(1, std::memory_order_relaxed);
   h.sumMicros.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+std::string Metrics::renderKeptGames(int64_t count, int64_t bytes) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "# HELP pobbly_kept_games Games kept to be watched: the proof of each device's proven score.\n"
+                "# TYPE pobbly_kept_games gauge\n"
+                "pobbly_kept_games %lld\n"
+                "# HELP pobbly_kept_game_bytes The kept games' proofs, in bytes as posted.\n"
+                "# TYPE pobbly_kept_game_bytes gauge\n"
+                "pobbly_kept_game_bytes %lld\n",
+                static_cast<long long>(count), static_cast<long long>(bytes));
+  return text;
 }
 
 std::string Metrics::render() const {

@@ -12,7 +12,9 @@
 
 namespace rankd {
 
-enum class Endpoint : unsigned char { GetRank, SetRank, Proof, Ticket, Top, Page, Play, Health, Metrics, Other, Count };
+enum class Endpoint : unsigned char {
+  GetRank, SetRank, Proof, Ticket, Top, Game, Page, Play, Health, Metrics, Other, Count
+};
 
 // What became of a game's proof: its verdict once played again, or why it was refused before.
 enum class ProofResult : unsigned char {
@@ -69,6 +71,9 @@ class Metrics {
   // Proofs taken and not yet answered (queued, or being played again), changed by `delta`.
   void proofsWaitingChanged(int64_t delta) { proofsWaiting_.fetch_add(delta, std::memory_order_relaxed); }
   std::string render() const;
+  // The gauges of the games kept to be watched (the store's, not this server's: several servers
+  // of one Redis show the same).
+  static std::string renderKeptGames(int64_t count, int64_t bytes);
 
   static constexpr std::array<double, 12> kBuckets{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
                                                    0.01,   0.025,   0.05,   0.1,   0.5,    1.0};

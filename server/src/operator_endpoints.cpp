@@ -10,8 +10,17 @@ void answerHealth(Responder& responder, EndpointContext& context) {
 }
 
 void answerMetrics(Responder& responder, EndpointContext& context) {
-  responder.reply(Endpoint::Metrics, Status::Ok, context.services.metrics.render(),
-                  "text/plain; version=0.0.4; charset=utf-8");
+  // The kept games' gauges are the store's: asked off the I/O threads when its calls block, and
+  // left out when it cannot be reached.
+  Responder::Later answer = responder.deferAnswer();
+  context.storePool.run([&context, answer] {
+    std::string body = context.services.metrics.render();
+    if (std::optional<KeptGames> kept = context.services.store.keptGames())
+      body += Metrics::renderKeptGames(kept->count, kept->bytes);
+    answer([body = std::move(body)](Responder& responder) mutable {
+      responder.reply(Endpoint::Metrics, Status::Ok, std::move(body), "text/plain; version=0.0.4; charset=utf-8");
+    });
+  });
 }
 
 }  // namespace rankd

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "game/play/proof_check.h"
+#include "game/proof/game_version.h"
 #include "server/src/ticket.h"
 
 namespace rankd {
@@ -149,7 +150,9 @@ void ProofChecker::check(Job& job) {
     // takes that stamp for another window.
     const int64_t played = static_cast<int64_t>(proof->frames / 60);
     const int64_t age = std::max(options_.windowSeconds, options_.maxAgeSeconds);
-    ProvenGame game{pobbly::proofGameKey(*proof), *proof->startClock() + played + age + options_.windowSeconds + 1, {}};
+    ProvenGame game{pobbly::proofGameKey(*proof), *proof->startClock() + played + age + options_.windowSeconds + 1, {},
+                    // Kept as posted, so the game served from it is the one this build played.
+                    std::move(job.proofBytes), std::string(pobbly::kGameVersion)};
     // Its ticket is claimed with it, for as long as a proof of a game started at the ticket's
     // time could be accepted.
     if (options_.ticketSecret) {

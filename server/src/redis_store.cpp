@@ -20,6 +20,9 @@ constexpr const char* kName = "pobbly:name";
 constexpr const char* kReached = "pobbly:reached";
 constexpr const char* kProven = "pobbly:proven";
 constexpr const char* kTicketSecret = "pobbly:ticket-secret";
+constexpr const char* kGameOf = "pobbly:gameof";
+constexpr const char* kProofPrefix = "pobbly:proof:";
+constexpr const char* kProofTotals = "pobbly:proofs";
 constexpr const char* kVerified = "pobbly:verified";
 constexpr const char* kEpoch = "pobbly:epoch";
 constexpr const char* kIndex = "pobbly:names";
@@ -171,18 +174,36 @@ return #entries / 2
 )lua";
 
 // Keeps the game's key unless it is kept already (then 2: the game proved a score before), and
-// with ARGV[4] '1' its ticket's claim unless another game claimed it (then 3, nothing kept),
-// and the better proven score; the device's record joins the verified board (and its name the
-// verified index) when its best score is the proven one. KEYS board, members, proven, verified,
-// the game's key, verified index, indexed, the ticket's claim; ARGV imei, score, the game's
-// expiry, whether a ticket is claimed.
+// with ARGV[4] '1' its ticket's claim unless another game claimed it (then 3, nothing kept).
+// A game that beats the proven score (or is the first of it, replacesKeptGame) becomes the
+// device's kept game: its proof under its id, the one kept before deleted (its key is known
+// only here, so it is made here: one Redis, not a cluster), the totals kept in step; with a
+// better score the device's record joins the verified board (and its name the verified index)
+// when its best score is the proven one. 1 when the game is kept, else 0. KEYS board, members,
+// proven, verified, the game's key, verified index, indexed, the ticket's claim, game of each
+// device, the proof's key, the totals; ARGV imei, score, the game's expiry, whether a ticket is
+// claimed, the game's id, the proof, the game's version.
 constexpr const char* kProveScript = R"lua(
 if redis.call('EXISTS', KEYS[5]) == 1 then return 2 end
 if ARGV[4] == '1' and not redis.call('SET', KEYS[8], '1', 'NX', 'EXAT', ARGV[3]) then return 3 end
 redis.call('SET', KEYS[5], '1', 'EXAT', ARGV[3])
 local imei, score = ARGV[1], tonumber(ARGV[2])
 local old = redis.call('HGET', KEYS[3], imei)
-if old and tonumber(old) >= score then return 0 end
+local kept = redis.call('HGET', KEYS[9], imei)
+if old and (tonumber(old) > score or (tonumber(old) == score and kept)) then return 0 end
+if kept then
+  local gone = 'pobbly:proof:' .. kept
+  redis.call('HINCRBY', KEYS[11], 'count', -1)
+  redis.call('HINCRBY', KEYS[11], 'bytes', -redis.call('HSTRLEN', gone, 'proof'))
+  redis.call('DEL', gone)
+end
+redis.call('HSET', KEYS[10], 'proof', ARGV[6], 'version', ARGV[7])
+redis.call('HSET', KEYS[9], imei, ARGV[5])
+redis.call('HINCRBY', KEYS[11], 'count', 1)
+redis.call('HINCRBY', KEYS[11], 'bytes', #ARGV[6])
+-- The board's version: its pages name the kept game, and mark the verified records.
+redis.call('INCR', 'pobbly:version')
+if old and tonumber(old) == score then return 1 end
 redis.call('HSET', KEYS[3], imei, score)
 local member = redis.call('HGET', KEYS[2], imei)
 if member then
@@ -196,25 +217,29 @@ end
 return 1
 )lua";
 
-// {total, {name, score, place, verified, ...}}: a page of the board, or of the records whose
-// names begin with the search: the index's members from ARGV[3] up to (not including)
-// ARGV[4] ('+' for no end); verified is 1 when the device's proven score (KEYS[3]) is its best.
-// KEYS board, names, proven, index, members.
+// {total, {name, score, place, verified, game, ...}}: a page of the board, or of the records
+// whose names begin with the search: the index's members from ARGV[3] up to (not including)
+// ARGV[4] ('+' for no end); verified is 1 when the device's proven score (KEYS[3]) is its best,
+// and game then the id of the game kept for it ('' for none). KEYS board, names, proven, index,
+// members, game of each device.
 constexpr const char* kTopScript = R"lua(
 local offset, limit = tonumber(ARGV[1]), tonumber(ARGV[2])
 local out = {}
 -- Appends the entries of `ids` (imeis) with their scores and places (none for a record no
--- longer on the board); names and proven scores are read in one call each.
+-- longer on the board); names, proven scores and kept games are read in one call each.
 local function append(ids, scores, places)
   if #ids == 0 then return end
   local names = redis.call('HMGET', KEYS[2], unpack(ids))
   local proven = redis.call('HMGET', KEYS[3], unpack(ids))
+  local games = redis.call('HMGET', KEYS[6], unpack(ids))
   for i = 1, #ids do
     if scores[i] then
+      local verified = proven[i] and tonumber(proven[i]) == tonumber(scores[i])
       out[#out + 1] = names[i] or ''
       out[#out + 1] = scores[i]
       out[#out + 1] = places[i]
-      out[#out + 1] = (proven[i] and tonumber(proven[i]) == tonumber(scores[i])) and 1 or 0
+      out[#out + 1] = verified and 1 or 0
+      out[#out + 1] = verified and games[i] or ''
     end
   end
 end
@@ -517,7 +542,7 @@ std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_
   else
     to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
   const char* index = board_ == kBoard ? kIndex : kVerifiedIndex;
-  Reply reply = run(kTop, {board_, kName, kProven, index, kMember},
+  Reply reply = run(kTop, {board_, kName, kProven, index, kMember, kGameOf},
                     {std::to_string(offset), std::to_string(limit), from, search.empty() ? "" : to});
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
       reply->element[1]->type != REDIS_REPLY_ARRAY)
@@ -525,9 +550,9 @@ std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_
   TopPage page;
   page.total = integerOf(reply->element[0]);
   const redisReply* list = reply->element[1];
-  for (size_t i = 0; i + 3 < list->elements; i += 4)
+  for (size_t i = 0; i + 4 < list->elements; i += 5)
     page.entries.push_back({integerOf(list->element[i + 2]), textOf(list->element[i]), integerOf(list->element[i + 1]),
-                            integerOf(list->element[i + 3]) == 1});
+                            integerOf(list->element[i + 3]) == 1, textOf(list->element[i + 4])});
   return page;
 }
 
@@ -610,13 +635,40 @@ void RedisStore::writeUploads() {
 
 void RedisStore::prove(std::string_view imei, int64_t score, const ProvenGame& game,
                        std::function<void(Proving)> done) {
+  const std::optional<GameId> id = gameIdOf(game.key);
+  if (!id) return done(Proving::Failed);  // not a key proofGameKey makes
+  const std::string idText = gameIdText(*id);
   Reply reply = run(kProve,
                     {kBoard, kMember, kProven, kVerified, "pobbly:game:" + game.key, kVerifiedIndex, kIndexed,
-                     "pobbly:" + (game.ticket.empty() ? std::string("ticket:") : game.ticket)},
+                     "pobbly:" + (game.ticket.empty() ? std::string("ticket:") : game.ticket), kGameOf,
+                     kProofPrefix + idText, kProofTotals},
                     {std::string(imei), std::to_string(score), std::to_string(game.expires),
-                     game.ticket.empty() ? "0" : "1"});
+                     game.ticket.empty() ? "0" : "1", idText, game.bytes, game.version});
   if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Proving::Failed);
   done(reply->integer == 2 ? Proving::SeenGame : reply->integer == 3 ? Proving::TicketUsed : Proving::Kept);
+}
+
+std::optional<KeptGame> RedisStore::game(const GameId& id) {
+  auto connection = acquire();
+  if (!connection) return std::nullopt;
+  const std::string key = kProofPrefix + gameIdText(id);
+  Reply got(static_cast<redisReply*>(redisCommand(connection->context, "HMGET %s proof version", key.c_str())));
+  if (!got || connection->context->err || got->type != REDIS_REPLY_ARRAY || got->elements != 2) return std::nullopt;
+  release(std::move(connection));
+  KeptGame kept;
+  kept.found = got->element[0]->type == REDIS_REPLY_STRING;
+  kept.bytes = textOf(got->element[0]);
+  kept.version = textOf(got->element[1]);
+  return kept;
+}
+
+std::optional<KeptGames> RedisStore::keptGames() {
+  auto connection = acquire();
+  if (!connection) return std::nullopt;
+  Reply got(static_cast<redisReply*>(redisCommand(connection->context, "HMGET %s count bytes", kProofTotals)));
+  if (!got || connection->context->err || got->type != REDIS_REPLY_ARRAY || got->elements != 2) return std::nullopt;
+  release(std::move(connection));
+  return KeptGames{integerOf(got->element[0]), integerOf(got->element[1])};
 }
 
 std::optional<std::string> RedisStore::ticketSecret(const std::string& made) {

@@ -12,12 +12,18 @@
 //   pobbly:seen:*   replay keys, expiring when their time stamps can no longer be accepted
 //   pobbly:game:*   the games that proved a score, expiring when no proof of them can be accepted
 //   pobbly:ticket:* the tickets those games started with, claimed once, expiring with their game
+//   pobbly:gameof   hash imei -> the id of the game kept for its proven score
+//   pobbly:proof:*  by game id: a hash of the proof's bytes as posted ("proof") and the version of
+//                   the game that verified it ("version"); one per device, the old one deleted
+//                   when a better game replaces it
+//   pobbly:proofs   hash: the games kept ("count") and their proofs' bytes ("bytes")
 //   pobbly:ticket-secret  the secret of the tickets' MACs, written by the first server that asks
 //   pobbly:names    the name index: a sorted set of equal scores whose members are
 //                   "<name in lower case>\0<board order>:<imei>", so a prefix is a range
 //   pobbly:vnames   the same, of the verified records
 //   pobbly:indexed  hash imei -> its member in the name index
-//   pobbly:version  counts the changes of the board (uploads kept), for servers caching its pages
+//   pobbly:version  counts the changes of the board (uploads kept, and proofs that kept a game:
+//                   a better proven score or its game), for servers caching its pages
 //   pobbly:epoch    a random value the first server writes; a Redis that comes back without it
 //                   has lost its data, which every server then reports
 // Uploads are admitted and kept in batches: the ones that come in while a batch is being
@@ -61,6 +67,8 @@ class RedisStore : public Store {
   void admitAndSubmit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, Upload upload,
                       std::function<void(Admission, bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;
+  std::optional<KeptGame> game(const GameId& id) override;
+  std::optional<KeptGames> keptGames() override;
   std::optional<std::string> ticketSecret(const std::string& made) override;
   bool healthy() override;
   std::string degraded() override;

@@ -33,9 +33,12 @@ std::string statusReply(Status status) { return std::string(kMarker) + statusJso
 
 std::string topJson(const TopPage& page, size_t offset) {
   nlohmann::json entries = nlohmann::json::array();
-  for (const BoardEntry& entry : page.entries)
-    entries.push_back(
-        {{"place", entry.place}, {"name", entry.name}, {"score", entry.score}, {"verified", entry.verified}});
+  for (const BoardEntry& entry : page.entries) {
+    nlohmann::json row{{"place", entry.place}, {"name", entry.name}, {"score", entry.score},
+                       {"verified", entry.verified}};
+    if (entry.verified && !entry.game.empty()) row["game"] = entry.game;
+    entries.push_back(std::move(row));
+  }
   return dump({{"total", page.total}, {"offset", offset}, {"entries", std::move(entries)}});
 }
 

@@ -22,7 +22,8 @@ std::string topTenJson(const std::vector<BoardEntry>& top);
 std::string statusJson(Status status);
 // "~~~~~~{"status":"<word>"}"
 std::string statusReply(Status status);
-// {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..,"verified":true|false},..]}
+// {"total":N,"offset":O,"entries":[{"place":..,"name":..,"score":..,"verified":true|false},..]},
+// a verified entry with "game":"<id>" too when its game is kept.
 std::string topJson(const TopPage& page, size_t offset);
 // "~~~~~~{"status":"verified"}", or "unverified" with the reason.
 std::string verdictReply(ProofResult result);

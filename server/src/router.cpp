@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 
 #include "server/src/client_address.h"
+#include "server/src/game_endpoint.h"
 #include "server/src/operator_endpoints.h"
 #include "server/src/page_endpoint.h"
 #include "server/src/play_endpoint.h"
@@ -52,6 +53,8 @@ void Router::route(Request& request, Responder& responder) {
       return answerTicketRequest(request, responder, context_);
     case Route::Top:
       return answerTop(request, responder, context_);
+    case Route::Game:
+      return answerGame(request, responder, context_);
     case Route::Page:
       return answerPage(request, responder);
     case Route::Play:

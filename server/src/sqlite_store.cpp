@@ -25,6 +25,23 @@ SqliteStore::~SqliteStore() { close(); }
 
 bool SqliteStore::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+bool SqliteStore::addColumn(const char* table, const char* column, const char* type) {
+  // A file made before the column existed gains it; one that has it is left as it is.
+  sqlite3_stmt* probe = nullptr;
+  const std::string select = std::string("SELECT ") + column + " FROM " + table + " LIMIT 0";
+  const bool present = sqlite3_prepare_v2(db_, select.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (present) return true;
+  const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type;
+  return exec(alter.c_str());
+}
+
+std::optional<GameId> SqliteStore::gameColumn(sqlite3_stmt* statement, int column) {
+  if (sqlite3_column_type(statement, column) != SQLITE_TEXT) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return gameIdOf(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))));
+}
+
 bool SqliteStore::open(std::string& error) {
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
@@ -44,10 +61,19 @@ bool SqliteStore::open(std::string& error) {
                          " score = excluded.score, reached = excluded.reached",
                          -1, &upsert_, nullptr) != SQLITE_OK ||
       !exec("CREATE TABLE IF NOT EXISTS proven (imei TEXT PRIMARY KEY, score INTEGER NOT NULL)") ||
+      // The game kept for each proven score: its id (NULL for a score proven before games were
+      // kept) and the size of its proof, whose bytes are in the table games.
+      !addColumn("proven", "game", "TEXT") || !addColumn("proven", "game_bytes", "INTEGER NOT NULL DEFAULT 0") ||
+      !exec("CREATE TABLE IF NOT EXISTS games (game TEXT PRIMARY KEY, version TEXT NOT NULL, proof BLOB NOT NULL)") ||
+      sqlite3_prepare_v2(db_, "SELECT score, game, game_bytes FROM proven WHERE imei = ?", -1, &readProven_,
+                         nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_,
-                         "INSERT INTO proven (imei, score) VALUES (?, ?)"
-                         " ON CONFLICT (imei) DO UPDATE SET score = max(score, excluded.score)",
+                         "INSERT INTO proven (imei, score, game, game_bytes) VALUES (?1, ?2, ?3, ?4)"
+                         " ON CONFLICT (imei) DO UPDATE SET score = ?2, game = ?3, game_bytes = ?4",
                          -1, &prove_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO games (game, version, proof) VALUES (?, ?, ?)", -1,
+                         &keepProof_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "DELETE FROM games WHERE game = ?", -1, &dropProof_, nullptr) != SQLITE_OK ||
       // The games that proved a score, until no proof of them can be accepted; a row of an
       // expired game is taken over by the game again (it would not pass the clock check).
       !exec("CREATE TABLE IF NOT EXISTS proven_games (game TEXT PRIMARY KEY, expires INTEGER NOT NULL)") ||
@@ -102,10 +128,26 @@ bool SqliteStore::open(std::string& error) {
   }
   sqlite3_finalize(load);
   load = nullptr;
-  sqlite3_prepare_v2(db_, "SELECT imei, score FROM proven", -1, &load, nullptr);
-  while (load && sqlite3_step(load) == SQLITE_ROW) board_.loadProven(text(load, 0), sqlite3_column_int64(load, 1));
+  sqlite3_prepare_v2(db_, "SELECT imei, score, game, game_bytes FROM proven", -1, &load, nullptr);
+  while (load && sqlite3_step(load) == SQLITE_ROW) {
+    std::optional<GameId> game = gameColumn(load, 2);
+    board_.loadProven(text(load, 0), sqlite3_column_int64(load, 1), game);
+    if (game) {
+      keptCount_ += 1;
+      keptBytes_ += sqlite3_column_int64(load, 3);
+    }
+  }
   sqlite3_finalize(load);
   board_.finishLoading();
+  // Kept games are read on a connection of their own, beside the writer's: WAL lets it read what
+  // is committed while a commit goes on.
+  if (sqlite3_open_v2(path_.c_str(), &reader_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(reader_, "SELECT version, proof FROM games WHERE game = ?", -1, &readGame_, nullptr) !=
+          SQLITE_OK) {
+    error = "cannot read " + path_ + ": " + (reader_ ? sqlite3_errmsg(reader_) : "out of memory");
+    return false;
+  }
+  sqlite3_busy_timeout(reader_, 5000);
   // The replay keys still in force go back into the seen-set: a request accepted before a
   // restart is refused after it for as long as its time stamp is acceptable.
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -158,6 +200,28 @@ void SqliteStore::prove(std::string_view imei, int64_t score, const ProvenGame& 
   enqueue({.kind = Kind::Proof, .upload = Upload{std::string(imei), {}, score}, .key = game, .proved = std::move(done)});
 }
 
+std::optional<KeptGame> SqliteStore::game(const GameId& id) {
+  const std::string text = gameIdText(id);
+  std::lock_guard lock(readMutex_);
+  if (!readGame_) return std::nullopt;
+  sqlite3_bind_text(readGame_, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  KeptGame kept;
+  const int stepped = sqlite3_step(readGame_);
+  if (stepped == SQLITE_ROW) {
+    kept.found = true;
+    kept.version = reinterpret_cast<const char*>(sqlite3_column_text(readGame_, 0));
+    const void* bytes = sqlite3_column_blob(readGame_, 1);
+    kept.bytes.assign(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(readGame_, 1)));
+  }
+  sqlite3_reset(readGame_);
+  if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) return std::nullopt;
+  return kept;
+}
+
+std::optional<KeptGames> SqliteStore::keptGames() {
+  return KeptGames{keptCount_.load(std::memory_order_relaxed), keptBytes_.load(std::memory_order_relaxed)};
+}
+
 std::optional<std::string> SqliteStore::ticketSecret(const std::string& made) {
   std::promise<std::optional<std::string>> kept;
   enqueue({.kind = Kind::Secret,
@@ -208,9 +272,10 @@ bool SqliteStore::step(sqlite3_stmt* statement) {
 }
 
 bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair<std::string, Record>>& out,
-                              std::vector<std::pair<std::string, int64_t>>& proven, std::vector<Proving>& provings,
-                              std::vector<std::string>& secrets) {
+                              std::vector<ProvenNow>& proven, std::vector<Proving>& provings,
+                              std::vector<std::string>& secrets, KeptGames& keptChange) {
   proven.clear();
+  keptChange = {};
   provings.assign(batch.size(), Proving::Kept);
   secrets.assign(batch.size(), {});
   // The records as they stand after each upload of the batch, in order.
@@ -272,10 +337,48 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
         continue;
       }
       if (!pending.key.ticket.empty() && !keep(pending.key.ticket)) return fail();
+      // The device's proven score and kept game as they stand in this transaction.
+      text(readProven_, 1, up.imei);
+      std::optional<int64_t> before;
+      std::optional<GameId> keptBefore;
+      int64_t keptBytes = 0;
+      const int read = sqlite3_step(readProven_);
+      if (read == SQLITE_ROW) {
+        before = sqlite3_column_int64(readProven_, 0);
+        keptBefore = gameColumn(readProven_, 1);
+        keptBytes = sqlite3_column_int64(readProven_, 2);
+      }
+      sqlite3_reset(readProven_);
+      if (read != SQLITE_ROW && read != SQLITE_DONE) return fail();
+      // A lower score (or a second game of the proven one) changes nothing.
+      if (!replacesKeptGame(before, keptBefore.has_value(), up.score)) continue;
+      const std::optional<GameId> game = gameIdOf(pending.key.key);
+      const std::string id = game ? gameIdText(*game) : std::string();
+      const auto size = static_cast<int64_t>(pending.key.bytes.size());
+      if (keptBefore) {
+        const std::string gone = gameIdText(*keptBefore);
+        text(dropProof_, 1, gone);
+        if (!step(dropProof_)) return fail();
+        keptChange.count -= 1;
+        keptChange.bytes -= keptBytes;
+      }
       text(prove_, 1, up.imei);
       sqlite3_bind_int64(prove_, 2, up.score);
+      if (game) {
+        text(keepProof_, 1, id);
+        text(keepProof_, 2, pending.key.version);
+        sqlite3_bind_blob(keepProof_, 3, pending.key.bytes.data(), static_cast<int>(size), SQLITE_STATIC);
+        if (!step(keepProof_)) return fail();
+        text(prove_, 3, id);
+        sqlite3_bind_int64(prove_, 4, size);
+        keptChange.count += 1;
+        keptChange.bytes += size;
+      } else {
+        sqlite3_bind_null(prove_, 3);
+        sqlite3_bind_int64(prove_, 4, 0);
+      }
       if (!step(prove_)) return fail();
-      proven.emplace_back(up.imei, up.score);
+      proven.push_back({up.imei, up.score, game});
       continue;
     }
     auto known = latest.find(up.imei);
@@ -314,9 +417,10 @@ bool SqliteStore::commitBatch(std::vector<Pending>& batch, std::vector<std::pair
 void SqliteStore::writeLoop() {
   std::vector<Pending> batch;
   std::vector<std::pair<std::string, Record>> committed;
-  std::vector<std::pair<std::string, int64_t>> proven;
+  std::vector<ProvenNow> proven;
   std::vector<Proving> provings;
   std::vector<std::string> secrets;
+  KeptGames keptChange;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -329,9 +433,11 @@ void SqliteStore::writeLoop() {
         queue_.erase(queue_.begin(), queue_.begin() + kMaxBatch);
       }
     }
-    bool durable = stillTheOpenFile() && commitBatch(batch, committed, proven, provings, secrets);
+    bool durable = stillTheOpenFile() && commitBatch(batch, committed, proven, provings, secrets, keptChange);
     if (durable) {
-      for (const auto& [imei, score] : proven) board_.prove(imei, score);
+      for (const ProvenNow& now : proven) board_.prove(now.imei, now.score, now.game);
+      keptCount_ += keptChange.count;
+      keptBytes_ += keptChange.bytes;
       for (const auto& [imei, record] : committed) board_.put(imei, record);
     }
     {
@@ -358,9 +464,18 @@ void SqliteStore::close() {
   if (writer_.joinable()) writer_.join();
   if (upsert_) sqlite3_finalize(upsert_);
   upsert_ = nullptr;
-  for (sqlite3_stmt** statement : {&prove_, &keepGame_, &keepSeen_, &gameInForce_, &keepSecret_, &readSecret_}) {
+  for (sqlite3_stmt** statement : {&prove_, &readProven_, &keepProof_, &dropProof_, &keepGame_, &keepSeen_,
+                                   &gameInForce_, &keepSecret_, &readSecret_}) {
     if (*statement) sqlite3_finalize(*statement);
     *statement = nullptr;
+  }
+  {
+    // Before the writer's: the last connection to close folds the log into the file.
+    std::lock_guard lock(readMutex_);
+    if (readGame_) sqlite3_finalize(readGame_);
+    readGame_ = nullptr;
+    if (reader_) sqlite3_close(reader_);
+    reader_ = nullptr;
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;

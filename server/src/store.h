@@ -5,6 +5,7 @@
 // the same tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ struct BoardEntry {
   std::string name;
   int64_t score = 0;
   bool verified = false;  // a checked proof of a game that ended with this score came in
+  std::string game{};     // on a verified entry, the id of the game kept that proved it; else empty
 };
 
 struct RankAnswer {
@@ -69,8 +71,39 @@ struct ProvenGame {
   // The claim of the ticket the game started with, kept with the game until `expires`; empty
   // when no ticket is claimed.
   std::string ticket;
+  // The proof as it was posted and the version of the game that verified it: kept, and served
+  // under gameIdOf(key), while its score is the device's best proven score.
+  std::string bytes{};
+  std::string version{};
 };
 enum class Proving { Kept, SeenGame, TicketUsed, Failed };
+
+// The id a kept game is served under: the first 32 hex digits of its key (proofGameKey), so the
+// same game always has the same id. In memory it is held as 16 bytes.
+inline constexpr size_t kGameIdDigits = 32;
+using GameId = std::array<uint8_t, kGameIdDigits / 2>;
+// The id of 32 lowercase hex digits (or of a key that begins with them); nothing for any other text.
+std::optional<GameId> gameIdOf(std::string_view hex);
+std::string gameIdText(const GameId& id);
+
+// Whether a game verified with `score` becomes the device's kept game, replacing the one kept: when
+// it beats the proven score, or equals it while no game is kept (a score proven before games were
+// kept). Of two games of one score the first stays, so a served id does not change under a viewer.
+inline bool replacesKeptGame(std::optional<int64_t> proven, bool gameKept, int64_t score) {
+  return !proven || score > *proven || (score == *proven && !gameKept);
+}
+
+// A kept game, as GET /api/game/<id> serves it.
+struct KeptGame {
+  bool found = false;  // false: no game is kept under the id
+  std::string bytes;
+  std::string version;
+};
+// The games kept, one per device at most: how many and their bytes as posted.
+struct KeptGames {
+  int64_t count = 0;
+  int64_t bytes = 0;
+};
 
 class Store {
  public:
@@ -112,8 +145,13 @@ class Store {
   // SeenGame, with nothing changed. A ticket claims once too: a ticket another game claimed is
   // TicketUsed, with nothing changed. `done` is called once, from any thread, Kept only once
   // durable.
+  // The verified game is kept with the score (replacesKeptGame), in the same durable write.
   virtual void prove(std::string_view imei, int64_t score, const ProvenGame& game,
                      std::function<void(Proving)> done) = 0;
+  // The game kept under `id`, durable; nothing when the store cannot be reached.
+  virtual std::optional<KeptGame> game(const GameId& id) = 0;
+  // The games kept in all; nothing when the store cannot be reached.
+  virtual std::optional<KeptGames> keptGames() = 0;
   // The secret that MACs tickets, the same for every server of this store: the one kept, or
   // `made` when none is (it is then kept, once, for the others). Nothing when the store cannot
   // be reached. Never logged.

@@ -1,7 +1,7 @@
 // The leaderboard page in a real Chromium (Debian's, found on PATH) driven by Playwright,
 // against a real pobbly-rankd: order, paging, search, refresh after an upload, names shown as
 // text, and the mark of a score the server has seen played (a bot's game, played by
-// rankd_bot_game, whose proof the server played again).
+// rankd_bot_game, whose proof the server played again) with the link to watch its game.
 //   node board_page_test.mjs PATH_TO_POBBLY_RANKD [SCREENSHOT.png [PATH_TO_RANKD_BOT_GAME]]
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
@@ -138,6 +138,17 @@ try {
         [tr.querySelector('td.name').textContent, tr.querySelector('td.score').textContent,
           tr.querySelector('td.proof').textContent]));
       assert.deepEqual(rows, [['bot', String(game.score), '\u2714'], ['Zed', '1000', ''], ['Alice', '300', '']]);
+    });
+
+    await check('links the verified row, and only it, to its game kept on the server', async () => {
+      const top = await (await fetch(`${base}/api/top?limit=1`)).json();
+      assert.match(top.entries[0].game, /^[0-9a-f]{32}$/);
+      const links = await page.$$eval('#rows td.watch a', (as) => as.map((a) =>
+        [a.closest('tr').querySelector('td.name').textContent, a.getAttribute('href'), a.textContent]));
+      assert.deepEqual(links, [['bot', `/play/?watch=${top.entries[0].game}`, 'watch']]);
+      const kept = await fetch(`${base}/api/game/${top.entries[0].game}`);
+      assert.equal(kept.status, 200);
+      assert.equal(kept.headers.get('content-type'), 'application/octet-stream');
     });
   }
 
