@@ -85,4 +85,5 @@ def main():
           f"refused={counts['refused']} per_second={counts['verified'] / took:.1f}")
 
 
-main()
+if __name__ == "__main__":
+    main()
