@@ -86,7 +86,7 @@ void setSampling(GLuint texture) {
 }  // namespace
 
 Gles2Renderer::Gles2Renderer(uint32_t outputFramebuffer, bool keepFrames)
-    : output_(outputFramebuffer), keepFrames_(keepFrames) {
+    : output_(outputFramebuffer), frames_(keepFrames) {
   buildProgram();
 }
 
@@ -147,8 +147,7 @@ void Gles2Renderer::contextLost() {
   textures_.clear();
   white_ = buffer_ = program_ = 0;
   target_ = 0;
-  frameFinished_ = false;
-  lastFrame_ = Image{};
+  frames_.forget();
   buildProgram();
 }
 
@@ -238,7 +237,7 @@ void Gles2Renderer::setTarget(TextureHandle target) {
 }
 
 void Gles2Renderer::beginFrame(Color4 clearColor) {
-  frameFinished_ = false;
+  frames_.begun();
   // The state every draw relies on, set again each frame in case the host changed it.
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -363,11 +362,7 @@ void Gles2Renderer::drawTriangles(TextureHandle texture, BlendMode blend, const 
 void Gles2Renderer::endFrame() {
   setTarget(0);
   setClip(nullptr);
-  frameFinished_ = true;
-  if (keepFrames_) {
-    Image copy;
-    if (readOutput(copy)) lastFrame_ = std::move(copy);
-  }
+  frames_.ended([this](Image& out) { return readOutput(out); });
 }
 
 bool Gles2Renderer::readOutput(Image& out) {
@@ -399,16 +394,9 @@ bool Gles2Renderer::readOutput(Image& out) {
 }
 
 bool Gles2Renderer::readPixels(Image& out) {
-  if (keepFrames_) {
-    if (lastFrame_.empty()) return false;
-    out = lastFrame_;
-    return true;
-  }
-  return frameFinished_ && readOutput(out);
+  return frames_.read(out, [this](Image& img) { return readOutput(img); });
 }
 
-void Gles2Renderer::frameShown() {
-  if (!keepFrames_) frameFinished_ = false;
-}
+void Gles2Renderer::frameShown() { frames_.shown(); }
 
 }  // namespace pobbly

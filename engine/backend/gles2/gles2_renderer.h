@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/frame_keeper.h"
 #include "engine/render/renderer.h"
 
 namespace pobbly {
@@ -79,7 +80,7 @@ class Gles2Renderer : public Renderer {
   bool readOutput(Image& out);
 
   uint32_t output_;
-  bool keepFrames_;
+  FrameKeeper frames_;
   std::string error_;
   uint32_t program_ = 0;
   uint32_t buffer_ = 0;
@@ -103,8 +104,6 @@ class Gles2Renderer : public Renderer {
   TextureHandle target_ = 0;
   ClipState clip_;
   std::vector<GpuVertex> scratch_;
-  Image lastFrame_;
-  bool frameFinished_ = false;
 };
 
 }  // namespace pobbly

@@ -14,7 +14,7 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames) : renderer_(renderer), keepFrames_(keepFrames) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool keepFrames) : renderer_(renderer), frames_(keepFrames) {
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
     software_ = copyRectangles_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -87,7 +87,7 @@ void SdlRenderer::setTarget(TextureHandle target) {
 }
 
 void SdlRenderer::beginFrame(Color4 clearColor) {
-  frameFinished_ = false;
+  frames_.begun();
   setTarget(0);
   setClip(nullptr);
   clear(clearColor);
@@ -97,7 +97,7 @@ bool SdlRenderer::beginFrameOverLast() {
   // SDL's software renderer draws into the window's (or the surface's) own pixels, which stay
   // as they were drawn; a GPU renderer's buffer after a present holds nothing to build on.
   if (!software_) return false;
-  frameFinished_ = false;
+  frames_.begun();
   setTarget(0);
   setClip(nullptr);
   return true;
@@ -213,11 +213,7 @@ void SdlRenderer::drawTriangles(TextureHandle texture, BlendMode blend, const Ve
 void SdlRenderer::endFrame() {
   setTarget(0);
   setClip(nullptr);
-  frameFinished_ = true;
-  if (keepFrames_) {
-    Image copy;
-    if (readOutput(copy)) lastFrame_ = std::move(copy);
-  }
+  frames_.ended([this](Image& out) { return readOutput(out); });
 }
 
 bool SdlRenderer::readOutput(Image& out) {
@@ -236,12 +232,7 @@ bool SdlRenderer::readOutput(Image& out) {
 }
 
 bool SdlRenderer::readPixels(Image& out) {
-  if (keepFrames_) {
-    if (lastFrame_.empty()) return false;
-    out = lastFrame_;
-    return true;
-  }
-  return frameFinished_ && readOutput(out);
+  return frames_.read(out, [this](Image& img) { return readOutput(img); });
 }
 
 void SdlRenderer::presentPart(SDL_Window* window, const Rect& part) {
@@ -256,13 +247,13 @@ void SdlRenderer::presentPart(SDL_Window* window, const Rect& part) {
   SDL_Rect r{int(p.x0) + area_.x - 1, int(p.top) + area_.y - 1, int(p.x1 - p.x0) + 2, int(p.bottom - p.top) + 2};
   SDL_Rect output{0, 0, outputW_, outputH_}, inside{};
   if (SDL_IntersectRect(&r, &output, &inside)) SDL_UpdateWindowSurfaceRects(window, &inside, 1);
-  if (!keepFrames_) frameFinished_ = false;
+  frames_.shown();
 }
 
 void SdlRenderer::present() {
   SDL_RenderPresent(renderer_);
   // After a present the back buffer's content is undefined.
-  if (!keepFrames_) frameFinished_ = false;
+  frames_.shown();
 }
 
 SDL_Texture* SdlRenderer::sdlTexture(TextureHandle texture) const {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/frame_keeper.h"
 #include "engine/render/renderer.h"
 
 namespace pobbly {
@@ -43,12 +44,11 @@ class SdlRenderer : public Renderer {
   // Shows only `part` (design points) of the finished frame, where the rest is on the screen
   // already: SDL's software renderer on a window; others show the whole frame.
   void presentPart(SDL_Window* window, const Rect& part);
-  void setKeepFrames(bool keep) { keepFrames_ = keep; }
+  void setKeepFrames(bool keep) { frames_.setKeep(keep); }
   // Rectangles as copies and fills rather than triangles: on by default for SDL's software
   // renderer, where a copy is a blit; a GPU renderer draws a batch's triangles in one call.
   void setCopyRectangles(bool on) { copyRectangles_ = on; }
   bool copiesRectangles() const { return copyRectangles_; }
-  bool keepsFrames() const { return keepFrames_; }
 
   SDL_Renderer* sdl() const { return renderer_; }
   Size design() const { return design_; }
@@ -71,7 +71,7 @@ class SdlRenderer : public Renderer {
   bool readOutput(Image& out);
 
   SDL_Renderer* renderer_;
-  bool keepFrames_;
+  FrameKeeper frames_;
   bool copyRectangles_ = false;
   Size design_{480, 854};
   int pixelW_ = 480;  // the design rectangle's size on the output
@@ -84,8 +84,6 @@ class SdlRenderer : public Renderer {
   TextureHandle target_ = 0;
   ClipState clip_;
   std::vector<SDL_Vertex> scratch_;
-  Image lastFrame_;
-  bool frameFinished_ = false;
   bool software_ = false;  // SDL's software renderer, whose output keeps its pixels
 };
 
