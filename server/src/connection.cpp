@@ -220,8 +220,28 @@ void Connection::reply(Endpoint endpoint, Status status, std::string body, std::
   send(endpoint, status, contentType);
 }
 
+void Connection::replyBytes(Endpoint endpoint, Status status, std::string_view body, std::string_view contentType,
+                            std::shared_ptr<const void> owner) {
+  auto& res = bytesResponse_.emplace(static_cast<http::status>(httpCode(status)), version_);
+  res.body() = {body.data(), body.size()};
+  bytesOwner_ = std::move(owner);
+  prepare(res, status, contentType);
+  finish(endpoint, status, res.result_int());
+  transmit(res, [](Connection& self) {
+    self.bytesResponse_.reset();
+    self.bytesOwner_.reset();
+  });
+}
+
 void Connection::send(Endpoint endpoint, Status status, std::string_view contentType) {
   auto& res = *response_;
+  prepare(res, status, contentType);
+  finish(endpoint, status, res.result_int());
+  transmit(res, [](Connection&) {});
+}
+
+template <class Body>
+void Connection::prepare(http::response<Body>& res, Status status, std::string_view contentType) {
   res.set(http::field::content_type, contentType);
   res.set(http::field::cache_control, "no-store");
   // A refusal for want of room or of the store: the game may send it again shortly.
@@ -230,8 +250,6 @@ void Connection::send(Endpoint endpoint, Status status, std::string_view content
             status == Status::RateLimited ? std::to_string(services_.options.limits.rateWindowSeconds) : "5");
   res.keep_alive(keepsAlive());
   res.prepare_payload();
-  finish(endpoint, status, res.result_int());
-  transmit(res, [](Connection&) {});
 }
 
 void Connection::finish(Endpoint endpoint, Status status, unsigned httpCode) {

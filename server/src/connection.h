@@ -13,6 +13,7 @@
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <memory>
@@ -63,6 +64,8 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
 
   // Responder
   void reply(Endpoint endpoint, Status status, std::string body, std::string_view contentType) override;
+  void replyBytes(Endpoint endpoint, Status status, std::string_view body, std::string_view contentType,
+                  std::shared_ptr<const void> owner) override;
   void replyFile(const WebFileReply& file) override;
   DeferredAnswer defer(Endpoint endpoint) override;
   void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
@@ -76,6 +79,9 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
   template <class Body, class After>
   void transmit(boost::beast::http::response<Body>& res, After after);
   void send(Endpoint endpoint, Status status, std::string_view contentType);
+  // The headers every answer from an endpoint carries.
+  template <class Body>
+  void prepare(boost::beast::http::response<Body>& res, Status status, std::string_view contentType);
   // Counts the answer and writes its access log line.
   void finish(Endpoint endpoint, Status status, unsigned httpCode);
   void written(boost::beast::error_code ec);
@@ -94,6 +100,8 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> response_;
   std::optional<boost::beast::http::response<boost::beast::http::file_body>> fileResponse_;
+  std::optional<boost::beast::http::response<boost::beast::http::span_body<const char>>> bytesResponse_;
+  std::shared_ptr<const void> bytesOwner_;  // keeps the bytes of bytesResponse_ until written
   std::array<char, 4096> discard_;
   std::string remote_;
   std::string clientKey_;  // what the per-client connection cap counts it under

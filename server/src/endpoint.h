@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "server/src/access_log.h"
 #include "server/src/game_request.h"
 #include "server/src/metrics.h"
+#include "server/src/reply_cache.h"
 #include "server/src/services.h"
 #include "server/src/status.h"
 #include "server/src/store.h"
@@ -37,6 +39,10 @@ class Responder {
   // after, Retry-After.
   virtual void reply(Endpoint endpoint, Status status, std::string body,
                      std::string_view contentType = kTextType) = 0;
+  // Answers with bytes kept elsewhere, sent as they are: `owner` keeps them until they are
+  // written (none for bytes that live as long as the program).
+  virtual void replyBytes(Endpoint endpoint, Status status, std::string_view body, std::string_view contentType,
+                          std::shared_ptr<const void> owner) = 0;
   // Answers with a file of the web build, its redirect or its 304.
   virtual void replyFile(const WebFileReply& file) = 0;
   // For an answer the store or a proof worker gives: lifts the read time-out and keeps the
@@ -68,6 +74,7 @@ struct Request {
 struct EndpointContext {
   Services services;
   StorePool& storePool;
+  ReplyCache& topPages;  // the replies of /api/top
   // The bounds a game request is checked against, with the clock read now.
   CheckLimits checkLimits() const;
 };

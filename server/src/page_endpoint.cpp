@@ -7,7 +7,7 @@ namespace rankd {
 void answerPage(Request& request, Responder& responder) {
   for (const PageFile& file : pageFiles())
     if (file.path == request.target.path)
-      return responder.reply(Endpoint::Page, Status::Ok, std::string(file.body), file.contentType);
+      return responder.replyBytes(Endpoint::Page, Status::Ok, file.body, file.contentType, nullptr);
   responder.reply(Endpoint::Page, Status::NotFound, "not found\n");
 }
 

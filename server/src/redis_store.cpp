@@ -25,6 +25,7 @@ constexpr const char* kProofPrefix = "pobbly:proof:";
 constexpr const char* kProofTotals = "pobbly:proofs";
 constexpr const char* kVerified = "pobbly:verified";
 constexpr const char* kEpoch = "pobbly:epoch";
+constexpr const char* kVersionKey = "pobbly:version";
 constexpr const char* kIndex = "pobbly:names";
 constexpr const char* kVerifiedIndex = "pobbly:vnames";
 constexpr const char* kIndexed = "pobbly:indexed";
@@ -170,6 +171,8 @@ for i = 1, #entries, 2 do
   if redis.call('ZSCORE', KEYS[3], member) then redis.call('ZADD', KEYS[5], 0, indexed) end
   redis.call('HSET', KEYS[6], imei, indexed)
 end
+-- Searches find the records indexed now.
+if #entries > 0 then redis.call('INCR', 'pobbly:version') end
 return #entries / 2
 )lua";
 
@@ -304,7 +307,9 @@ const std::array<std::string, RedisStore::kScriptCount>& scripts() {
       "local n = redis.call('INCR', KEYS[1])\n"
       "if n == 1 then redis.call('EXPIRE', KEYS[1], ARGV[2]) end\n"
       "if n > limit then return 1 end return 0\n",
-      std::string(kOverFunction) + kIndexMember + kSubmitFunction + kAdmitSubmitBatch};
+      std::string(kOverFunction) + kIndexMember + kSubmitFunction + kAdmitSubmitBatch,
+      // {epoch, version}: KEYS the epoch and the version.
+      "return {redis.call('GET', KEYS[1]) or '', redis.call('GET', KEYS[2]) or '0'}\n"};
   return texts;
 }
 
@@ -529,6 +534,13 @@ Admission RedisStore::admitAndRank(std::string_view address, std::string_view im
   Admission admission = admissionOf(integerOf(reply->element[0]));
   if (admission == Admission::Admitted && reply->elements == 3) answer = rankOf(reply->element[1], reply->element[2]);
   return admission;
+}
+
+std::optional<std::string> RedisStore::boardVersion() {
+  Reply reply = run(kVersion, {kEpoch, kVersionKey}, {});
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) return std::nullopt;
+  // With the epoch: a Redis that lost its data counts its versions from 0 again.
+  return textOf(reply->element[0]) + ":" + textOf(reply->element[1]);
 }
 
 std::optional<TopPage> RedisStore::top(size_t offset, size_t limit, std::string_view search) {

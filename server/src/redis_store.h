@@ -22,8 +22,8 @@
 //                   "<name in lower case>\0<board order>:<imei>", so a prefix is a range
 //   pobbly:vnames   the same, of the verified records
 //   pobbly:indexed  hash imei -> its member in the name index
-//   pobbly:version  counts the changes of the board (uploads kept, and proofs that kept a game:
-//                   a better proven score or its game), for servers caching its pages
+//   pobbly:version  counts the changes of the board (uploads kept, proofs that kept a game: a
+//                   better proven score or its game, names indexed), for servers caching its pages
 //   pobbly:epoch    a random value the first server writes; a Redis that comes back without it
 //                   has lost its data, which every server then reports
 // Uploads are admitted and kept in batches: the ones that come in while a batch is being
@@ -62,6 +62,7 @@ class RedisStore : public Store {
   Admission admitAndRank(std::string_view address, std::string_view imei, size_t count,
                          std::optional<RankAnswer>& answer) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  std::optional<std::string> boardVersion() override;
   Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void admitAndSubmit(std::string_view address, std::string_view imei, const ReplayKey& replayKey, Upload upload,
@@ -85,6 +86,7 @@ class RedisStore : public Store {
     kReindex,
     kAdmitSearch,
     kAdmitSubmit,
+    kVersion,
     kScriptCount
   };
 

@@ -18,7 +18,8 @@ namespace rankd {
 
 namespace http = boost::beast::http;
 
-Router::Router(Services services) : storePool_(services.store.blocking()), context_{services, storePool_} {}
+Router::Router(Services services)
+    : storePool_(services.store.blocking()), context_{services, storePool_, topPages_} {}
 
 void Router::route(Request& request, Responder& responder) {
   const auto& message = request.message;

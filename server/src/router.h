@@ -27,6 +27,7 @@ class Router {
   // Declared before the context that refers to it; its destructor waits for the store calls
   // in flight.
   StorePool storePool_;
+  ReplyCache topPages_;
   EndpointContext context_;
 };
 

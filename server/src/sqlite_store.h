@@ -41,6 +41,7 @@ class SqliteStore : public Store {
                          std::optional<RankAnswer>& answer) override;
   std::optional<RankAnswer> rank(std::string_view imei, size_t count) override;
   std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) override;
+  std::optional<std::string> boardVersion() override { return std::to_string(board_.version()); }
   Admission admitSearch(std::string_view address) override;
   void submit(Upload upload, std::function<void(bool durable)> done) override;
   void prove(std::string_view imei, int64_t score, const ProvenGame& game, std::function<void(Proving)> done) override;

@@ -134,6 +134,9 @@ class Store {
   // it (ASCII letters compared without case), in the order of their folded names and then of
   // the board, each with its place on the board. A search costs the same on any size of board.
   virtual std::optional<TopPage> top(size_t offset, size_t limit, std::string_view search) = 0;
+  // What changes with every change of what top() answers, so that its pages can be kept until
+  // then; nothing when the store cannot say (its pages are then made for every request).
+  virtual std::optional<std::string> boardVersion() { return std::nullopt; }
   // Counts a search of the board against its address's search limit.
   virtual Admission admitSearch(std::string_view address) = 0;
   // Keeps the upload's score when it beats the device's best and its name in any case. `done`

@@ -45,12 +45,21 @@ void answerTop(Request& request, Responder& responder, EndpointContext& context)
       return responder.reply(Endpoint::Top, Status::Unavailable, statusJson(Status::Unavailable), kJsonType);
     }
   }
-  std::optional<TopPage> page = services.store.top(offset, limit, search);
-  if (!page) {
-    services.metrics.recordStoreError();
-    return responder.reply(Endpoint::Top, Status::Unavailable, statusJson(Status::Unavailable), kJsonType);
+  // The version first: a page kept under it is never older than it.
+  const std::optional<std::string> version = services.store.boardVersion();
+  std::string query = std::to_string(offset) + ':' + std::to_string(limit) + ':' + search;
+  std::shared_ptr<const std::string> reply = version ? context.topPages.find(*version, query) : nullptr;
+  if (!reply) {
+    std::optional<TopPage> page = services.store.top(offset, limit, search);
+    if (!page) {
+      services.metrics.recordStoreError();
+      return responder.reply(Endpoint::Top, Status::Unavailable, statusJson(Status::Unavailable), kJsonType);
+    }
+    reply = std::make_shared<const std::string>(topJson(*page, offset));
+    if (version) context.topPages.put(*version, query, reply);
   }
-  responder.reply(Endpoint::Top, Status::Ok, topJson(*page, offset), kJsonType);
+  const std::string_view bytes = *reply;
+  responder.replyBytes(Endpoint::Top, Status::Ok, bytes, kJsonType, std::move(reply));
 }
 
 }  // namespace rankd

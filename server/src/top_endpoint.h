@@ -1,4 +1,5 @@
-// The board's pages and searches for the leaderboard page (/api/top?offset=&limit=&q=).
+// The board's pages and searches for the leaderboard page (/api/top?offset=&limit=&q=), kept
+// as bytes per board version and query (reply_cache.h).
 #pragma once
 
 #include "server/src/endpoint.h"

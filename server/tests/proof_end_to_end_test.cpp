@@ -237,6 +237,45 @@ std::string compressedAtLevel(const std::string& raw, int level) {
 // Every forgery a hostile player tried from outside, and the next ones: each refused for its own
 // reason, counted under its result, its device's score left unverified; the honest games all
 // verified, also with every core busy.
+// The board's pages are kept as bytes until the board changes: the same page twice is the same
+// bytes; an upload, a proof's tick and (on Redis) another server's upload show at once.
+TEST_P(BoardTest, TopPagesAreKeptUntilTheBoardChanges) {
+  RankServer& server = startServer();
+  HttpClient client = server.client();
+  // A bot's game recorded without the server, for a device that uploads its score first.
+  pobbly::test::BotRun bot;
+  bot.seed = 5;
+  bot.clockAt = now() - 290;
+  bot.deviceId = deviceId(300);
+  pobbly::test::BotRunResult run = pobbly::test::playBotGames(bot);
+  ASSERT_EQ(run.games.size(), 1u) << run.error;
+  const GameProof& proof = run.games[0].proof;
+  ASSERT_EQ(client.get(uploadTarget(server.key(), bot.deviceId, proof.finalScore, "bot", now())).status, 200);
+  ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(301), 1, "amy", now())).status, 200);
+
+  const std::string page = client.get("/api/top").body;
+  EXPECT_EQ(client.get("/api/top").body, page);
+  EXPECT_EQ(entryOf(client, "bot")["verified"], false) << page;
+  EXPECT_EQ(topEntries(client, "&q=a").size(), 1u);
+
+  const std::string bytes = pobbly::encodeProof(proof);
+  HttpReply verdict = client.post(proofTarget(server.key(), bot.deviceId, now(), bytes), bytes);
+  ASSERT_EQ(verdict.status, 200) << verdict.body;
+  ASSERT_EQ(jsonAfterMarker(verdict.body)["status"], "verified") << verdict.body;
+  EXPECT_EQ(entryOf(client, "bot")["verified"], true) << "the tick shows on the page kept before it";
+
+  ASSERT_EQ(client.get(uploadTarget(server.key(), deviceId(302), 2, "abe", now())).status, 200);
+  EXPECT_EQ(topEntries(client, "&q=a").size(), 2u) << "a search kept before the upload";
+  EXPECT_EQ(topEntries(client).size(), 3u);
+  if (redis()) {
+    // Another server of the same board: its upload changes the pages this one keeps.
+    RankServer& other = startServer();
+    ASSERT_EQ(other.client().get(uploadTarget(other.key(), deviceId(303), 3, "ann", now())).status, 200);
+    EXPECT_EQ(topEntries(client, "&q=a").size(), 3u);
+    EXPECT_EQ(topEntries(client).size(), 4u);
+  }
+}
+
 TEST_P(BoardTest, RedTeamEveryForgeryIsRefusedForItsReason) {
   RankServer& server = startServer();
   HttpClient client = server.client();
