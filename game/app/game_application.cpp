@@ -15,16 +15,19 @@ namespace {
 constexpr Color4 kBackdropColour{46, 50, 117, 255};
 }  // namespace
 
-bool GameApplication::applicationDidFinishLaunching() {
+void GameApplication::setUpView() {
   director_.attachView();
   director_.setDisplayStats(false);
   director_.setAnimationInterval(1.0 / 60.0);
-  auto first = newSceneOf(director_, sceneFlowRow(SceneChange::Launch).to);
   director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
   // Where a window keeps the proportion, its bars take the colour of the middle of the game's
   // backdrop picture (UI/gamebroad.png), so the picture seems to go on into them.
   director_.view().setBackdrop(kBackdropColour);
-  director_.runWithScene(first);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+  setUpView();
+  director_.runWithScene(newSceneOf(director_, sceneFlowRow(SceneChange::Launch).to));
   return true;
 }
 

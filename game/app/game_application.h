@@ -19,7 +19,10 @@ class GameApplication : public Application {
   // The launch shows the splash (scene_flow.h): its picture.
   std::vector<std::string> firstScreenPictures() const override;
 
- private:
+ protected:
+  // The drawing surface as the game's screens want it: the design size, the bars' colour.
+  void setUpView();
+
   Director& director_;
 };
 

@@ -14,6 +14,7 @@ import sys
 
 FLOORS = {
     "game": {
+        "watch": 8,      # watching a proof played again, over the game scene
         "app": 7,        # the application, the scene flow's table, the splash, the close handling
         "play": 6,       # the game screen
         "menu": 6,       # the main menu
