@@ -121,8 +121,7 @@ DeferredAnswer Connection::defer(Endpoint endpoint) {
   auto guard = asio::make_work_guard(stream_.get_executor());
   return [self = shared_from_this(), endpoint, guard = std::move(guard)](Status status, std::string body) {
     auto write = [self, endpoint, status, body = std::move(body)]() mutable {
-      if (status == Status::Unavailable) return self->unavailable(endpoint);
-      self->reply(endpoint, status, std::move(body), kTextType);
+      self->answer(endpoint, status, std::move(body));
     };
     // Runs at once when already on the strand, else is queued to it.
     asio::dispatch(self->stream_.get_executor(), std::move(write));
@@ -151,7 +150,8 @@ void Connection::replyImmutable(Endpoint endpoint, std::string body, std::string
   transmit(res, [](Connection&) {});
 }
 
-void Connection::unavailable(Endpoint endpoint) {
+void Connection::answer(Endpoint endpoint, Status status, std::string body) {
+  if (status != Status::Unavailable) return reply(endpoint, status, std::move(body), kTextType);
   services_.metrics.recordStoreError();
   reply(endpoint, Status::Unavailable, statusReply(Status::Unavailable), kTextType);
 }

@@ -68,12 +68,12 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
                   std::shared_ptr<const void> owner) override;
   void replyFile(const WebFileReply& file) override;
   DeferredAnswer defer(Endpoint endpoint) override;
+  void answer(Endpoint endpoint, Status status, std::string body) override;
   void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
                       const std::vector<std::pair<std::string, std::string>>& headers) override;
   Later deferAnswer() override;
   void closeAfterReply() override { keepAlive_ = false; }
 
-  void unavailable(Endpoint endpoint);
   // Writes a prepared answer, only its header for a HEAD (its Content-Length is the GET's),
   // then reads the next request or closes; `after` runs once the write is done.
   template <class Body, class After>

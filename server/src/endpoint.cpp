@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "server/src/replies.h"
 
 namespace rankd {
 
@@ -13,24 +12,20 @@ CheckLimits EndpointContext::checkLimits() const {
                      .key = &services.key};
 }
 
-bool answeredRefusal(Admission admission, const DeferredAnswer& answer) {
+Status refusalOf(Admission admission) {
   switch (admission) {
     case Admission::Admitted:
-      return false;
+      return Status::Ok;
     case Admission::RateLimited:
-      answer(Status::RateLimited, statusReply(Status::RateLimited));
-      return true;
+      return Status::RateLimited;
     case Admission::Replayed:
-      answer(Status::Replayed, statusReply(Status::Replayed));
-      return true;
+      return Status::Replayed;
     case Admission::Full:
-      answer(Status::Full, statusReply(Status::Full));
-      return true;
+      return Status::Full;
     case Admission::Unavailable:
-      answer(Status::Unavailable, {});
-      return true;
+      break;
   }
-  return false;
+  return Status::Unavailable;
 }
 
 }  // namespace rankd

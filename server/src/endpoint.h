@@ -17,6 +17,7 @@
 #include "server/src/access_log.h"
 #include "server/src/game_request.h"
 #include "server/src/metrics.h"
+#include "server/src/replies.h"
 #include "server/src/reply_cache.h"
 #include "server/src/services.h"
 #include "server/src/status.h"
@@ -48,6 +49,9 @@ class Responder {
   // For an answer the store or a proof worker gives: lifts the read time-out and keeps the
   // connection until it comes.
   virtual DeferredAnswer defer(Endpoint endpoint) = 0;
+  // Answers now as a deferred answer would (Unavailable with no body: the store error is
+  // counted and the refusal written), for a store that answered at once.
+  virtual void answer(Endpoint endpoint, Status status, std::string body) = 0;
   // Answers 200 with bytes that never change under the request's path, for any cache to keep a
   // year (Cache-Control: public, max-age=31536000, immutable), with these headers besides.
   virtual void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
@@ -79,7 +83,17 @@ struct EndpointContext {
   CheckLimits checkLimits() const;
 };
 
-// Answers a request the store did not admit; false when it was admitted.
-bool answeredRefusal(Admission admission, const DeferredAnswer& answer);
+// The refusal an admission stands for; Ok when the store admitted the request.
+Status refusalOf(Admission admission);
+
+// Answers a request the store did not admit, through `answer` (a DeferredAnswer, or any
+// callable of (Status, std::string)); false when it was admitted.
+template <class Answer>
+bool answeredRefusal(Admission admission, const Answer& answer) {
+  const Status status = refusalOf(admission);
+  if (status == Status::Ok) return false;
+  answer(status, status == Status::Unavailable ? std::string() : statusReply(status));
+  return true;
+}
 
 }  // namespace rankd

@@ -10,25 +10,27 @@ namespace {
 
 constexpr size_t kTopCount = 10;
 
-// Admits a checked request and answers it from the store; runs on the store's pool when its
-// calls block.
-void admitAndAnswer(const GameRequest& r, const std::string& rateKey, EndpointContext& context,
-                    const DeferredAnswer& answer) {
-  Store& store = context.services.store;
+// Admits a checked upload and answers it once its score is durable.
+void admitAndKeep(const GameRequest& r, const std::string& rateKey, EndpointContext& context,
+                  const DeferredAnswer& answer) {
+  context.services.store.admitAndSubmit(
+      rateKey, r.imei, replayKey(r, context.services.options.limits.replayWindowSeconds),
+      Upload{r.imei, r.name, r.score}, [answer](Admission admission, bool durable) {
+        if (answeredRefusal(admission, answer)) return;
+        if (durable)
+          answer(Status::Ok, statusReply(Status::Ok));
+        else
+          answer(Status::Unavailable, {});
+      });
+}
+
+// A rank query, a read, is only counted (it enters no seen-set), then answered from the store.
+template <class Answer>
+void rankAndAnswer(const GameRequest& r, const std::string& rateKey, EndpointContext& context, const Answer& answer) {
   std::optional<RankAnswer> ranked;
-  if (r.upload)
-    return store.admitAndSubmit(rateKey, r.imei, replayKey(r, context.services.options.limits.replayWindowSeconds),
-                                Upload{r.imei, r.name, r.score}, [answer](Admission admission, bool durable) {
-                                  if (answeredRefusal(admission, answer)) return;
-                                  if (durable)
-                                    answer(Status::Ok, statusReply(Status::Ok));
-                                  else
-                                    answer(Status::Unavailable, {});
-                                });
-  // A rank query, a read, is only counted: it enters no seen-set.
-  Admission admission = store.admitAndRank(rateKey, r.imei, kTopCount, ranked);
+  Admission admission = context.services.store.admitAndRank(rateKey, r.imei, kTopCount, ranked);
   if (answeredRefusal(admission, answer)) return;
-  if (!ranked) return answer(Status::Unavailable, {});
+  if (!ranked) return answer(Status::Unavailable, std::string());
   answer(Status::Ok, rankReply(*ranked));
 }
 
@@ -47,8 +49,18 @@ void answerRankRequest(Request& request, Responder& responder, EndpointContext& 
   record.score = r.scoreText;
   if (checked.status != Status::Ok) return responder.reply(endpoint, checked.status, statusReply(checked.status));
 
-  context.storePool.run([&context, r = std::move(r), rateKey = request.rateKey,
-                         answer = responder.defer(endpoint)] { admitAndAnswer(r, rateKey, context, answer); });
+  if (upload)
+    return context.storePool.run([&context, r = std::move(r), rateKey = request.rateKey,
+                                  answer = responder.defer(endpoint)] { admitAndKeep(r, rateKey, context, answer); });
+  // A store that answers at once (SQLite's board in memory) is asked here, on the connection's
+  // strand, and answered at once: nothing is handed between threads.
+  if (!context.storePool.blocking())
+    return rankAndAnswer(r, request.rateKey, context, [&responder](Status status, std::string body) {
+      responder.answer(Endpoint::GetRank, status, std::move(body));
+    });
+  context.storePool.run([&context, r = std::move(r), rateKey = request.rateKey, answer = responder.defer(endpoint)] {
+    rankAndAnswer(r, rateKey, context, answer);
+  });
 }
 
 }  // namespace rankd

@@ -1,10 +1,14 @@
 #include "server/src/signing_key.h"
 
+// The low-level SHA-256 calls are deprecated in OpenSSL 3 in favour of EVP, whose every digest
+// fetches its algorithm by name under a lock shared by all threads (and counts references to it):
+// for a check made on every request, on every thread, the plain state is the one to copy.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +19,34 @@ constexpr size_t kDigestBytes = 32;
 constexpr char kHex[] = "0123456789abcdef";
 }  // namespace
 
-SigningKey::~SigningKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+static_assert(sizeof(SHA256_CTX) <= 112, "SigningKey's state bytes hold a SHA256_CTX");
+
+SigningKey::SigningKey(std::string bytes) {
+  // HMAC: a key longer than a block is hashed first; it is then padded to a block, XORed with
+  // 0x36 for the inner hash and with 0x5c for the outer one.
+  std::array<unsigned char, SHA256_CBLOCK> block{};
+  if (bytes.size() > block.size())
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), block.data());
+  else
+    std::memcpy(block.data(), bytes.data(), bytes.size());
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  std::array<unsigned char, SHA256_CBLOCK> pad;
+  for (auto [state, mask] : {std::pair{&inner_, 0x36}, std::pair{&outer_, 0x5c}}) {
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    for (size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ mask;
+    SHA256_Update(&ctx, pad.data(), pad.size());
+    std::memcpy(state->data(), &ctx, sizeof ctx);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+  }
+  OPENSSL_cleanse(block.data(), block.size());
+  OPENSSL_cleanse(pad.data(), pad.size());
+}
+
+SigningKey::~SigningKey() {
+  OPENSSL_cleanse(inner_.data(), inner_.size());
+  OPENSSL_cleanse(outer_.data(), outer_.size());
+}
 
 std::optional<std::string> SigningKey::load(const std::string& keyFile, std::string& error) {
   std::string key;
@@ -41,9 +72,14 @@ std::optional<std::string> SigningKey::load(const std::string& keyFile, std::str
 
 std::string SigningKey::sign(std::string_view message) const {
   unsigned char digest[kDigestBytes];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), bytes_.data(), static_cast<int>(bytes_.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
+  SHA256_CTX ctx;
+  std::memcpy(&ctx, inner_.data(), sizeof ctx);
+  SHA256_Update(&ctx, message.data(), message.size());
+  SHA256_Final(digest, &ctx);
+  std::memcpy(&ctx, outer_.data(), sizeof ctx);
+  SHA256_Update(&ctx, digest, sizeof digest);
+  SHA256_Final(digest, &ctx);
+  OPENSSL_cleanse(&ctx, sizeof ctx);
   std::string hex(2 * kDigestBytes, '0');
   for (size_t i = 0; i < kDigestBytes; ++i) {
     hex[2 * i] = kHex[digest[i] >> 4];

@@ -1,6 +1,10 @@
-// The shared HMAC-SHA256 key that signs game requests, and the signature check itself.
+// The shared HMAC-SHA256 key that signs game requests, and the signature check itself. The key's
+// padded blocks are hashed once, when the key is made: a signature then costs two SHA-256
+// blocks or so and touches nothing shared, however many threads check at once.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +13,7 @@ namespace rankd {
 
 class SigningKey {
  public:
-  explicit SigningKey(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit SigningKey(std::string bytes);
   SigningKey(const SigningKey&) = delete;
   SigningKey& operator=(const SigningKey&) = delete;
   ~SigningKey();
@@ -25,7 +29,11 @@ class SigningKey {
   bool verify(std::string_view message, std::string_view signature) const;
 
  private:
-  std::string bytes_;
+  // SHA-256's state after the key's inner and outer padded blocks (OpenSSL's SHA256_CTX, kept
+  // as bytes so that this header needs no OpenSSL).
+  static constexpr size_t kStateBytes = 112;
+  alignas(8) std::array<uint8_t, kStateBytes> inner_{};
+  alignas(8) std::array<uint8_t, kStateBytes> outer_{};
 };
 
 }  // namespace rankd

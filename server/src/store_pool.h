@@ -21,6 +21,8 @@ class StorePool {
   StorePool& operator=(const StorePool&) = delete;
 
   void run(std::function<void()> call);
+  // Whether calls go to the pool (else they run at once).
+  bool blocking() const { return pool_.has_value(); }
 
  private:
   std::optional<boost::asio::thread_pool> pool_;
