@@ -1,6 +1,7 @@
 // Kept games against the real server on both stores: the proof that verified a device's best
 // score is served at /api/game/<id> exactly as it was posted, /api/top names it on the verified
-// entry, a better verified game replaces it, and it outlives a restart.
+// entry, a better verified game replaces it, it outlives a restart, and a score proven before
+// games were kept takes its next game.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -165,28 +166,32 @@ TEST_P(BoardTest, AGameIdOfAnotherFormOrOfNoKeptGameIsNotFound) {
   EXPECT_EQ(metrics.body.find("pobbly_kept_games"), std::string::npos);
 }
 
-// A board file made before games were kept: its table of proven scores gains its columns, its
-// verified record stays verified (naming no game), and the first game of that proven score to
-// verify is kept for it.
-TEST(SqliteStore, ABoardFromBeforeKeptGamesLoadsAndKeepsTheNextGameOfItsProvenScore) {
-  TempDir dir;
+// A score proven before games were kept (a SQLite file of that time, its table of proven scores
+// without their columns; Redis's proven score without a game) stays verified, naming no game,
+// and the first game of that score to verify is kept for it, on the answers cached already.
+TEST_P(BoardTest, AScoreProvenBeforeGamesWereKeptTakesTheNextGameOfThatScore) {
   const std::string device = deviceId(32);
   const Recorded game = recordGame(device, 5, now() - 290);
   ASSERT_FALSE(game.bytes.empty());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.file("board.db").c_str(), &db), SQLITE_OK);
-  const std::string old =
-      "CREATE TABLE scores (imei TEXT PRIMARY KEY, name TEXT NOT NULL, score INTEGER NOT NULL,"
-      " reached INTEGER NOT NULL);"
-      "CREATE TABLE proven (imei TEXT PRIMARY KEY, score INTEGER NOT NULL);"
-      "INSERT INTO scores VALUES ('" + device + "', 'before', " + std::to_string(game.score) + ", 1);"
-      "INSERT INTO proven VALUES ('" + device + "', " + std::to_string(game.score) + ");";
-  EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-
-  RankServer server(dir, {"sqlite", {"--rate-device", "0", "--rate-address", "0"}});
-  server.start();
+  const std::string score = std::to_string(game.score);
+  if (!redis()) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir_.file("board.db").c_str(), &db), SQLITE_OK);
+    const std::string old =
+        "CREATE TABLE scores (imei TEXT PRIMARY KEY, name TEXT NOT NULL, score INTEGER NOT NULL,"
+        " reached INTEGER NOT NULL);"
+        "CREATE TABLE proven (imei TEXT PRIMARY KEY, score INTEGER NOT NULL);"
+        "INSERT INTO scores VALUES ('" + device + "', 'before', " + score + ", 1);"
+        "INSERT INTO proven VALUES ('" + device + "', " + score + ");";
+    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  RankServer& server = startServer();
   HttpClient client = server.client();
+  if (redis()) {
+    ASSERT_EQ(client.get(uploadTarget(server.key(), device, game.score, "before", now())).status, 200);
+    ASSERT_EQ(redisCommandOn(redis_->port(), "HSET pobbly:proven " + device + " " + score), "1");
+  }
   nlohmann::json entry = entryNamed(client, "before");
   EXPECT_EQ(entry["verified"], true) << server.errors();
   EXPECT_FALSE(entry.contains("game"));
