@@ -214,8 +214,8 @@ void MemoryBoard::prove(std::string_view imei, int64_t score, const std::optiona
   Slot& s = slot(n);
   if ((s.flags & kHasProven) && s.proven >= score) {
     // Only the game can change: the proven score's first game, where none was kept.
-    if (!game || !replacesKeptGame(s.proven, games_.contains(n), score)) return;
-    games_[n] = *game;
+    if (!game || !replacesKeptGame(s.proven, gameOf(n) != nullptr, score)) return;
+    setGame(n, game);
     ++version_;
     return;
   }
@@ -224,10 +224,7 @@ void MemoryBoard::prove(std::string_view imei, int64_t score, const std::optiona
   s.flags |= kHasProven;
   place(n);
   // The game kept before proved an older score: it goes with it.
-  if (game)
-    games_[n] = *game;
-  else
-    games_.erase(n);
+  setGame(n, game);
   ++version_;
 }
 
@@ -250,10 +247,7 @@ void MemoryBoard::loadProven(std::string_view imei, int64_t score, const std::op
   if ((s.flags & kHasProven) && s.proven >= score) return;
   s.proven = score;
   s.flags |= kHasProven;
-  if (game)
-    games_[n] = *game;
-  else
-    games_.erase(n);
+  setGame(n, game);
 }
 
 void MemoryBoard::finishLoading() {
@@ -343,9 +337,35 @@ std::optional<GameId> MemoryBoard::keptGame(std::string_view imei) const {
   std::shared_lock lock(mutex_);
   const uint32_t n = findSlot(imei);
   if (n == kNoSlot) return std::nullopt;
-  auto kept = games_.find(n);
-  if (kept == games_.end()) return std::nullopt;
-  return kept->second;
+  const GameId* kept = gameOf(n);
+  if (!kept) return std::nullopt;
+  return *kept;
+}
+
+const GameId* MemoryBoard::gameOf(uint32_t n) const {
+  if (n >= gameAt_.size() || gameAt_[n] == kNoGame) return nullptr;
+  return &games_[gameAt_[n]].id;
+}
+
+void MemoryBoard::setGame(uint32_t n, const std::optional<GameId>& game) {
+  const bool kept = n < gameAt_.size() && gameAt_[n] != kNoGame;
+  if (game) {
+    if (kept) {
+      games_[gameAt_[n]].id = *game;
+      return;
+    }
+    if (n >= gameAt_.size()) gameAt_.resize(n + 1, kNoGame);
+    gameAt_[n] = static_cast<uint32_t>(games_.size());
+    games_.push_back({n, *game});
+    return;
+  }
+  if (!kept) return;
+  // The last game takes the place of the one that goes.
+  const uint32_t place = gameAt_[n];
+  games_[place] = games_.back();
+  gameAt_[games_[place].slot] = place;
+  games_.pop_back();
+  gameAt_[n] = kNoGame;
 }
 
 size_t MemoryBoard::size() const {
@@ -362,7 +382,7 @@ BoardEntry MemoryBoard::entryOf(uint32_t n, int64_t place) const {
   const Slot& s = slot(n);
   BoardEntry entry{place, std::string(nameOf(s)), s.score, verified(s)};
   if (entry.verified)
-    if (auto kept = games_.find(n); kept != games_.end()) entry.game = gameIdText(kept->second);
+    if (const GameId* kept = gameOf(n)) entry.game = gameIdText(*kept);
   return entry;
 }
 

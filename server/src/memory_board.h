@@ -5,8 +5,9 @@
 // 16 bytes), its best score and when it was reached, its proven score, and where its name lies
 // in one arena of names. An open-addressing table of slot numbers finds a device's slot; the
 // board's order, the verified records' order and the index of names for searches are
-// SlotOrders of slot numbers, compared through the slots. About 75 bytes a record in all. The id
-// of the game kept for a proven score lies beside, by slot, for the devices that have one.
+// SlotOrders of slot numbers, compared through the slots. About 75 bytes a record in all. The ids
+// of the games kept for proven scores lie beside, one after the other, found from the slot's
+// number through a table of their places: 20 bytes a kept game and 4 a slot, once any is kept.
 #pragma once
 
 #include <array>
@@ -17,7 +18,6 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "server/src/slot_order.h"
@@ -129,7 +129,18 @@ class MemoryBoard {
   SlotOrder order_;
   SlotOrder verifiedOrder_;  // the verified records only
   SlotOrder nameIndex_;      // of the ranked records
-  std::unordered_map<uint32_t, GameId> games_;  // by slot: the game kept for its proven score
+  // The game kept for a slot's proven score: its place in games_, or kNoGame. gameAt_ is only as
+  // long as the highest slot that had one; games_ holds each kept game once, with its slot (to
+  // move the last one into the place of one that goes).
+  static constexpr uint32_t kNoGame = UINT32_MAX;
+  struct KeptId {
+    uint32_t slot;
+    GameId id;
+  };
+  const GameId* gameOf(uint32_t n) const;
+  void setGame(uint32_t n, const std::optional<GameId>& game);
+  std::vector<uint32_t> gameAt_;
+  std::vector<KeptId> games_;
 };
 
 }  // namespace rankd

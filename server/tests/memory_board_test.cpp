@@ -252,5 +252,57 @@ TEST(MemoryBoard, NamesRewrittenOftenAreKeptRightAsTheirSpaceIsReclaimed) {
   EXPECT_EQ(board.proven(imeiOf(1)), 5);
 }
 
+// The game kept for each device's proven score: a better score brings its game and drops the
+// old one, a lower score or a second game of the proven score changes nothing, a score proven
+// without a game takes the next game of that score, and a game that goes leaves the others' in
+// place. A page names the game on verified entries only; a game kept is a change of the board.
+TEST(MemoryBoard, EachProvenScoreKeepsTheGameThatProvedIt) {
+  MemoryBoard board;
+  const std::string devices[] = {std::string(31, '0') + "a", std::string(31, '0') + "b", std::string(31, '0') + "c"};
+  auto id = [](int n) {
+    GameId game{};
+    game[15] = static_cast<uint8_t>(n);
+    return game;
+  };
+  struct Step {
+    const char* what;
+    int device;
+    int64_t score;
+    int game;                 // 0: none
+    std::array<int, 3> kept;  // each device's kept game after it, 0 for none
+    bool changes;             // of the board's version
+  };
+  const Step steps[] = {
+      {"a first game", 0, 100, 1, {1, 0, 0}, true},
+      {"another device's", 1, 100, 2, {1, 2, 0}, true},
+      {"a score proven without a game", 2, 100, 0, {1, 2, 0}, true},
+      {"a second game of the proven score", 0, 100, 3, {1, 2, 0}, false},
+      {"the first game of a score proven without one", 2, 100, 4, {1, 2, 4}, true},
+      {"a lower score's game", 0, 90, 5, {1, 2, 4}, false},
+      {"a better score's game", 0, 200, 6, {6, 2, 4}, true},
+      {"a better score without a game", 0, 300, 0, {0, 2, 4}, true},
+      {"a better game after that", 1, 300, 7, {0, 7, 4}, true},
+      {"a game again where one went", 0, 300, 8, {8, 7, 4}, true},
+  };
+  for (const Step& step : steps) {
+    const uint64_t before = board.version();
+    board.prove(devices[step.device], step.score,
+                step.game ? std::optional<GameId>(id(step.game)) : std::nullopt);
+    for (int d = 0; d < 3; ++d) {
+      std::optional<GameId> kept = board.keptGame(devices[d]);
+      EXPECT_EQ(kept ? (*kept)[15] : 0, step.kept[d]) << step.what << ", device " << d;
+    }
+    EXPECT_EQ(board.version() != before, step.changes) << step.what;
+  }
+  board.put(devices[0], {"a", 300, 1});
+  board.put(devices[1], {"b", 100, 2});  // proven 300: unverified
+  board.put(devices[2], {"c", 100, 3});
+  std::vector<std::pair<std::string, std::string>> page;
+  for (const BoardEntry& entry : board.top(0, 10, "").entries) page.emplace_back(entry.name, entry.game);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"a", gameIdText(id(8))}, {"b", ""}, {"c", gameIdText(id(4))}};
+  EXPECT_EQ(page, expected);
+}
+
 }  // namespace
 }  // namespace rankd
