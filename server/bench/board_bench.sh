@@ -139,8 +139,11 @@ for store in $stores; do
       fi
       [ "$board" = full ] && sign_chunk "$run" 0
       began="$(now_ns)"
+      # A server that bounds its replay window gets room for a minute of uploads at full speed.
+      bound=()
+      "${binary[$name]}" --help 2>&1 | grep -q -- --max-replay-keys && bound=(--max-replay-keys 20000000)
       POBBLY_SIGN_KEY="$key" taskset -c "$server_cpus" "${binary[$name]}" --listen 127.0.0.1:0 --store "$spec" \
-        --threads "$threads" --rate-device 0 --rate-address 0 --rate-search 0 --access-log off \
+        --threads "$threads" --rate-device 0 --rate-address 0 --rate-search 0 --access-log off "${bound[@]}" \
         --ready-file "$dir/ready" 2>"$dir/err" &
       server=$!
       pids+=($!)
@@ -160,6 +163,8 @@ for store in $stores; do
       total="$(curl -s "http://$address/api/top?offset=0&limit=1" | python3 -c 'import json,sys; print(json.load(sys.stdin)["total"])')"
       [ "$total" = "$count" ] || { echo "board_bench.sh: $name on $store holds $total records, not $count" >&2; exit 1; }
       echo "start $store $name $start_ms $rss $peak" | tee -a "$results"
+      # On Redis the board is in Redis's memory.
+      [ "$store" = redis ] && echo "redis $store $name $(redis-cli -p "$redis_port" info memory | awk -F: '$1 == "used_memory" {printf "%.1f", $2 / 1048576}')" >> "$results"
       for chunk in $(seq 0 $((chunks - 1))); do
         [ "$chunk" -lt $((chunks - 1)) ] && { sign_chunk "$run" $((chunk + 1)) & signer=$!; } || signer=""
         outs=()
@@ -190,10 +195,12 @@ python3 - "$results" "$count" "$threads" "$load_start" "$(cut -d' ' -f1-3 /proc/
 import json, sys
 path, count, threads, load_start, load_end = sys.argv[1:]
 count = int(count)
-fixed, start, rss, traffic = {}, {}, {}, {}
+fixed, start, rss, traffic, redis = {}, {}, {}, {}, {}
 for line in open(path):
     kind, store, name, rest = line.split(" ", 3)
-    if kind == "fixed":
+    if kind == "redis":
+        redis[(store, name)] = float(rest)
+    elif kind == "fixed":
         fixed[(store, name)] = float(rest)
     elif kind == "start":
         ms, r, peak = rest.split()
@@ -210,6 +217,9 @@ for (store, name), (ms, r, peak) in start.items():
     after = rss.get((store, name), [])
     print(f"{store:6} {name:7} start {ms} ms; RSS {base:.1f} MB on an empty board, {r:.1f} MB at start "
           f"({(r - base) * 1048576 / count:.0f} bytes a record beyond it), peak {peak:.1f} MB during the start")
+    if (store, name) in redis:
+        print(f"{'':15}Redis's used memory at start: {redis[(store, name)]:.1f} MB "
+              f"({redis[(store, name)] * 1048576 / count:.0f} bytes a record)")
     print(f"{'':15}RSS every 10 s of traffic: {', '.join(f'{x:.0f}' for x in after)} MB")
     for request in ("getrank", "setrank", "top", "page"):
         runs = traffic.get((store, name, request), [])
