@@ -5,9 +5,10 @@
 #include "engine/services/audio.h"
 #include "engine/services/settings_store.h"
 #include "game/app/logo.h"
-#include "game/app/scene_flow.h"
-#include "game/store/keys.h"
 #include "game/app/save_on_close.h"
+#include "game/app/scene_flow.h"
+#include "game/scene_kit/screen_places.h"
+#include "game/store/keys.h"
 
 namespace pobbly {
 
@@ -19,7 +20,7 @@ void GameApplication::setUpView() {
   director_.attachView();
   director_.setDisplayStats(false);
   director_.setAnimationInterval(1.0 / 60.0);
-  director_.view().setDesignResolution({480, 854}, ResolutionPolicy::ExactFit);
+  director_.view().setDesignResolution(kDesignSize, ResolutionPolicy::ExactFit);
   // Where a window keeps the proportion, its bars take the colour of the middle of the game's
   // backdrop picture (UI/gamebroad.png), so the picture seems to go on into them.
   director_.view().setBackdrop(kBackdropColour);

@@ -3,6 +3,7 @@
 #include "engine/core/action.h"
 #include "engine/render/sprite.h"
 #include "game/scene_kit/scene_change.h"
+#include "game/scene_kit/screen_places.h"
 
 namespace pobbly {
 
@@ -13,7 +14,7 @@ bool Logo::init() {
 }
 
 void Logo::addActivity() {
-  Sprite* logo = addSprite(kPicture, {240, 427}, 1);
+  Sprite* logo = addSprite(kPicture, kScreenCentre, 1);
   // A scale to the scale it already has: the picture stands still for the two seconds. Without
   // the picture the layer keeps the time itself, so the splash never hangs.
   Node* timer = logo ? static_cast<Node*>(logo) : this;

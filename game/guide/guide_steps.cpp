@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/scene_kit/control_places.h"
+#include "game/scene_kit/screen_places.h"
 
 namespace pobbly::guide {
 
@@ -17,7 +18,7 @@ constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
 
 // The dark overlay that dims the screen under a step's pictures.
 constexpr const char* kOverlay = "UI/yingying1.png";
-constexpr Vec2 kOverlayAt{240, 427};
+constexpr Vec2 kOverlayAt = kScreenCentre;
 // A prop button's blinking highlight: the button's own cells of its sheet, at its place.
 constexpr Visual propButtonBlink(int button, int tag) {
   const game::PropButtonPlace& b = game::kPropButtonPlaces[button];

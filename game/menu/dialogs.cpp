@@ -9,6 +9,7 @@
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/menu_constants.h"
+#include "game/scene_kit/screen_places.h"
 
 namespace pobbly {
 
@@ -58,8 +59,8 @@ void MainActivity::onBackKey() {
     return item;
   };
   auto menu = Menu::create(director_,
-                           {button("button/zaiwan.png", "button/zaiwan1.png", {120, 65}, &MainActivity::EscCallback),
-                            button("button/yihui.png", "button/yihui1.png", {270, 65}, &MainActivity::QiteCallback)});
+                           {button("button/zaiwan.png", "button/zaiwan1.png", kExitStayAt, &MainActivity::EscCallback),
+                            button("button/yihui.png", "button/yihui1.png", kExitQuitAt, &MainActivity::QiteCallback)});
   menu->setPosition(0, 0);
   box->addChild(menu, kZExitMenu);
   Node* raw = box.get();
@@ -91,7 +92,7 @@ void MainActivity::HelpCallback() {
   content->setAnchorPoint({0, 0});
   content->setPosition(0, 0);
 
-  Sprite* frame = addSprite("UI/helpkuang.png", {240, 427}, kZDialog);
+  Sprite* frame = addSprite("UI/helpkuang.png", kScreenCentre, kZDialog);
   if (!frame) {
     menuActive = 1;  // no frame, no close button: the box is not opened
     return;
@@ -123,7 +124,7 @@ void MainActivity::InfoCallback() {
   if (menuActive == 0) return;
   menuActive = 0;
   playSoundEffect("music/click.mp3");
-  if (Sprite* box = addSprite("UI/info.png", {240, 427}, kZDialog)) {
+  if (Sprite* box = addSprite("UI/info.png", kScreenCentre, kZDialog)) {
     box->setTag(kTagAboutBox);
     addCloseButton(director_, *box, kAboutCloseAt, [this](MenuItem*) { guanbiInfo(); });
   } else {

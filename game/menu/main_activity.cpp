@@ -15,11 +15,12 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
-#include "game/scene_kit/widgets.h"
 #include "game/guide/guide_steps.h"
 #include "game/guide/guide_visuals.h"
 #include "game/menu/menu_constants.h"
 #include "game/rank/rank_requests.h"
+#include "game/scene_kit/screen_places.h"
+#include "game/scene_kit/widgets.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -44,7 +45,7 @@ void MainActivity::addActivity() {
   auto& settings = director_.settings();
   playBackgroundMusic("music/bg.mp3", true);
 
-  addSprite("UI/480.png", {240, 427}, 0);
+  addSprite("UI/480.png", kScreenCentre, 0);
   if (Sprite* panel = addSprite("UI/personal.png", kPlayerPanelAt, 0)) {
     panel->setTag(kTagPlayerPanel);
     if (auto label = numberLabel(director_, settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinBalanceScale)) {
@@ -97,7 +98,7 @@ void MainActivity::newGameCallback() {
 }
 
 void MainActivity::showOverwritePrompt() {
-  Sprite* prompt = addSprite("UI/tishikuang.png", {240, 427}, kZOverwritePrompt);
+  Sprite* prompt = addSprite("UI/tishikuang.png", kScreenCentre, kZOverwritePrompt);
   if (!prompt) return;
   auto button = [this](const char* normal, const char* pressed, Vec2 at, void (MainActivity::*op)()) {
     auto item = MenuItemImage::create(director_, normal, pressed, [this, op](MenuItem*) { (this->*op)(); });

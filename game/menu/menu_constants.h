@@ -43,6 +43,10 @@ inline constexpr Vec2 kPanelOpen{210, 58};
 inline constexpr float kPanelFirstSlideSeconds = 0.3f;
 inline constexpr float kPanelSlideSeconds = 0.5f;
 inline constexpr float kSwitchScale = 0.75f;
+inline constexpr Vec2 kMusicSwitchAt{60, 50};  // on the panel
+inline constexpr Vec2 kSoundSwitchAt{130, 50};
+inline constexpr Vec2 kHelpButtonAt{200, 50};
+inline constexpr Vec2 kAboutButtonAt{270, 50};
 
 // The exit box.
 inline constexpr int kTagExitBox = 11000;
@@ -54,6 +58,8 @@ inline constexpr Vec2 kExitBoxClosed{1000, 480};
 inline constexpr float kExitBoxScale = 1.2f;
 inline constexpr float kExitBoxSlideSeconds = 0.3f;
 inline constexpr float kExitButtonScale = 0.8f;
+inline constexpr Vec2 kExitStayAt{120, 65};  // on the box: play on
+inline constexpr Vec2 kExitQuitAt{270, 65};  // and leave
 
 // Help and about.
 inline constexpr int kTagHelpView = 106;

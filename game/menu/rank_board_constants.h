@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "game/scene_kit/screen_places.h"
 
 namespace pobbly::rankboard {
 
@@ -16,7 +17,7 @@ inline constexpr int kZBoard = 999;
 inline constexpr int kZView = 10000;
 inline constexpr int kZPlayerPanel = 10110;
 
-inline constexpr Vec2 kBoxAt{240, 427};
+inline constexpr Vec2 kBoxAt = kScreenCentre;
 inline constexpr const char* kLoadingFrameImage = "UI/jiazaikuang.png";
 inline constexpr const char* kSpinnerFrames[2] = {"UI/tiaozhuan1.png", "UI/tiaozhuan2.png"};
 inline constexpr float kSpinnerScale = 0.35f;

@@ -51,7 +51,7 @@ void MainActivity::buildSettingsPanel() {
                                settings.getBool(keys::kMusicisOpen, true), [this](MenuItem*) { MusicCallback(); });
   auto sound = makeSoundSwitch(director_, "button/sound.png", "button/sound-off.png",
                                settings.getBool(keys::kSoundisOpen, true), [this](MenuItem*) { EffectsCallback(); });
-  for (auto& [toggle, at] : {std::pair{music, Vec2{60, 50}}, std::pair{sound, Vec2{130, 50}}}) {
+  for (auto& [toggle, at] : {std::pair{music, kMusicSwitchAt}, std::pair{sound, kSoundSwitchAt}}) {
     if (!toggle) continue;
     toggle->setPosition(at);
     toggle->setScale(kSwitchScale);
@@ -60,10 +60,10 @@ void MainActivity::buildSettingsPanel() {
   soundToggle = sound.get();
   auto help =
       MenuItemImage::create(director_, "button/help.png", "button/help1.png", [this](MenuItem*) { HelpCallback(); });
-  if (help) help->setPosition(200, 50);
+  if (help) help->setPosition(kHelpButtonAt);
   auto about = MenuItemImage::create(director_, "button/guanyu.png", "button/guanyu1.png",
                                      [this](MenuItem*) { InfoCallback(); });
-  if (about) about->setPosition(270, 50);
+  if (about) about->setPosition(kAboutButtonAt);
   auto menu = Menu::create(director_, {music, sound, help, about});
   menu->setPosition(0, 0);
   panel->addChild(menu);

@@ -48,7 +48,7 @@ void NewGameView::UpDaoJvCount() {
 void NewGameView::UPdaoJVshiyong() {
   int32_t allowance = director_.settings().getInt(keys::kDaojv, keys::kDaojvDefault);
   if (allowance == 1) {
-    if (Sprite* notice = addSprite("UI/1ci.png", {240, 200}, kZTop)) SuperTuUp(notice);
+    if (Sprite* notice = addSprite("UI/1ci.png", kLastPropUseAt, kZTop)) SuperTuUp(notice);
   } else if (allowance < 1) {
     if (Node* panel = controlPanel()) {
       panel->removeChildByTag(kTagPropMenu, true);

@@ -127,8 +127,8 @@ void NewGameView::showWaitingRow(const Row& row) {
   for (int i = 0; i < kColumns; ++i) {
     auto tile = makeTile(row[i]);
     if (!tile) continue;
-    tile->setPosition(kPitch * i + 1055, kWaitingRowY);
-    tile->runAction(MoveTo::create(0.5f, {kPitch * i + 55, kWaitingRowY}));
+    tile->setPosition(columnX(i) + kWaitingRowEntry, kWaitingRowY);
+    tile->runAction(MoveTo::create(0.5f, {columnX(i), kWaitingRowY}));
     waitingRowBatch->addChild(tile, 2, row[i]);
     waitingTiles[i] = std::move(tile);
     PlayState::waitingRow[i] = row[i];
@@ -142,7 +142,7 @@ void NewGameView::startRisingRow() {
     // The waiting row's own code: a freeze is applied only when the row settles.
     auto tile = makeTile(PlayState::waitingRow[c]);
     if (!tile) continue;
-    tile->setPosition(kPitch * c + 55, kRisingRowY);
+    tile->setPosition(columnX(c), kRisingRowY);
     boardContainer->addChild(tile, 0, tile->tag());
     risingRow[c] = std::move(tile);
   }

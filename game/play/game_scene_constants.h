@@ -6,6 +6,7 @@
 #include "game/rules/board.h"
 #include "game/rules/scoring.h"
 #include "game/scene_kit/control_places.h"
+#include "game/scene_kit/screen_places.h"
 #include "game/shop/shop_layout.h"
 
 namespace pobbly::game {
@@ -51,8 +52,27 @@ inline constexpr int kZResultPanel = 10000;
 inline constexpr int kZNameEntry = 10000;
 inline constexpr int kZShareNote = 10001;  // over the result panel
 
+// --- the screen's pictures, on the game layer ---
+inline constexpr Vec2 kBackdropAt = kScreenCentre;
+inline constexpr Vec2 kBoardFrameAt{240, 423};
+inline constexpr Vec2 kBoardShadowAt{242.3f, 195};  // the shadow under the board
+inline constexpr Vec2 kControlPanelAt = kScreenCentre;
+inline constexpr Vec2 kGuideShadeAt = kScreenCentre;  // the guided first game's shade
+
+// --- the control panel's children (its picture covers the screen, so these are screen places) ---
+inline constexpr Vec2 kSwitchesFrameAt{440, 790};
+inline constexpr Vec2 kSoundSwitchAt{440, 820};
+inline constexpr Vec2 kMusicSwitchAt{440, 760};
+inline constexpr Vec2 kPropsFrameAt{240, 80};  // the strip behind the prop buttons
+inline constexpr Vec2 kShopButtonAt{400, 45};
+inline constexpr Vec2 kCoinFrameAt{150, 35};
+inline constexpr Vec2 kCoinIconAt{65, 35};
+inline constexpr Vec2 kBestScoreTitleAt{80, 815};
+inline constexpr Vec2 kBestScoreLabelAt{200, 815};
+
 // --- the score and the coin balance in the control panel ---
 inline constexpr Vec2 kScoreLabelAt{240, 755};
+inline constexpr Vec2 kScoreFrameAt = kScoreLabelAt;
 inline constexpr float kScoreLabelScale = 0.6f;
 inline constexpr Vec2 kCoinLabelAt{145, 35};
 inline constexpr int kZCoinLabel = 1;  // in the control panel
@@ -63,7 +83,8 @@ inline constexpr Vec2 kIceCountAt = kPropButtonPlaces[kIceButton].countAt;
 inline constexpr float kCountLabelScale = 0.75f;
 
 // --- the name entry over the result screen ---
-inline constexpr Vec2 kNameBoxAt{240, 427};
+inline constexpr Vec2 kNameBoxAt = kScreenCentre;
+inline constexpr Vec2 kNameFieldAt = kNameBoxAt + Vec2{0, 80};
 inline constexpr Vec2 kNameOkAt{130, 80};  // on the box
 inline constexpr Size kNameFieldSize{200, 50};
 inline constexpr Color4 kNameTextColor{255, 0, 0, 255};
@@ -104,6 +125,14 @@ inline constexpr Vec2 kFinalScoreAt{250, 130};
 inline constexpr Vec2 kBestScoreAt{250, 80};
 inline constexpr float kResultScoreScale = 0.9f;
 
+// --- notices that rise and fade (SuperTuUp), and the praise beside the touch ---
+inline constexpr Vec2 kNoticeRise{0, 50};  // over the notice's one second
+inline constexpr Vec2 kSuperBannerAt{240, 660};
+inline constexpr Vec2 kSuperAnimationAt{240, 430.5f};
+inline constexpr Vec2 kLastPropUseAt{240, 200};  // "one use left" of the props' allowance
+// The praise picture goes this far above the touch and this far towards the screen's middle.
+inline constexpr float kPraiseOffset = 70;
+
 // --- the ice frame over the board ---
 inline constexpr Vec2 kIceFrameAt{240, 435.5f};
 
@@ -136,8 +165,12 @@ constexpr const char* praisePicture(Praise praise) {
   return nullptr;
 }
 
+// Centre x of column c, on the board and in the waiting row.
+constexpr float columnX(int c) { return kPitch * c + 55; }
 // Centre of cell (c, r) inside the board container.
-constexpr Vec2 cellPosition(int c, int r) { return {kPitch * c + 55, kPitch * r - 555}; }
+constexpr Vec2 cellPosition(int c, int r) { return {columnX(c), kPitch * r - 555}; }
+// The waiting row's tiles slide in from this far right of their columns.
+inline constexpr float kWaitingRowEntry = 1000;
 
 // --- the note after a share (the desktop's "saved to ..., text copied") ---
 inline constexpr Vec2 kShareNoteAt{240, 60};

@@ -32,10 +32,10 @@ void NewGameView::InitView() {
   bombArmed = frozen = touchActive = nameEntryOpen = false;
   groupSize = 0;
 
-  addSprite("UI/gamebroad.png", {240, 427}, kZBackdrop);
-  if (Sprite* frame = addSprite("UI/kuang.png", {240, 423}, kZBoardFrame)) frame->setTag(kTagBoardFrame);
-  addSprite("UI/xiaoyy.png", {242.3f, 195}, kZDecoration);
-  if (Sprite* panel = addSprite("UI/bottom.png", {240, 427}, kZControlPanel)) {
+  addSprite("UI/gamebroad.png", kBackdropAt, kZBackdrop);
+  if (Sprite* frame = addSprite("UI/kuang.png", kBoardFrameAt, kZBoardFrame)) frame->setTag(kTagBoardFrame);
+  addSprite("UI/xiaoyy.png", kBoardShadowAt, kZDecoration);
+  if (Sprite* panel = addSprite("UI/bottom.png", kControlPanelAt, kZControlPanel)) {
     panel->setTag(kTagControlPanel);
     buildControls(panel);
   }
@@ -51,7 +51,7 @@ void NewGameView::InitView() {
     board->setPosition(kBoardStart);
     boardContainer = board.get();
     if (guide::stepFor(guideStep()).boardAboveShade) {
-      addSprite("UI/yingying1.png", {240, 427}, kZGuideOverlay);
+      addSprite("UI/yingying1.png", kGuideShadeAt, kZGuideOverlay);
       addChild(board, kZBoardGuided);
     } else {
       addChild(board, kZBoard);
@@ -109,15 +109,15 @@ void NewGameView::buildControls(Node* panel) {
   };
 
   // Menu A: the two switches and the back button.
-  place("UI/musicKuang.png", {440, 790}, 0, 1);
+  place("UI/musicKuang.png", kSwitchesFrameAt, 0, 1);
   std::vector<std::shared_ptr<MenuItem>> menuA;
   auto keep = [](std::vector<std::shared_ptr<MenuItem>>& v, std::shared_ptr<MenuItem> i) {
     if (i) v.push_back(std::move(i));
   };
-  keep(menuA, toggle("button/sound.png", "button/sound-off.png", settings.getBool(keys::kSoundisOpen, true), {440, 820},
-                     &NewGameView::EffectsCallback));
-  keep(menuA, toggle("button/music.png", "button/music-off.png", settings.getBool(keys::kMusicisOpen, true), {440, 760},
-                     &NewGameView::MusicCallback));
+  keep(menuA, toggle("button/sound.png", "button/sound-off.png", settings.getBool(keys::kSoundisOpen, true),
+                     kSoundSwitchAt, &NewGameView::EffectsCallback));
+  keep(menuA, toggle("button/music.png", "button/music-off.png", settings.getBool(keys::kMusicisOpen, true),
+                     kMusicSwitchAt, &NewGameView::MusicCallback));
   keep(menuA,
        image("button/back.png", "button/back1.png", kBackButtonAt, 0.8f, [this](MenuItem*) { BackButtonCallback(); }));
   auto a = Menu::create(director_, menuA);
@@ -141,13 +141,14 @@ void NewGameView::buildControls(Node* panel) {
     number(settings.getInt(kPropButtons[i].key, keys::kPropCountDefault), b.countAt, 1, b.countTag, kCountLabelScale);
   }
 
-  place("UI/JinBKuang.png", {150, 35}, 1, 0.65f);
-  place("UI/JinB.png", {65, 35}, 1, 0.75f);
+  place("UI/JinBKuang.png", kCoinFrameAt, 1, 0.65f);
+  place("UI/JinB.png", kCoinIconAt, 1, 0.75f);
   number(settings.getInt(keys::kJinb, keys::kJinbDefault), kCoinLabelAt, kZCoinLabel, kTagCoinBalance,
          kCountLabelScale);
   std::vector<std::shared_ptr<MenuItem>> menuC;
-  keep(menuC, image("UI/market.png", "UI/market1.png", {400, 45}, 0.75f, [this](MenuItem*) { ShangChengCallback(); }));
-  place("UI/JJJJ.png", {240, 80}, 0, 1);
+  keep(menuC,
+       image("UI/market.png", "UI/market1.png", kShopButtonAt, 0.75f, [this](MenuItem*) { ShangChengCallback(); }));
+  place("UI/JJJJ.png", kPropsFrameAt, 0, 1);
   auto b = Menu::create(director_, menuB);
   b->setPosition(0, 0);
   panel->addChild(b, 1, kTagPropMenu);
@@ -155,10 +156,10 @@ void NewGameView::buildControls(Node* panel) {
   c->setPosition(0, 0);
   panel->addChild(c, 1);
 
-  place("UI/ScoreKuang.png", {240, 755}, 0, 0.7f);
+  place("UI/ScoreKuang.png", kScoreFrameAt, 0, 0.7f);
   number(settings.getInt(keys::kDangqian, 0), kScoreLabelAt, 0, kTagScoreLabel, kScoreLabelScale);
-  place("UI/maxScore.png", {80, 815}, 0, 0.9f);
-  number(settings.getInt(keys::kMaxNum, 0), {200, 815}, 0, kNoTag, 0.75f);
+  place("UI/maxScore.png", kBestScoreTitleAt, 0, 0.9f);
+  number(settings.getInt(keys::kMaxNum, 0), kBestScoreLabelAt, 0, kNoTag, 0.75f);
 }
 
 void NewGameView::OpeningAnimation() { showCountdownStep(0); }

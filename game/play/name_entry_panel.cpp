@@ -19,9 +19,8 @@ EditBox* NameEntryPanel::show() {
   Sprite* box = layer.addSprite("UI/shurukuang.png", kNameBoxAt, kZNameEntry);
   if (box) box->setTag(kTagNameBox);
 
-  const Size window = d.designSize();
   auto field = EditBox::create(d, kNameFieldSize, Scale9Sprite::create(d, "UI/tiao.png"));
-  field->setPosition(window.width / 2, window.height / 2 + 80);
+  field->setPosition(kNameFieldAt);
   field->setFontColor(kNameTextColor);
   field->setPlaceHolder(kNamePlaceholder);
   field->setPlaceholderFontColor(kNamePlaceholderColor);

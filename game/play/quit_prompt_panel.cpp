@@ -5,10 +5,11 @@
 #include "engine/render/sprite.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
-#include "game/scene_kit/basic_activity.h"
-#include "game/scene_kit/widgets.h"
 #include "game/play/game_scene_constants.h"
 #include "game/play/panel_host.h"
+#include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/screen_places.h"
+#include "game/scene_kit/widgets.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -16,10 +17,14 @@ namespace pobbly {
 using namespace game;
 
 namespace {
-constexpr Vec2 kPromptShown{240, 427};
+constexpr Vec2 kPromptShown = kScreenCentre;
 constexpr Vec2 kPromptAway{1240, 427};  // off the right edge
 constexpr float kPromptSlideSeconds = 0.3f;
 constexpr float kPromptScale = 0.85f;
+// On the prompt: its two answers, and the save switch with its tick.
+constexpr Vec2 kYesAt{150, 65};
+constexpr Vec2 kNoAt{350, 65};
+constexpr Vec2 kSaveSwitchAt{240, 180};
 constexpr Vec2 kSaveTickAt{115, 185};
 constexpr int kZPromptMenu = 0;
 constexpr int kZSaveTick = 1;  // above the buttons
@@ -51,10 +56,10 @@ void QuitPromptPanel::build() {
   if (!prompt) return;
   prompt->setScale(kPromptScale);
   prompt->setPosition(kPromptAway);
-  auto menu =
-      Menu::create(d, {imageButton(d, "button/Yes.png", "button/Yes1.png", {150, 65}, [this] { yes(); }),
-                       imageButton(d, "button/No.png", "button/No1.png", {350, 65}, [this] { no(); }),
-                       imageButton(d, "button/isCun.png", "button/isCun.png", {240, 180}, [this] { toggleSave(); })});
+  auto menu = Menu::create(
+      d, {imageButton(d, "button/Yes.png", "button/Yes1.png", kYesAt, [this] { yes(); }),
+          imageButton(d, "button/No.png", "button/No1.png", kNoAt, [this] { no(); }),
+          imageButton(d, "button/isCun.png", "button/isCun.png", kSaveSwitchAt, [this] { toggleSave(); })});
   menu->setPosition(0, 0);
   prompt->addChild(menu, kZPromptMenu);
   // The tick is shown when the prompt is first made.

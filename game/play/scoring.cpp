@@ -98,10 +98,11 @@ void NewGameView::showPraise(const char* image, const Touch& touch) {
   auto picture = Sprite::create(director_, image);
   if (!picture) return;
   Vec2 at = touch.location;
-  picture->setPosition(at.x >= 240 ? at.x - 70 : at.x + 70, at.y + 70);
+  picture->setPosition(at.x >= kScreenCentre.x ? at.x - kPraiseOffset : at.x + kPraiseOffset, at.y + kPraiseOffset);
   addChild(picture, kZTop, kTagPraise);
-  picture->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, {0, 50}), FadeOut::create(1.0f)}),
-                                       CallFunc::create([this] { removeChildByTag(kTagPraise, true); }, "praiseDone")}));
+  picture->runAction(
+      Sequence::create({Spawn::create({MoveBy::create(1.0f, kNoticeRise), FadeOut::create(1.0f)}),
+                        CallFunc::create([this] { removeChildByTag(kTagPraise, true); }, "praiseDone")}));
 }
 
 void NewGameView::startSuperMode() {
@@ -109,11 +110,11 @@ void NewGameView::startSuperMode() {
   superProgress -= kSuperThreshold;
   ++superCount;
   schedule("SuperMoshi", static_cast<float>(superCount + 5), [this] { SuperMoshi(); });
-  if (Sprite* banner = addSprite("UI/supertu.png", {240, 660}, kZTop)) SuperTuUp(banner);
+  if (Sprite* banner = addSprite("UI/supertu.png", kSuperBannerAt, kZTop)) SuperTuUp(banner);
   // One animation at a time: a super mode that starts while the last one's animation is up
   // takes it over instead of leaving a second one behind for good.
   removeChildByTag(kTagSuperAnimation, true);
-  if (Sprite* anim = addSprite("UI/super.png", {240, 430.5f}, kZControlPanel)) {
+  if (Sprite* anim = addSprite("UI/super.png", kSuperAnimationAt, kZControlPanel)) {
     anim->setTag(kTagSuperAnimation);
     Animation animation = Animation::fromFiles(director_, {"a/3.png", "a/4.png", "a/5.png"}, 0.1f);
     if (!animation.frames.empty()) anim->runAction(RepeatForever::create(Animate::create(animation)));
@@ -128,7 +129,7 @@ void NewGameView::SuperMoshi() {
 
 void NewGameView::SuperTuUp(Node* sprite) {
   if (!sprite) return;
-  sprite->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, {0, 50}), FadeOut::create(1.0f)}),
+  sprite->runAction(Sequence::create({Spawn::create({MoveBy::create(1.0f, kNoticeRise), FadeOut::create(1.0f)}),
                                       CallFunc::create([this] { SuperTuClean(); }, "SuperTuClean")}));
   sprite->setTag(kTagRisingBanner);
 }

@@ -6,6 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/menu_item.h"
 #include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/screen_places.h"
 
 namespace pobbly {
 
@@ -27,7 +28,7 @@ std::shared_ptr<Node> numberLabel(Director& director, int value, float scale) {
 }
 
 Sprite* addShade(BasicActivity& layer, int z, int tag) {
-  Sprite* shade = layer.addSprite("UI/yingying.png", {240, 427}, z);
+  Sprite* shade = layer.addSprite("UI/yingying.png", kScreenCentre, z);
   if (shade) shade->setTag(tag);
   return shade;
 }

@@ -9,9 +9,10 @@
 #include "engine/services/clock.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/menu.h"
-#include "game/scene_kit/basic_activity.h"
-#include "game/scene_kit/widgets.h"
 #include "game/rules/scoring.h"
+#include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/screen_places.h"
+#include "game/scene_kit/widgets.h"
 #include "game/shop/bonus_status.h"
 #include "game/store/keys.h"
 
@@ -19,7 +20,7 @@ namespace pobbly {
 
 namespace {
 
-constexpr Vec2 kPanelAt{240, 427};
+constexpr Vec2 kPanelAt = kScreenCentre;
 constexpr int kZPanel = 1000;
 constexpr float kFadeInSeconds = 0.3f;
 constexpr int kTagStatusPicture = 105;
