@@ -10,7 +10,7 @@
 #   [RANKD_BINARY=path] [RANKD_BEFORE=path] server/bench/board_bench.sh [SECONDS] [COUNT] [SERVER_THREADS]
 # RANKD_BINARY is the server measured (the release build by default); RANKD_BEFORE adds an
 # earlier build, run on a copy of the same board right after it. BENCH_STORES chooses fewer
-# stores ("sqlite redis"). The server runs on cores 0..SERVER_THREADS-1, the four wrk on the
+# stores ("sqlite redis"); BOARD_CACHE=DIR keeps the filled boards for the next run. The server runs on cores 0..SERVER_THREADS-1, the four wrk on the
 # next four, Redis on the one after, the signing on the rest.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -82,23 +82,32 @@ start_redis() {  # DIR: a Redis on DIR's dump.rdb (if any), then every write syn
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # The boards, once: the server makes the SQLite file's tables, fill_board.py the records.
-echo "filling a board of $count records in each store..."
+# BOARD_CACHE=DIR keeps them in DIR for the next run of the same COUNT (filling takes a minute).
+boards="${BOARD_CACHE:-$work}"
+[ -n "${BOARD_CACHE:-}" ] && boards="$BOARD_CACHE/$count" && mkdir -p "$boards"
 for store in $stores; do
-  mkdir -p "$work/board-$store"
+  mkdir -p "$boards/board-$store"
+  if [ -e "$boards/board-$store/filled" ]; then
+    echo "the $store board of $count records from $boards"
+    continue
+  fi
+  echo "filling a $store board of $count records..."
   if [ "$store" = sqlite ]; then
-    POBBLY_SIGN_KEY="$key" "$rankd" --listen 127.0.0.1:0 --store "sqlite:$work/board-sqlite/board.db" \
-      --access-log off --ready-file "$work/board-sqlite/ready" 2>/dev/null &
+    rm -f "$boards/board-sqlite/board.db"*
+    POBBLY_SIGN_KEY="$key" "$rankd" --listen 127.0.0.1:0 --store "sqlite:$boards/board-sqlite/board.db" \
+      --access-log off --ready-file "$work/maker.ready" 2>/dev/null &
     maker=$!
-    for _ in $(seq 1 500); do [ -s "$work/board-sqlite/ready" ] && break; sleep 0.02; done
+    for _ in $(seq 1 500); do [ -s "$work/maker.ready" ] && break; sleep 0.02; done
     stop "$maker"
-    python3 "$here/fill_board.py" sqlite "$work/board-sqlite/board.db" "$count"
+    python3 "$here/fill_board.py" sqlite "$boards/board-sqlite/board.db" "$count"
   else
-    start_redis "$work/board-redis"
+    start_redis "$boards/board-redis"
     python3 "$here/fill_board.py" redis "$redis_port" "$count"
     redis-cli -p "$redis_port" save >/dev/null
     stop "$redis_pid"
-    rm -rf "$work/board-redis/appendonlydir"
+    rm -rf "$boards/board-redis/appendonlydir"
   fi
+  touch "$boards/board-$store/filled"
 done
 
 # The traffic's requests, chunk by chunk of 10 s: wrk thread files per kind.
@@ -130,10 +139,10 @@ for store in $stores; do
       dir="$work/run-$run-$board"
       mkdir -p "$dir"
       if [ "$store" = sqlite ]; then
-        [ "$board" = full ] && cp "$work/board-sqlite/board.db" "$dir/board.db"
+        [ "$board" = full ] && cp "$boards/board-sqlite/board.db" "$dir/board.db"
         spec="sqlite:$dir/board.db"
       else
-        [ "$board" = full ] && cp "$work/board-redis/dump.rdb" "$dir/dump.rdb"
+        [ "$board" = full ] && cp "$boards/board-redis/dump.rdb" "$dir/dump.rdb"
         start_redis "$dir"
         spec="redis://127.0.0.1:$redis_port"
       fi
