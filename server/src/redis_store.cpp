@@ -182,7 +182,8 @@ return #entries / 2
 // device's kept game: its proof under its id, the one kept before deleted (its key is known
 // only here, so it is made here: one Redis, not a cluster), the totals kept in step; with a
 // better score the device's record joins the verified board (and its name the verified index)
-// when its best score is the proven one. 1 when the game is kept, else 0. KEYS board, members,
+// when its best score is the proven one, and leaves them when it is not. 1 when the game is
+// kept, else 0. KEYS board, members,
 // proven, verified, the game's key, verified index, indexed, the ticket's claim, game of each
 // device, the proof's key, the totals; ARGV imei, score, the game's expiry, whether a ticket is
 // claimed, the game's id, the proof, the game's version.
@@ -211,10 +212,15 @@ redis.call('HSET', KEYS[3], imei, score)
 local member = redis.call('HGET', KEYS[2], imei)
 if member then
   local best = redis.call('ZSCORE', KEYS[1], member)
+  local indexed = redis.call('HGET', KEYS[7], imei)
   if best and tonumber(best) == score then
     redis.call('ZADD', KEYS[4], score, member)
-    local indexed = redis.call('HGET', KEYS[7], imei)
     if indexed then redis.call('ZADD', KEYS[6], 0, indexed) end
+  else
+    -- A proof of a score not uploaded yet: the record's best is no longer the proven score, so
+    -- it leaves the verified board until the upload of this score comes.
+    redis.call('ZREM', KEYS[4], member)
+    if indexed then redis.call('ZREM', KEYS[6], indexed) end
   end
 end
 return 1

@@ -132,6 +132,38 @@ TEST_P(BoardTest, TheProofOfAVerifiedBestIsServedAsPostedUntilABetterGameReplace
   EXPECT_EQ(metric(again, "pobbly_kept_game_bytes"), static_cast<int64_t>(better.bytes.size()));
 }
 
+// With --require-proof the board ranks verified records only: a device's better game proved
+// before its upload (a kept proof sent again on the next start) replaces its kept game and takes
+// its record off the board, whose best is no longer the proven score, until that upload comes.
+TEST_P(BoardTest, UnderRequireProofABetterGameAheadOfItsUploadTakesTheRecordOffUntilItComes) {
+  RankServer& server = startServer({"--require-proof"});
+  HttpClient client = server.client();
+  const std::string device = deviceId(33);
+  Recorded first = recordGame(device, 5, now() - 290);
+  Recorded second = recordGame(device, 9, now() - 250);
+  ASSERT_NE(first.score, second.score);
+  const Recorded& lower = first.score < second.score ? first : second;
+  const Recorded& better = first.score < second.score ? second : first;
+  auto post = [&](const Recorded& game) {
+    HttpReply reply = client.post(proofTarget(server.key(), device, now(), game.bytes), game.bytes);
+    return jsonAfterMarker(reply.body).value("status", reply.body);
+  };
+  auto top = [&] { return nlohmann::json::parse(client.get("/api/top").body, nullptr, false); };
+
+  ASSERT_EQ(client.get(uploadTarget(server.key(), device, lower.score, "ahead", now())).status, 200);
+  ASSERT_EQ(post(lower), "verified");
+  EXPECT_EQ(top()["entries"][0].value("game", ""), lower.id);
+  ASSERT_EQ(post(better), "verified");
+  EXPECT_EQ(top()["total"], 0) << top().dump();
+  EXPECT_EQ(client.get("/api/game/" + lower.id).status, 404);
+  expectServed(client, better, "ahead of its upload");
+  ASSERT_EQ(client.get(uploadTarget(server.key(), device, better.score, "ahead", now())).status, 200);
+  nlohmann::json page = top();
+  ASSERT_EQ(page["total"], 1) << page.dump();
+  EXPECT_EQ(page["entries"][0]["score"], better.score);
+  EXPECT_EQ(page["entries"][0].value("game", ""), better.id);
+}
+
 TEST_P(BoardTest, AGameIdOfAnotherFormOrOfNoKeptGameIsNotFound) {
   RankServer& server = startServer();
   HttpClient client = server.client();
