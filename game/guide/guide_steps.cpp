@@ -83,6 +83,12 @@ constexpr int kAirClears[] = {kTagAirHint, kTagAirBlink};
 constexpr int kIceClears[] = {kTagIceHint, kTagPointer, kTagIceBlink};
 constexpr int kSettingsClears[] = {kTagAirBlink, kTagBombHint, kTagAimHint, kTagPointer};
 
+// --- where a guided game left otherwise than by its back button starts again ---
+// The menu points at new game again; a game (played again after a game over) is the guided
+// first game from its first hint.
+constexpr int32_t kNewGameStep = 0;
+constexpr int32_t kGuidedGameStart = 1;
+
 // --- how each step moves on ---
 // The back button of the guided game (steps 5 to 9) goes straight back to the menu; opening
 // the settings panel completes the guide from step 6 on; the ice of a game continued at steps
@@ -92,7 +98,7 @@ constexpr Advance kBack{Event::BackPressed, kAfterGuidedGame, false, true, {}};
 constexpr Advance kSettings{Event::SettingsOpened, kComplete, false, true, kSettingsClears};
 constexpr Advance kPaidIce{Event::IceUsed, 6, false, true, {}};
 
-constexpr Advance kNewGameAdvances[] = {{Event::NewGamePressed, 1, false, true, {}}};
+constexpr Advance kNewGameAdvances[] = {{Event::NewGamePressed, kGuidedGameStart, false, true, {}}};
 constexpr Advance kFirstPopAdvances[] = {{Event::GroupPopped, 2, false, true, kFirstPopClears}};
 constexpr Advance kBombButtonAdvances[] = {{Event::BombArmed, 3, true, true, kBombButtonClears}};
 constexpr Advance kAimAdvances[] = {{Event::BombBlasted, 4, true, true, kAimClears}};
@@ -123,7 +129,8 @@ constexpr Step kSteps[] = {
      .shows = kFirstPopShows,
      .shownWhenBuilt = true,
      .pointerTo = {},
-     .advances = kFirstPopAdvances},
+     .advances = kFirstPopAdvances,
+     .menuBuiltRestartsAt = kNewGameStep},
     {.from = 2,
      .to = 2,
      .where = Where::Game,
@@ -133,7 +140,9 @@ constexpr Step kSteps[] = {
      .shows = kBombButtonShows,
      .shownWhenBuilt = false,
      .pointerTo = {},
-     .advances = kBombButtonAdvances},
+     .advances = kBombButtonAdvances,
+     .menuBuiltRestartsAt = kNewGameStep,
+     .gameBuiltRestartsAt = kGuidedGameStart},
     {.from = 3,
      .to = 3,
      .where = Where::Game,
@@ -143,7 +152,9 @@ constexpr Step kSteps[] = {
      .shows = kAimShows,
      .shownWhenBuilt = false,
      .pointerTo = Vec2{240, 600},
-     .advances = kAimAdvances},
+     .advances = kAimAdvances,
+     .menuBuiltRestartsAt = kNewGameStep,
+     .gameBuiltRestartsAt = kGuidedGameStart},
     {.from = 4,
      .to = 4,
      .where = Where::Game,
@@ -153,7 +164,9 @@ constexpr Step kSteps[] = {
      .shows = kAirShows,
      .shownWhenBuilt = false,
      .pointerTo = Vec2{240, 180},
-     .advances = kAirAdvances},
+     .advances = kAirAdvances,
+     .menuBuiltRestartsAt = kNewGameStep,
+     .gameBuiltRestartsAt = kGuidedGameStart},
     {.from = 5,
      .to = 5,
      .where = Where::Game,
@@ -163,7 +176,9 @@ constexpr Step kSteps[] = {
      .shows = kIceShows,
      .shownWhenBuilt = false,
      .pointerTo = Vec2{380, 180},
-     .advances = kIceAdvances},
+     .advances = kIceAdvances,
+     .menuBuiltRestartsAt = kNewGameStep,
+     .gameBuiltRestartsAt = kGuidedGameStart},
     {.from = 6,
      .to = 6,
      .where = Where::Game,
@@ -173,7 +188,9 @@ constexpr Step kSteps[] = {
      .shows = kBackShows,
      .shownWhenBuilt = false,
      .pointerTo = {},
-     .advances = kBackAdvances},
+     .advances = kBackAdvances,
+     .menuBuiltRestartsAt = kNewGameStep,
+     .gameBuiltRestartsAt = kGuidedGameStart},
     {.from = 7,
      .to = 7,
      .where = Where::MainMenu,
@@ -226,6 +243,13 @@ const Advance* advanceOn(int32_t step, Event event) {
 bool isStepAction(int32_t step, Event event) {
   const Advance* a = advanceOn(step, event);
   return a && a->free;
+}
+
+int32_t stepOnBuild(int32_t step, Where here) {
+  const Step& s = stepFor(step);
+  if (here == Where::MainMenu) return s.menuBuiltRestartsAt.value_or(step);
+  if (here == Where::Game) return s.gameBuiltRestartsAt.value_or(step);
+  return step;
 }
 
 Event awaitedIn(int32_t step, Where where) {

@@ -99,6 +99,12 @@ struct Step {
   bool shownWhenBuilt;
   std::optional<Vec2> pointerTo;  // entering the step moves the pointer here, when it exists
   std::span<const Advance> advances;
+  // The guided game is left only by its back button, in the middle of its steps. A main menu
+  // or a game scene built at a step of it finds it left otherwise (the program ended, or the
+  // game was over): the guide starts again from the step given for that scene (none: the step
+  // stands).
+  std::optional<int32_t> menuBuiltRestartsAt = {};
+  std::optional<int32_t> gameBuiltRestartsAt = {};
 };
 
 constexpr uint16_t bit(Control c) { return static_cast<uint16_t>(1u << static_cast<unsigned>(c)); }
@@ -116,6 +122,10 @@ bool letsThrough(int32_t step, Control control);
 const Advance* advanceOn(int32_t step, Event event);
 // Whether the event is the step's own action: a prop used as a guide step costs nothing.
 bool isStepAction(int32_t step, Event event);
+// The step a scene of `here` built at the stored step works at: the step itself, or the one
+// the guide starts again from when the scene finds the guided game left (Step's
+// menuBuiltRestartsAt, gameBuiltRestartsAt).
+int32_t stepOnBuild(int32_t step, Where here);
 // The scene an event happens in.
 constexpr Where sceneOf(Event event) {
   return event == Event::NewGamePressed || event == Event::SettingsOpened ? Where::MainMenu : Where::Game;

@@ -37,6 +37,15 @@ void show(Director& director, Node& layer, std::span<const Visual> visuals) {
   }
 }
 
+void startScene(Director& director, Where here) {
+  SettingsStore& settings = director.settings();
+  const int32_t step = settings.getInt(keys::kJiaocheng, 0);
+  const int32_t works = stepOnBuild(step, here);
+  if (works == step) return;
+  settings.setInt(keys::kJiaocheng, works);
+  settings.flush();
+}
+
 void showOnBuild(Director& director, Node& layer, Where here) {
   const Step& step = stepFor(director.settings().getInt(keys::kJiaocheng, 0));
   if (step.where == here && step.shownWhenBuilt) show(director, layer, step.shows);

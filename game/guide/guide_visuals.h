@@ -12,6 +12,10 @@ class Node;
 
 namespace pobbly::guide {
 
+// A scene of `here` is being built, before anything of it reads the step: a guided game left
+// otherwise than by its back button starts again (stepOnBuild), recorded and flushed at once.
+void startScene(Director& director, Where here);
+
 // A scene of `here` is being built: the stored step's visuals, when its row shows them on a
 // new scene of this kind.
 void showOnBuild(Director& director, Node& layer, Where here);

@@ -43,6 +43,7 @@ void MainActivity::refreshCounts() {
 
 void MainActivity::addActivity() {
   auto& settings = director_.settings();
+  guide::startScene(director_, guide::Where::MainMenu);
   playBackgroundMusic("music/bg.mp3", true);
 
   addSprite("UI/480.png", kScreenCentre, 0);

@@ -9,6 +9,7 @@
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 #include "engine/services/log.h"
+#include "game/guide/guide_visuals.h"
 
 namespace pobbly {
 
@@ -24,6 +25,7 @@ NewGameView::NewGameView(Director& director)
 bool NewGameView::init() {
   if (!BasicActivity::init()) return false;
   setKeypadEnabled(true);
+  guide::startScene(director_, guide::Where::Game);
   addImageCache();
   InitView();
   preloadPictures();

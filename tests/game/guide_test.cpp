@@ -1,11 +1,13 @@
 // The first-play guide in the scenes, driven by taps on the controls: every control refused at
-// each step the guide holds it back and acting at a step that lets it through; a game scene
-// made in the middle of the guide; the air strike during the bomb's step; the blast of a bomb
-// armed with none owned; the ice of a game continued after the guided one.
+// each step the guide holds it back and acting at a step that lets it through; a guided game
+// left otherwise than by its back button, and the ordinary game after the guide; the air strike
+// during the bomb's step; the blast of a bomb armed with none owned; the ice of a game
+// continued after the guided one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "game/menu/menu_constants.h"
 #include "tests/support/scene_driver.h"
@@ -33,10 +35,18 @@ void playAt(SceneDriver& g, int32_t step) {
   g.audio().calls.clear();
 }
 
-MainActivity* menuAt(SceneDriver& g, int32_t step) {
+MainActivity* bootToMenu(SceneDriver& g, int32_t step) {
   g.settings().setInt(keys::kJiaocheng, step);
   g.boot();
   return g.waitFor<MainActivity>() ? g.layer<MainActivity>() : nullptr;
+}
+
+// The menu at the step. A menu built at a step of the guided game starts the guide again: the
+// step is set back once it is up, so that the menu's gates can be tried at every step.
+MainActivity* menuAt(SceneDriver& g, int32_t step) {
+  MainActivity* m = bootToMenu(g, step);
+  g.settings().setInt(keys::kJiaocheng, step);
+  return m;
 }
 
 bool played(const SceneDriver& g, const char* effect) {
@@ -176,46 +186,71 @@ TEST(Guide, TheGuidedGamesFirstStepsAreFlushedAsTheyAreRecorded) {
   EXPECT_TRUE(g.boardText().empty()) << "the pair popped and the bomb took the last tile";
 }
 
-TEST(Guide, AGameMadeMidGuideShowsNothingButGatesAndMovesOnWithoutAPointer) {
-  // The application was restarted at step 4: the air strike's step.
+bool showsPicture(Node& layer, const char* picture) {
+  return std::any_of(layer.children().begin(), layer.children().end(),
+                     [&](const auto& c) { return c->shows() == picture; });
+}
+
+// The guided first game as it begins: step 1, five rows that do not rise, the first hint.
+void expectGuidedStart(SceneDriver& g) {
+  NewGameView* v = g.game();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(g.stored(keys::kJiaocheng), 1);
+  EXPECT_EQ(g.boardText().size(), 5u) << "rows";
+  EXPECT_NE(v->getChildByTag(guide::kTagFirstHint), nullptr) << "the hint to pop a group";
+  EXPECT_FALSE(v->isScheduled("UpMove")) << "no row rises";
+}
+
+// The guided game is left only by its back button. Left otherwise at any of its steps (the
+// program ended, so the next start opens the menu at that step; or the game was over, then
+// back to the menu or played again), the guide starts again: the menu points at new game, and
+// the game is the guided first one from its first hint. Otherwise the menu showed nothing and
+// its new game laid five rising rows at that step, the board held at most of them.
+TEST(Guide, AGuidedGameLeftOtherwiseThanByItsBackButtonStartsAgainFromItsFirstHint) {
+  for (int32_t left = 1; left <= 6; ++left) {
+    SCOPED_TRACE("the menu built at step " + std::to_string(left));
+    SceneDriver g;
+    MainActivity* m = bootToMenu(g, left);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(g.stored(keys::kJiaocheng), 0);
+    EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "flushed";
+    EXPECT_TRUE(showsPicture(*m, "UI/dianjinewgame.png")) << "the menu points at new game";
+    ASSERT_TRUE(g.pressMenuItem("button/new-btn.png"));
+    ASSERT_TRUE(g.waitFor<NewGameView>());
+    g.advance(3.5);
+    expectGuidedStart(g);
+  }
+  for (int32_t over = 2; over <= 6; ++over) {
+    SCOPED_TRACE("a new game built at step " + std::to_string(over));
+    SceneDriver g;
+    g.boot();
+    ASSERT_TRUE(g.waitFor<MainActivity>());
+    g.settings().setInt(keys::kJiaocheng, over);
+    g.openGame(keys::kEnterNewGame);  // as the result panel's play again does
+    ASSERT_TRUE(g.waitFor<NewGameView>());
+    g.advance(3.5);
+    expectGuidedStart(g);
+    EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "flushed";
+  }
+}
+
+// The guided game left by its back button: the menu points at the settings button, which
+// completes the guide; the next new game is an ordinary one of three rows that rise.
+TEST(Guide, AfterTheGuideCompletedThroughTheSettingsANewGameHasThreeRisingRows) {
   SceneDriver g;
-  playAt(g, 4);
-  NewGameView& v = *g.game();
-  EXPECT_TRUE(guidePictures(v).empty()) << "no overlay, hint or pointer";
-  g.fingerDown(SceneDriver::cell(0, 0));
-  EXPECT_EQ(v.probe().touchActive, 0) << "the board is held";
-  g.fingerUp(SceneDriver::cell(0, 0));
-  g.tap(kIce);
-  EXPECT_EQ(v.probe().frozen, 0) << "the ice waits for its step";
-
-  int before = tilesOn(v);
-  g.tap(kAir);
-  EXPECT_EQ(tilesOn(v), before - 8);
-  EXPECT_EQ(g.stored(keys::kJiaocheng), 5);
-  EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "flushed";
-  EXPECT_EQ(g.stored(keys::kAirCount, 10), 10) << "the guided strike is free";
-  EXPECT_EQ(g.stored(keys::kDaojv, 6), 6);
-  EXPECT_EQ(v.getChildByTag(guide::kTagPointer), nullptr) << "no pointer to move";
-  Node* blink = v.getChildByTag(guide::kTagIceBlink);
-  Node* hint = v.getChildByTag(guide::kTagIceHint);
-  ASSERT_TRUE(blink && hint);
-  EXPECT_EQ(blink->position(), (Vec2{345, 110}));
-  EXPECT_EQ(hint->position(), (Vec2{280, 450}));
-  EXPECT_EQ(hint->shows(), "UI/Icewenzi.png");
-
-  g.tap(kIce);
-  EXPECT_EQ(v.probe().frozen, 1);
-  EXPECT_EQ(g.stored(keys::kJiaocheng), 6);
-  EXPECT_FALSE(g.settings().dirtyKeys().count(keys::kJiaocheng)) << "flushed";
-  EXPECT_EQ(g.stored(keys::kFreezeCount, 10), 10);
-  EXPECT_FALSE(v.isScheduled("JieDongcCallback")) << "the board stays frozen";
-  std::vector<std::string> shown;
-  for (Node* n : guidePictures(v)) shown.push_back(n->shows().substr(0, n->shows().find('/') + 1));
-  std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector<std::string>{"UI/", "UI/", "button/", "leftup/"}))
-      << "the back button's step: the back button, its hint, a pointer and the allowance";
-  EXPECT_EQ(v.getChildByTag(guide::kTagIceHint), nullptr);
-  EXPECT_EQ(v.getChildByTag(guide::kTagIceBlink), nullptr);
+  MainActivity* m = bootToMenu(g, guide::kAfterGuidedGame);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kAfterGuidedGame) << "the menu's own step stands";
+  EXPECT_TRUE(showsPicture(*m, "UI/shezhiwenzi.png")) << "the hint at the settings button";
+  g.tap(menu::kSettingsAt);
+  EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete);
+  g.advance(1);
+  ASSERT_TRUE(g.pressMenuItem("button/new-btn.png"));
+  ASSERT_TRUE(g.waitFor<NewGameView>());
+  g.advance(3.5);
+  EXPECT_EQ(g.stored(keys::kJiaocheng), guide::kComplete);
+  EXPECT_EQ(g.boardText().size(), 3u) << "rows";
+  EXPECT_TRUE(g.game()->isScheduled("UpMove"));
 }
 
 TEST(Guide, TheAirStrikeDuringTheBombsStepIsPaidDisarmsTheBombAndKeepsTheStep) {

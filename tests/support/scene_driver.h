@@ -114,8 +114,13 @@ class SceneDriver {
   // for 0.5 s (holding input). The recorded sounds start with the press (its clicks, then the
   // game scene's).
   void bootToGame() {
+    // A step of the guided game set before the boot asks for a game at that step. The menu
+    // and the game scene built at it would start the guide again (that game is left only by
+    // its back button), so the step is set back once the game scene is built.
+    const int32_t asked = stored(keys::kJiaocheng);
     boot();
     if (!waitFor<MainActivity>()) return;
+    const bool restarted = stored(keys::kJiaocheng) != asked;
     bool saved = stored(keys::kCunDang) != 0;
     // At guide step 7 the menu refuses a new game (a player there reaches a game only by
     // continuing a saved one); tests of that step in a game get the step back as it starts.
@@ -126,6 +131,10 @@ class SceneDriver {
     pressMenuItem(saved ? "button/continue-btn.png" : "button/new-btn.png");
     if (refused) settings().setInt(keys::kJiaocheng, guide);
     frames(1);
+    if (restarted) {
+      settings().setInt(keys::kJiaocheng, asked);
+      settings().flush();
+    }
   }
   // Boots into a game (an ordinary one unless the test set a guide step) and waits for the countdown and the
   // opening move to end: the game is in play.
