@@ -17,6 +17,18 @@ bool isHttpUrl(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
+bool sameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const std::string* HttpResponse::header(std::string_view name) const {
+  for (const auto& [n, value] : headers)
+    if (sameHeaderName(n, name)) return &value;
+  return nullptr;
+}
+
 uint64_t HttpRequestBook::add(HttpRequest request, std::weak_ptr<Node> owner, HttpClient::Callback callback) {
   if (makeRoomForRecord(sent_, kRecordsKept, sentDropped_)) sent_.push_back(request);
   auto o = owner.lock();

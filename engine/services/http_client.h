@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/services/recent_calls.h"
@@ -28,6 +30,8 @@ struct HttpRequest {
   // A request with a body is a POST of these bytes as application/octet-stream; one without is
   // a GET.
   std::string body;
+  // The reply's headers the caller reads (names in any case); the reply carries those it had.
+  std::vector<std::string> replyHeaders{};
 };
 
 struct HttpResponse {
@@ -38,6 +42,10 @@ struct HttpResponse {
   std::string body;
   std::string error;  // what failed, for the log; never holds the URL
   std::string tag;
+  // The request's replyHeaders that the reply had: (name as asked, value), in that order.
+  std::vector<std::pair<std::string, std::string>> headers{};
+  // A header's value, its name in any case; null when the reply had none of it.
+  const std::string* header(std::string_view name) const;
 };
 
 // Bounds every transfer of the real clients keeps.
@@ -46,6 +54,9 @@ struct HttpLimits {
   long totalTimeoutMs = 10000;      // the whole request, connection included
   size_t maxBodyBytes = 64 * 1024;  // a longer reply body is a failure
 };
+
+// Whether two header names are one, letters compared without case.
+bool sameHeaderName(std::string_view a, std::string_view b);
 
 // Whether the URL names an http or https resource; requests to anything else fail.
 bool isHttpUrl(const std::string& url);

@@ -218,7 +218,7 @@ void ProofWatch::drawOver(Renderer& renderer) {
   }
   if (!v.empty()) renderer.drawTriangles(0, BlendMode::Alpha, v.data(), v.size());
 
-  std::string state = paused_   ? "Paused"
+  std::string state = paused_   ? "Paused at " + std::to_string(speed_) + "x"
                       : jumping_ ? "To the end"
                       : finished() ? "The end"
                                    : std::to_string(speed_) + "x";

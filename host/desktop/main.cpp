@@ -12,6 +12,7 @@
 #include "host/desktop/tools/headless_run.h"
 #include "host/desktop/window/pause_sign.h"
 #include "host/desktop/tools/run_session.h"
+#include "host/desktop/tools/watch_run.h"
 #include "host/desktop/window/window_state.h"
 
 using namespace pobbly;
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
                  "%s --headless --frames 240 --screenshot board.png\n",
                  self);
     return 2;
+  }
+  if (!cl->watch.empty()) {
+    if (!cl->headless) catchQuitSignals();
+    return runWatch(*cl, stdout, stderr, [] { return quitSignal != 0; });
   }
   return cl->headless ? runHeadless(*cl, stdout, stderr) : runWindowed(*cl);
 }

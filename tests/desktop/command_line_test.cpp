@@ -32,6 +32,9 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(defaults->frames, -1);
   EXPECT_FALSE(defaults->version);
   EXPECT_FALSE(defaults->skipGuide);
+  auto watch = parseCommandLine({"--headless", "--watch", "http://h/play/?watch=ab", "--dump", "d.json"}, error);
+  ASSERT_TRUE(watch) << error;
+  EXPECT_EQ(watch->watch, "http://h/play/?watch=ab");
   auto bot = parseCommandLine({"--headless", "--autoplay", "--skip-guide"}, error);
   ASSERT_TRUE(bot) << error;
   EXPECT_TRUE(bot->skipGuide);
@@ -57,6 +60,12 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrong) {
         Case{{"--screenshot-every", "1e300", "--screenshot", "x"}, "not '1e300'"},
         Case{{"--screenshot-every", "nan", "--screenshot", "x"}, "not 'nan'"},
         Case{{"--screenshot-every", "86401", "--screenshot", "x"}, "not '86401'"},
+        // A watch plays the proof's own game: nothing of an installation goes in or out.
+        Case{{"--watch"}, "--watch needs a value"},
+        Case{{"--headless", "--watch", "g.proof", "--script", "s.txt"}, "takes no --script"},
+        Case{{"--watch", "g.proof", "--data-dir", "/tmp/d"}, "takes no --data-dir"},
+        Case{{"--watch", "g.proof", "--record", "r"}, "takes no --record"},
+        Case{{"--watch", "g.proof", "--rank-server", "http://a"}, "takes no --rank-server"},
         // What a message repeats of an argument is escaped and cut.
         Case{{"--f\x01\xff\n"}, "unknown argument '--f\\x01\\xff\\n'"},
         Case{{std::string(5000, 'a')}, "unknown argument '" + std::string(60, 'a') + "...'"}}) {

@@ -326,6 +326,49 @@ TEST_F(SdlBackendTest, AfterTheFirstFrameIsCalledOnceWhenItIsShown) {
   EXPECT_EQ(drawsAtCall, std::vector<int>{1});
 }
 
+// A host that shows a recorded game: its step replaces the director's, its filter keeps the
+// events it takes from the game, and its overlay is drawn over every frame.
+TEST_F(SdlBackendTest, AHostsStepFilterAndOverlayTakeTheDirectorsPlace) {
+  TestWorld world;
+  auto scene = Scene::create(world.d());
+  auto seen = makeNode<RecordingLayer>(world.d());
+  seen->setTouchEnabled(true);
+  seen->setKeypadEnabled(true);
+  scene->addChild(seen);
+  world.d().runWithScene(scene);
+  int steps = 0, overlays = 0;
+  std::vector<Uint32> filtered;
+  SdlBackendOptions options;
+  options.width = 60;
+  options.height = 100;
+  options.vsync = false;
+  options.step = [&] {
+    ++steps;
+    world.d().step();
+    world.d().step();
+  };
+  options.eventFilter = [&](const SDL_Event& e) {
+    if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_KEYDOWN) return false;
+    filtered.push_back(e.type);
+    return true;
+  };
+  options.overlay = [&](Renderer&) { ++overlays; };
+  SdlBackend b(world.d(), options);
+  ASSERT_TRUE(b.ok()) << b.error();
+  window = SDL_GetWindowID(b.window());
+  drainQueue();
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  key(SDL_SCANCODE_ESCAPE);
+  b.stopAfterSteps(3);
+  CountingApplication a;
+  EXPECT_EQ(b.run(a), 0);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(world.d().frameIndex(), 6u);
+  EXPECT_EQ(filtered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN}));
+  EXPECT_TRUE(seen->seen.empty()) << "nothing the filter took reached the game";
+  EXPECT_GE(overlays, 1);
+}
+
 TEST_F(SdlBackendTest, AnEndTheGameAskedForIsNoTermination) {
   TestWorld world;
   SdlBackendOptions options;

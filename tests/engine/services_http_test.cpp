@@ -69,6 +69,33 @@ TEST(CurlHttpClient, RepliesArriveOnlyInThePumpOnThePumpingThread) {
   EXPECT_EQ(client.sent()[0].url, server.base() + "/a?x=1");
 }
 
+TEST(CurlHttpClient, AReplyCarriesTheHeadersAskedForInAnyCase) {
+  LoopbackHttpServer server([](const std::string&) {
+    return LoopbackHttpServer::Reply{
+        200, "body", false, false, "x-pobbly-game-version:  0.1 \r\nX-Other: no\r\nCache-Control: immutable\r\n"};
+  });
+  test::TestWorld w;
+  auto owner = w.runLayer();
+  CurlHttpClient client;
+  Replies replies;
+  client.send({server.base() + "/g", "GAME", {}, {"X-Pobbly-Game-Version", "ETag"}}, owner, replies.callback());
+  client.send({server.base() + "/g", "PLAIN", {}}, owner, replies.callback());
+  ASSERT_TRUE(pumpUntil(client, [&] { return replies.got.size() == 2; }));
+  for (const HttpResponse& r : replies.got) {
+    SCOPED_TRACE(r.tag);
+    ASSERT_TRUE(r.succeeded) << r.error;
+    EXPECT_EQ(r.body, "body");
+    EXPECT_EQ(r.header("etag"), nullptr);
+    EXPECT_EQ(r.header("X-Other"), nullptr) << "only the headers asked for";
+    if (r.tag == "PLAIN") {
+      EXPECT_TRUE(r.headers.empty());
+    } else {
+      ASSERT_NE(r.header("x-POBBLY-game-version"), nullptr);
+      EXPECT_EQ(*r.header("X-Pobbly-Game-Version"), "0.1");
+    }
+  }
+}
+
 TEST(CurlHttpClient, EveryKindOfFailureComesBackAsAFailure) {
   const std::string big(64 * 1024 + 1, 'x');
   LoopbackHttpServer server([&](const std::string& target) {

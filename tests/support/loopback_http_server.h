@@ -25,6 +25,7 @@ class LoopbackHttpServer {
     std::string body;
     bool chunked = false;  // no Content-Length: the body comes in chunks
     bool hold = false;     // never answer; the connection stays open until the client leaves
+    std::string headers{};  // more header lines, each ending in "\r\n"
   };
   using Handler = std::function<Reply(const std::string& target)>;
 
@@ -100,7 +101,7 @@ class LoopbackHttpServer {
       held_.push_back(fd);
       return;
     }
-    std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
+    std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n" + r.headers;
     if (r.chunked) {
       out += "Transfer-Encoding: chunked\r\n\r\n";
       for (size_t at = 0; at < r.body.size(); at += 4096) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/backend/desktop/run_time_library.h"
 
@@ -73,6 +74,8 @@ struct CurlHttpClient::Transfer {
   curl_slist* headers = nullptr;
   size_t maxBody = 0;
   bool overflow = false;
+  std::vector<std::string> wanted;  // the request's replyHeaders
+  std::vector<std::pair<std::string, std::string>> found;
 
   explicit Transfer(const CurlApi& api) : curl(api) {}
   ~Transfer() {
@@ -88,6 +91,25 @@ struct CurlHttpClient::Transfer {
       return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
     t->body.append(data, n);
+    return n;
+  }
+
+  // One header line of the reply ("Name: value\r\n"); a status line starts a new reply (after
+  // an interim 1xx one), whose headers are the ones kept.
+  static size_t header(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) t->found.clear();
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    const std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      value.remove_suffix(1);
+    for (const std::string& w : t->wanted)
+      if (sameHeaderName(w, name)) t->found.emplace_back(w, std::string(value));
     return n;
   }
 };
@@ -110,7 +132,7 @@ void CurlHttpClient::wakeLocked() {
 }
 
 void CurlHttpClient::send(HttpRequest request, std::weak_ptr<Node> owner, Callback callback) {
-  HttpRequest copy{request.url, {}, request.body};
+  HttpRequest copy{request.url, {}, request.body, request.replyHeaders};
   const uint64_t id = book_.add(std::move(request), std::move(owner), std::move(callback));
   {
     std::lock_guard lock(mutex_);
@@ -213,6 +235,7 @@ void CurlHttpClient::run() {
       auto t = std::make_unique<Transfer>(curl);
       t->id = id;
       t->maxBody = limits_.maxBodyBytes;
+      t->wanted = std::move(request.replyHeaders);
       t->easy = curl.easy_init();
       CURL* e = t->easy;
       curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -233,6 +256,10 @@ void CurlHttpClient::run() {
       curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
       curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
       curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+      if (!t->wanted.empty()) {
+        curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::header);
+        curl.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+      }
       curl.easy_setopt(e, CURLOPT_USERAGENT, "pobbly");
       curl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
       curl.multi_add_handle(multi, e);
@@ -268,6 +295,7 @@ void CurlHttpClient::run() {
         r.succeeded = true;
       }
       r.body = std::move(t->body);
+      r.headers = std::move(t->found);
       done.emplace_back(t->id, std::move(r));
       curl.multi_remove_handle(multi, t->easy);
       transfers.erase(t->id);

@@ -40,7 +40,7 @@ void HeadlessBackend::drawFrame() {
   SoftwareRenderTarget& t = target();
   if (!t.valid()) return;
   t.renderer().setViewport(director_.view().viewport());
-  director_.draw(t.renderer());
+  director_.draw(t.renderer(), overlay_);
 }
 
 bool HeadlessBackend::screenshot(const std::string& path, std::string* error) {

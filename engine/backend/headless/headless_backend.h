@@ -2,6 +2,7 @@
 // only the frames it is asked to picture, into an offscreen software surface.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class HeadlessBackend {
   void drawFrame();
   void enterBackground();
   void enterForeground();
+  // Drawn over every picture, in design points (a watcher's marks).
+  void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
 
   // The offscreen surface, made on the first drawing.
   SoftwareRenderTarget& target();
@@ -41,6 +44,7 @@ class HeadlessBackend {
   int height_;
   bool started_ = false;
   std::unique_ptr<SoftwareRenderTarget> target_;
+  std::function<void(Renderer&)> overlay_;
 };
 
 }  // namespace pobbly

@@ -359,9 +359,13 @@ void SdlBackend::drawFrame() {
   // The design size may have been set by the application since the last frame.
   if (damage_ && redraw_) damage_->invalidate();  // exposed, resized or paused: drawn whole
   drawing().setViewport(director_.view().viewport());
-  if (background_ && director_.isPaused() && options_.pausedOverlay) {
+  const bool pauseSign = background_ && director_.isPaused() && options_.pausedOverlay;
+  if (pauseSign || options_.overlay) {
     Size design = director_.designSize();
-    director_.draw(drawing(), [&](Renderer& r) { options_.pausedOverlay(r, design); });
+    director_.draw(drawing(), [&](Renderer& r) {
+      if (options_.overlay) options_.overlay(r);
+      if (pauseSign) options_.pausedOverlay(r, design);
+    });
   } else {
     director_.draw(drawing());
   }
@@ -397,7 +401,8 @@ int SdlBackend::run(Application& application) {
   bool drawn = false;
   while (running_ && !director_.hasEnded()) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e, application);
+    while (SDL_PollEvent(&e))
+      if (!options_.eventFilter || !options_.eventFilter(e)) handleEvent(e, application);
     if (options_.quitRequested && options_.quitRequested()) running_ = false;
     if (borderChecksLeft_ > 0) fitFrameIntoUsableArea();
     if (!running_) break;
@@ -406,7 +411,10 @@ int SdlBackend::run(Application& application) {
     pacing.beginFrame(double(now - last) / ticksPerSecond);
     last = now;
     while (pacing.takeStep()) {
-      director_.step();
+      if (options_.step)
+        options_.step();
+      else
+        director_.step();
       ++steps_;
       if (director_.hasEnded() || (stopAfter_ && steps_ >= stopAfter_)) break;
     }

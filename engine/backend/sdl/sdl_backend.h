@@ -36,6 +36,14 @@ struct SdlBackendOptions {
   // Called once, right after the first frame is shown: what the first frame does not need
   // starts there (the host opens the audio device).
   std::function<void()> afterFirstFrame;
+  // What one step of real time (1/60 s) runs: the director's step unless given (a watcher of a
+  // recorded game runs several of the game's steps, or none).
+  std::function<void()> step;
+  // Sees every event first; true keeps it from the game (a watcher takes its own keys, and no
+  // input of the player's reaches the game it shows).
+  std::function<bool(const SDL_Event&)> eventFilter;
+  // Drawn over every frame, in design points.
+  std::function<void(Renderer&)> overlay;
 };
 
 // SDL's video and event subsystems, started as the backend starts them (SDL's own signal

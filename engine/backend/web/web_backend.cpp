@@ -196,7 +196,10 @@ bool WebBackend::frame(double timeMs) {
   lastMs_ = timeMs;
   pacing_.beginFrame(elapsed);
   while ((!stopAfter_ || steps_ < stopAfter_) && pacing_.takeStep()) {
-    director_.step();
+    if (step_)
+      step_();
+    else
+      director_.step();
     ++steps_;
     if (director_.hasEnded()) return false;
   }
@@ -206,7 +209,7 @@ bool WebBackend::frame(double timeMs) {
     emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
     const DrawingView& view = director_.view();
     renderer_->setViewport(director_.designSize(), view.frameWidth(), view.frameHeight());
-    director_.draw(*renderer_);
+    director_.draw(*renderer_, overlay_);
     renderer_->frameShown();
     redraw_ = false;
     ++drawn_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class WebBackend {
   void replaceText(const std::string& utf8);
   void textReturn();
 
+  // What one step of real time (1/60 s) runs: the director's step unless set (a watcher of a
+  // recorded game runs several of the game's steps, or none).
+  void setStep(std::function<void()> step) { step_ = std::move(step); }
+  // Drawn over every frame, in design points.
+  void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
+
   // Stops the steps after this many (0: never); the last picture stays.
   void stopAfterSteps(uint64_t steps) { stopAfter_ = steps; }
   // Ends the loop for good at the next animation frame: no more steps, drawing or input.
@@ -90,6 +97,8 @@ class WebBackend {
   uint64_t drawn_ = 0;
   double lastCost_ = 0;
   double cssWidth_ = 480, cssHeight_ = 854;
+  std::function<void()> step_;
+  std::function<void(Renderer&)> overlay_;
 };
 
 }  // namespace pobbly

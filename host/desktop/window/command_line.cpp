@@ -89,6 +89,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!value(cl.replay)) return std::nullopt;
     } else if (a == "--record") {
       if (!value(cl.record)) return std::nullopt;
+    } else if (a == "--watch") {
+      if (!value(cl.watch)) return std::nullopt;
     } else if (a == "--dump") {
       if (!value(cl.dump)) return std::nullopt;
     } else if (a == "--autoplay") {
@@ -138,6 +140,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     error = std::string(gamesGiven ? "--games" : seedGiven ? "--seed" : "--skip-guide") + " needs --autoplay";
     return std::nullopt;
   }
+  if (!cl.watch.empty()) {
+    // A watch plays the proof's own game from its own start: nothing of an installation goes
+    // in or comes out.
+    const char* other = modes            ? mode
+                        : !cl.record.empty() ? "--record"
+                        : !cl.dataDir.empty() ? "--data-dir"
+                        : !cl.rankServer.empty() ? "--rank-server"
+                                                 : nullptr;
+    if (other) {
+      error = std::string("--watch plays a recorded game on its own and takes no ") + other;
+      return std::nullopt;
+    }
+  }
   if (!cl.replay.empty() && !cl.dataDir.empty()) {
     error = "--replay starts from the settings in its file and takes no --data-dir";
     return std::nullopt;
@@ -173,6 +188,10 @@ std::string usageText() {
          "  --replay FILE              headless: play a recorded run back\n"
          "  --record FILE              record the input and the clock into FILE\n"
          "  --dump PATH                write the state dump (JSON) at the end\n"
+         "  --watch FILE|URL           watch a verified game played back: a proof file, or the\n"
+         "                             rank server's /api/game/ID or leaderboard /play/?watch=ID\n"
+         "                             (keys: Space pause, 1-4 speed 1x/2x/4x/8x, End jump to\n"
+         "                             the end, Escape close; headless: to the end at once)\n"
          "  --verbose                  debugging log on standard error\n"
          "  --version                  the program's version\n"
          "  --help                     this text\n";

@@ -33,6 +33,9 @@ struct CommandLine {
   std::string dump;        // write the state dump here at the end
   std::string record;      // record the input and the clock into this replay file
 
+  // Watching a verified game played back: a proof file, or the rank server's address of one.
+  std::string watch;
+
   // Scripts, replays and the bot start from a fresh installation (settings in memory, host
   // files in a scratch folder) unless a data folder is given.
   bool freshWorld() const { return (!script.empty() || !replay.empty() || autoplay) && dataDir.empty(); }

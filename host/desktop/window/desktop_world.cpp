@@ -28,15 +28,13 @@ DesktopWorld::~DesktopWorld() {
   }
 }
 
-std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
-                                               std::unique_ptr<Clock> clock) {
-  auto world = std::make_unique<DesktopWorld>();
+bool chooseAssetsDir(const CommandLine& cl, std::string& dir, std::string& error) {
   // --assets names the pack exactly; otherwise the language picks one of the packs.
   if (!cl.assetsDir.empty()) {
-    world->assetsDir = cl.assetsDir;
+    dir = cl.assetsDir;
   } else {
     std::string lang = !cl.lang.empty() ? cl.lang : languageFromEnvironment([](const char* n) { return getenv(n); });
-    world->assetsDir = packForLanguage(defaultPackDir(), lang);
+    dir = packForLanguage(defaultPackDir(), lang);
   }
   // Without its pictures the game shows an empty board for ever: a pack that cannot serve is
   // said at once.
@@ -44,14 +42,20 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
     std::error_code ec;
     if (!std::filesystem::is_directory(cl.assetsDir, ec)) {
       error = "--assets " + cl.assetsDir + ": no such folder";
-      return nullptr;
+      return false;
     }
     if (std::filesystem::is_empty(cl.assetsDir, ec)) {
       error = "--assets " + cl.assetsDir + ": the folder is empty";
-      return nullptr;
+      return false;
     }
   }
-  if (!game::checkRequiredPictures(world->assetsDir, error)) return nullptr;
+  return game::checkRequiredPictures(dir, error);
+}
+
+std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
+                                               std::unique_ptr<Clock> clock) {
+  auto world = std::make_unique<DesktopWorld>();
+  if (!chooseAssetsDir(cl, world->assetsDir, error)) return nullptr;
   const bool fresh = cl.freshWorld();
   if (fresh) {
     std::error_code ec;

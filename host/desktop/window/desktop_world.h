@@ -38,6 +38,10 @@ struct DesktopWorld {
 // yet) and recorded audio headless, the desktop host methods, the clock given (the system clock when none is) and the
 // standard generator. A fresh world (CommandLine::freshWorld) keeps its settings in memory and
 // its host files in a scratch folder.
+// The asset pack the command line asks for (--assets, else the language's pack), checked to hold
+// the pictures the game needs; false with error set when it does not.
+bool chooseAssetsDir(const CommandLine& cl, std::string& dir, std::string& error);
+
 std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::string& error,
                                                std::unique_ptr<Clock> clock = nullptr);
 
