@@ -115,7 +115,7 @@ void Connection::handle(const http::request<http::string_body>& message) {
 
 DeferredAnswer Connection::defer(Endpoint endpoint) {
   // The store answers on this thread, or on the pool of a store whose calls block; either way
-  // the reply is written on the connection's strand, and the guard keeps the io_context
+  // the reply is written on the connection's thread, and the guard keeps the io_context
   // running until then.
   stream_.expires_never();
   auto guard = asio::make_work_guard(stream_.get_executor());
@@ -123,7 +123,7 @@ DeferredAnswer Connection::defer(Endpoint endpoint) {
     auto write = [self, endpoint, status, body = std::move(body)]() mutable {
       self->answer(endpoint, status, std::move(body));
     };
-    // Runs at once when already on the strand, else is queued to it.
+    // Runs at once when already on the connection's thread, else is queued to it.
     asio::dispatch(self->stream_.get_executor(), std::move(write));
   };
 }

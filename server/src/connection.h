@@ -1,5 +1,5 @@
 // One client connection on Boost.Beast: keep-alive requests read one after another on the
-// connection's strand, a read time-out, an 8 KiB bound on the request line and headers, HEAD
+// connection's thread, a read time-out, an 8 KiB bound on the request line and headers, HEAD
 // answered without its body, HTTP/1.0 answered in kind, and a moment's lingering after a reply
 // to a request cut short. What a request means is the router's: the connection is the
 // endpoints' Responder.
@@ -106,7 +106,9 @@ class Connection : public std::enable_shared_from_this<Connection>, private Resp
   std::string remote_;
   std::string clientKey_;  // what the per-client connection cap counts it under
   bool admin_;             // accepted on the admin address: /healthz and /metrics only
-  std::atomic<int64_t> idleSince_{-1};
+  // From the start: a connection just taken waits for its first request, even before its
+  // thread has begun to read it.
+  std::atomic<int64_t> idleSince_{std::chrono::steady_clock::now().time_since_epoch().count()};
   AccessRecord record_;
   std::chrono::steady_clock::time_point started_;
   bool reading_ = false;

@@ -1,5 +1,5 @@
 // What an endpoint is handed for one request and how it answers it: at once, on the
-// connection's strand, or later, from a store's or a proof worker's thread. Every endpoint is
+// connection's thread, or later, from a store's or a proof worker's thread. Every endpoint is
 // a function of (Request, Responder, EndpointContext); the connection that read the request is
 // the Responder, and nothing else of it is seen here.
 #pragma once
@@ -57,7 +57,7 @@ class Responder {
   virtual void replyImmutable(Endpoint endpoint, std::string body, std::string_view contentType,
                               const std::vector<std::pair<std::string, std::string>>& headers) = 0;
   // For a later answer of any form: the function returned is called once, from any thread, with
-  // how to answer, which then runs on the connection's strand with this Responder.
+  // how to answer, which then runs on the connection's thread with this Responder.
   using Later = std::function<void(std::function<void(Responder&)>)>;
   virtual Later deferAnswer() = 0;
   // The connection closes once the answer is written.

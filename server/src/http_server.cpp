@@ -29,8 +29,8 @@ bool outOfDescriptors(const beast::error_code& ec) {
 
 }  // namespace
 
-HttpServer::HttpServer(asio::io_context& io, Services services)
-    : io_(io),
+HttpServer::HttpServer(asio::io_context& io, IoThreads& connections, Services services)
+    : connectionThreads_(connections),
       services_(services),
       strand_(asio::make_strand(io)),
       main_(strand_, false),
@@ -85,7 +85,7 @@ bool HttpServer::listen(std::string& error) {
 }
 
 void HttpServer::accept(Listener& listener) {
-  listener.acceptor.async_accept(asio::make_strand(io_), [this, &listener](beast::error_code ec, tcp::socket socket) {
+  listener.acceptor.async_accept(connectionThreads_.next(), [this, &listener](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !listener.acceptor.is_open()) return;
     if (outOfDescriptors(ec)) {
       // Out of descriptors: trying again at once would fail again and spin. Count it, free
@@ -99,8 +99,22 @@ void HttpServer::accept(Listener& listener) {
       return;
     }
     if (!ec) admit(listener, std::move(socket));
+    if (!listener.admin && shedRoomTaken()) {
+      // The idle connections asked to make room close on their own threads: the next ones
+      // wait in the backlog a moment for them rather than being taken and refused.
+      listener.pause.expires_after(kShedPause);
+      listener.pause.async_wait([this, &listener](beast::error_code waited) {
+        if (!waited) accept(listener);
+      });
+      return;
+    }
     accept(listener);
   });
+}
+
+bool HttpServer::shedRoomTaken() {
+  std::lock_guard lock(connectionsMutex_);
+  return connections_ >= connectionBound_ + kShedRoom;
 }
 
 void HttpServer::admit(Listener& listener, tcp::socket socket) {
@@ -197,6 +211,8 @@ void HttpServer::drain() {
     main_.pause.cancel();
     admin_.acceptor.close(ec);
     admin_.pause.cancel();
+    // No connection comes after this: each thread ends once its last one has.
+    connectionThreads_.release();
   });
   std::vector<std::shared_ptr<Connection>> open;
   {

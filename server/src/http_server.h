@@ -1,5 +1,5 @@
 // The listening side of pobbly-rankd: the main address and an optional second one for /healthz
-// and /metrics, connections accepted onto a pool of threads (one strand per connection), bounds
+// and /metrics, connections accepted onto threads of their own (io_threads.h), bounds
 // on open connections (in all and per client), a pause and the shedding of idle connections
 // when file descriptors run out, and a drain that lets answers in flight finish. Each
 // connection (connection.h) reads its requests and hands them to the router (router.h).
@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "server/src/connection.h"
+#include "server/src/io_threads.h"
 #include "server/src/router.h"
 #include "server/src/services.h"
 
@@ -33,15 +34,20 @@ class HttpServer : private ConnectionOwner {
   static constexpr size_t kShedRoom = 64;
   // After accept() fails for want of file descriptors, the pause before it is tried again.
   static constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+  // With the room past the bound taken, the pause before the next accept (idle connections are
+  // closing meanwhile).
+  static constexpr auto kShedPause = std::chrono::milliseconds(2);
 
-  HttpServer(boost::asio::io_context& io, Services services);
+  // Listens on `io`; the connections run on `connections`' threads.
+  HttpServer(boost::asio::io_context& io, IoThreads& connections, Services services);
   ~HttpServer();
   // Binds the listening address (and the admin address, when there is one); false with the
   // reason in `error`.
   bool listen(std::string& error);
   boost::asio::ip::tcp::endpoint endpoint() const { return endpoint_; }
   boost::asio::ip::tcp::endpoint adminEndpoint() const { return adminEndpoint_; }
-  // Stops accepting and closes idle connections; busy ones close after their answer.
+  // Stops accepting and closes idle connections; busy ones close after their answer, and the
+  // connections' threads end when their last one has.
   void drain();
 
  private:
@@ -59,11 +65,13 @@ class HttpServer : private ConnectionOwner {
   // Closes the connections that have waited longest for a request, to free descriptors; how
   // many it closes.
   size_t shedIdle();
+  // Whether the connections past the bound fill the room kept for them.
+  bool shedRoomTaken();
   // ConnectionOwner
   bool draining() const override { return draining_; }
   void connectionClosed(Connection& connection) override;
 
-  boost::asio::io_context& io_;
+  IoThreads& connectionThreads_;
   Services services_;
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   Listener main_;

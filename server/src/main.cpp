@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  boost::asio::io_context io(static_cast<int>(threads));
+  // The listening sockets and the signals on the main thread; the connections on threads of
+  // their own.
+  boost::asio::io_context io(1);
+  rankd::IoThreads connectionThreads(threads);
   unsigned proofWorkers =
       options.proofWorkers ? options.proofWorkers : std::max(1u, std::thread::hardware_concurrency() / 2);
   rankd::ProofChecker proofs({.workers = proofWorkers,
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
                               .bounds = {},
                               .ticketSecret = ticketSecret ? &*ticketSecret : nullptr},
                              *store, metrics);
-  rankd::HttpServer server(io, {options, *store, key, log, metrics, proofs});
+  rankd::HttpServer server(io, connectionThreads, {options, *store, key, log, metrics, proofs});
   if (!server.listen(error)) {
     std::cerr << "pobbly-rankd: " << error << '\n';
     return 1;
@@ -149,13 +152,15 @@ int main(int argc, char** argv) {
   std::thread watchdog([&] {
     std::unique_lock lock(stopMutex);
     stopped.wait(lock, [&] { return signalled || finished; });
-    if (!stopped.wait_for(lock, kDrainLimit, [&] { return finished; })) io.stop();
+    if (!stopped.wait_for(lock, kDrainLimit, [&] { return finished; })) {
+      io.stop();
+      connectionThreads.stop();
+    }
   });
 
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < threads; ++i) workers.emplace_back([&] { io.run(); });
+  connectionThreads.start();
   io.run();
-  for (auto& worker : workers) worker.join();
+  connectionThreads.join();
   {
     std::lock_guard lock(stopMutex);
     finished = true;

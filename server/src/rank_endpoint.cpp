@@ -53,7 +53,7 @@ void answerRankRequest(Request& request, Responder& responder, EndpointContext& 
     return context.storePool.run([&context, r = std::move(r), rateKey = request.rateKey,
                                   answer = responder.defer(endpoint)] { admitAndKeep(r, rateKey, context, answer); });
   // A store that answers at once (SQLite's board in memory) is asked here, on the connection's
-  // strand, and answered at once: nothing is handed between threads.
+  // thread, and answered at once: nothing is handed between threads.
   if (!context.storePool.blocking())
     return rankAndAnswer(r, request.rateKey, context, [&responder](Status status, std::string body) {
       responder.answer(Endpoint::GetRank, status, std::move(body));
