@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/log.h"
 #include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/services/log.h"
 
 namespace {
 

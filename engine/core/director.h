@@ -38,6 +38,14 @@ class FontCache;
 class ParticleConfigCache;
 class Transition;
 
+// What an application adds to the engine's services, which the engine knows nothing of (a
+// game's server addresses, say): the director owns it with the rest, and the application's own
+// code finds it again through services().app.
+class AppServices {
+ public:
+  virtual ~AppServices() = default;
+};
+
 // One set of services; the director owns them.
 struct Services {
   std::unique_ptr<SettingsStore> settings;
@@ -47,9 +55,7 @@ struct Services {
   std::unique_ptr<Random> random;
   std::unique_ptr<Log> log;
   std::unique_ptr<HttpClient> http;  // the test double when none is given
-  // The rank server's base address ("http://host:port"); empty when none is set, and then
-  // every rank request fails at once as a network failure.
-  std::string rankServer;
+  std::unique_ptr<AppServices> app;  // the application's own; none when not given
 };
 
 // Something that runs once per frame after actions (the HTTP reply pump, recorders).
@@ -74,7 +80,6 @@ class Director {
   Random& random() { return *services_.random; }
   Log& log() { return *services_.log; }
   HttpClient& http() { return *services_.http; }
-  const std::string& rankServer() const { return services_.rankServer; }
   Services& services() { return services_; }
 
   Scheduler& scheduler() { return scheduler_; }

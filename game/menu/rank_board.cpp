@@ -14,11 +14,12 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/menu_item.h"
 #include "engine/ui/scroll_view.h"
-#include "game/scene_kit/widgets.h"
 #include "game/guide/guide_steps.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/rank_board_constants.h"
 #include "game/rank/rank_protocol.h"
+#include "game/scene_kit/game_services.h"
+#include "game/scene_kit/widgets.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -83,7 +84,7 @@ void MainActivity::HttpJsonRank() {
   const std::string imei = rank::textOrEmpty(getImei().get());
   const std::string t = rank::textOrEmpty(getTime().get());
   const std::string sign = rank::textOrEmpty(getSign().get());
-  director_.http().send({rank::rankQueryUrl(director_.rankServer(), imei, t, sign), rank::kRequestTag, {}},
+  director_.http().send({rank::rankQueryUrl(gameServices(director_).rankServer, imei, t, sign), rank::kRequestTag, {}},
                         weak_from_this(), [this](const HttpResponse& r) { HttpCallback(r); });
 }
 

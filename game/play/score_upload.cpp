@@ -10,6 +10,7 @@
 #include "game/proof/game_proof.h"
 #include "game/rank/rank_protocol.h"
 #include "game/rank/rank_requests.h"
+#include "game/scene_kit/game_services.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -32,7 +33,7 @@ void NewGameView::keepProof(int32_t final) {
   // proof names the device that played it: the server takes it only from that device. With no
   // rank server (tests, replays without one, the checker) nothing is kept or sent, and the host
   // is not asked.
-  const bool sending = !director_.rankServer().empty();
+  const bool sending = !gameServices(director_).rankServer.empty();
   const std::string imei = sending ? rank::textOrEmpty(getImei().get()) : std::string();
   finishedProof_ = proof_.finish(final, imei);
   if (!finishedProof_ || !sending) return;

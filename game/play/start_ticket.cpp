@@ -9,6 +9,7 @@
 #include "game/play/new_game_view.h"
 #include "game/rank/rank_protocol.h"
 #include "game/rank/rank_requests.h"
+#include "game/scene_kit/game_services.h"
 
 namespace pobbly {
 
@@ -18,7 +19,7 @@ void NewGameView::askForTicket() {
   // signature read the clock, which the replay (with no server) never does: those readings stay
   // out of the proof. A reply that comes after the game over, or none, leaves the proof without
   // a ticket; the game plays the same either way.
-  if (director_.rankServer().empty()) return;
+  if (gameServices(director_).rankServer.empty()) return;
   std::optional<HttpRequest> request;
   proof_.unrecorded([&] { request = ticketRequest(*this); });
   director_.http().send(std::move(*request), weak_from_this(), [this](const HttpResponse& response) {

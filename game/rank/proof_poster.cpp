@@ -5,10 +5,11 @@
 #include "engine/services/clock.h"
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
-#include "game/scene_kit/basic_activity.h"
 #include "game/rank/proof_outbox.h"
 #include "game/rank/rank_protocol.h"
 #include "game/rank/rank_requests.h"
+#include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/game_services.h"
 
 namespace pobbly {
 
@@ -29,7 +30,7 @@ ProofAnswer judgeProofReply(const HttpResponse& response) {
 
 void ProofPoster::keep(std::string bytes) {
   Director& d = layer_.director();
-  if (d.rankServer().empty()) return;
+  if (gameServices(d).rankServer.empty()) return;
   // A build that cannot sign a proof never sends one: nothing to keep for it.
   if (!layer_.getProofSign(sha256Hex(bytes))) {
     d.log().write("proof: the host signs no proofs; not sent");
@@ -41,12 +42,12 @@ void ProofPoster::keep(std::string bytes) {
 
 bool ProofPoster::anyKept() {
   Director& d = layer_.director();
-  return !d.rankServer().empty() && !ProofOutbox(d.settings(), d.log()).proofs(d.clock().nowSeconds()).empty();
+  return !gameServices(d).rankServer.empty() && !ProofOutbox(d.settings(), d.log()).proofs(d.clock().nowSeconds()).empty();
 }
 
 void ProofPoster::postKept() {
   Director& d = layer_.director();
-  if (d.rankServer().empty()) return;
+  if (gameServices(d).rankServer.empty()) return;
   for (KeptProof& kept : ProofOutbox(d.settings(), d.log()).proofs(d.clock().nowSeconds())) {
     const std::string sha = sha256Hex(kept.bytes);
     if (inFlight_.contains(sha)) continue;

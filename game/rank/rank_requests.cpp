@@ -2,8 +2,9 @@
 
 #include "engine/core/director.h"
 #include "engine/services/settings_store.h"
-#include "game/scene_kit/basic_activity.h"
 #include "game/rank/rank_protocol.h"
+#include "game/scene_kit/basic_activity.h"
+#include "game/scene_kit/game_services.h"
 #include "game/store/keys.h"
 
 namespace pobbly {
@@ -16,14 +17,14 @@ HttpRequest bestScoreUpload(BasicActivity& layer) {
   const std::string name = settings.getString(keys::kName, "Jim");
   const std::string t = rank::textOrEmpty(layer.getTime().get());
   const std::string sign = rank::textOrEmpty(layer.getSetSign().get());
-  return {rank::scoreUploadUrl(d.rankServer(), imei, score, name, t, sign), rank::kRequestTag, {}};
+  return {rank::scoreUploadUrl(gameServices(d).rankServer, imei, score, name, t, sign), rank::kRequestTag, {}};
 }
 
 HttpRequest ticketRequest(BasicActivity& layer) {
   const std::string imei = rank::textOrEmpty(layer.getImei().get());
   const std::string t = rank::textOrEmpty(layer.getTime().get());
   const std::string sign = rank::textOrEmpty(layer.getSign().get());
-  return {rank::ticketUrl(layer.director().rankServer(), imei, t, sign), rank::kRequestTag, {}};
+  return {rank::ticketUrl(gameServices(layer.director()).rankServer, imei, t, sign), rank::kRequestTag, {}};
 }
 
 std::optional<HttpRequest> proofPost(BasicActivity& layer, std::string bytes, const std::string& sha256) {
@@ -31,7 +32,7 @@ std::optional<HttpRequest> proofPost(BasicActivity& layer, std::string bytes, co
   const std::string t = rank::textOrEmpty(layer.getTime().get());
   const std::string sign = rank::textOrEmpty(layer.getProofSign(sha256).get());
   if (sign.empty()) return std::nullopt;
-  return HttpRequest{rank::proofUrl(layer.director().rankServer(), imei, t, sign), rank::kRequestTag,
+  return HttpRequest{rank::proofUrl(gameServices(layer.director()).rankServer, imei, t, sign), rank::kRequestTag,
                      std::move(bytes)};
 }
 

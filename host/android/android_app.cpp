@@ -5,15 +5,16 @@
 #include "engine/backend/android/java_audio.h"
 #include "engine/backend/android/java_platform.h"
 #include "engine/backend/android/java_settings_store.h"
+#include "engine/backend/android/jni_host_bridge.h"
 #include "engine/backend/gles2/gles2_renderer.h"
 #include "engine/render/font_cache.h"
 #include "engine/render/texture.h"
 #include "engine/services/clock.h"
-#include "engine/backend/android/jni_host_bridge.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/edit_box.h"
 #include "game/app/save_on_close.h"
+#include "game/scene_kit/game_services.h"
 #include "host/android/java_http_client.h"
 
 #ifdef __ANDROID__
@@ -54,7 +55,7 @@ AndroidApp::AndroidApp(JavaVM* vm, AndroidAppConfig config) : config_(std::move(
   http_ = http.get();
   s.host = std::move(host);
   s.http = std::move(http);
-  s.rankServer = config_.rankServer;
+  s.app = std::make_unique<GameServices>(config_.rankServer);
   s.clock = std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
   director_ = std::make_unique<Director>(std::move(s), config_.assetsDir);

@@ -23,6 +23,7 @@
 #include "engine/services/text_settings_store.h"
 #include "game/app/game_application.h"
 #include "game/app/save_on_close.h"
+#include "game/scene_kit/game_services.h"
 #include "host/common/rank_failure_line.h"
 #include "host/desktop/tools/settable_clock.h"
 #include "host/desktop/tools/state_dump.h"
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
         console->write(rankFailureLine(what, status, body, error));
       });
   if (char* origin = pobbly_page_origin()) {
-    s.rankServer = origin;
+    s.app = std::make_unique<GameServices>(origin);
     std::free(origin);
   }
 

@@ -9,11 +9,12 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/render/text_label.h"
 #include "engine/backend/desktop/curl_http_client.h"
+#include "engine/render/text_label.h"
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/rank_board_constants.h"
+#include "game/scene_kit/game_services.h"
 #include "host/desktop/window/desktop_host.h"
 #include "server/tests/support/processes.h"
 #include "tests/support/scene_driver.h"
@@ -63,7 +64,7 @@ TEST(GameEndToEnd, ANameEnteredAfterANewBestIsInPlaceOneOfTheRankBoard) {
   DesktopHost host(data, g.clock(), *g.world.log);
   host.install(g.host());
   g.director().services().http = std::make_unique<CurlHttpClient>();
-  g.director().services().rankServer = "http://127.0.0.1:" + std::to_string(server.port());
+  gameServices(g.director()).rankServer = "http://127.0.0.1:" + std::to_string(server.port());
 
   // A game: one pair popped for 400 points, then a tile in the top row ends it at the next rise.
   g.startPlaying();

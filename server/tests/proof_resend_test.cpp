@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/backend/headless/headless_backend.h"
 #include "game/proof/game_proof.h"
 #include "game/rank/proof_outbox.h"
 #include "game/store/keys.h"

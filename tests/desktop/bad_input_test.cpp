@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/log.h"
 #include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/services/log.h"
 #include "host/desktop/tools/script.h"
 #include "tests/desktop/headless_support.h"
 

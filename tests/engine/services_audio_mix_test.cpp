@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/services/log.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/services/log.h"
 
 namespace pobbly {
 namespace {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/services/log.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/services/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace pobbly {

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/services/log.h"
 #include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/services/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace pobbly {

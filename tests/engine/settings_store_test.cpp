@@ -18,8 +18,8 @@
 #include <iterator>
 #include <thread>
 
-#include "engine/services/log.h"
 #include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/services/log.h"
 #include "tests/support/temp_dir.h"
 
 // Every fsync and fdatasync of the test program passes through these (the program's own

@@ -5,13 +5,14 @@
 
 #include <chrono>
 
+#include "engine/backend/desktop/curl_http_client.h"
 #include "engine/render/label_atlas.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
-#include "engine/backend/desktop/curl_http_client.h"
 #include "engine/ui/scroll_view.h"
 #include "game/menu/main_activity.h"
 #include "game/menu/rank_board_constants.h"
+#include "game/scene_kit/game_services.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scene_driver.h"
 
@@ -220,12 +221,18 @@ TEST(RankBoard, AFailedOrUnreadableReplyShowsTheNetworkErrorBoxWhoseOkGivesTheMe
   }
 }
 
+// No address, or a world made without the game's services at all (as a proof's replay is).
 TEST(RankBoard, NoRankServerIsANetworkErrorAtTheNextFrame) {
-  Menu w;
-  w.g.director().services().rankServer.clear();
-  w.press();
-  w.g.frames(1);
-  EXPECT_NE(w.m->getChildByTag(kTagNetworkError), nullptr);
+  for (bool withoutGameServices : {false, true}) {
+    Menu w;
+    if (withoutGameServices)
+      w.g.director().services().app.reset();
+    else
+      gameServices(w.g.director()).rankServer.clear();
+    w.press();
+    w.g.frames(1);
+    EXPECT_NE(w.m->getChildByTag(kTagNetworkError), nullptr) << withoutGameServices;
+  }
 }
 
 TEST(RankBoard, AReplyAfterTheMenuHasGoneIsDropped) {
@@ -246,7 +253,7 @@ TEST(RankBoard, AServerThatNeverAnswersIsANetworkErrorWithinTenSecondsWhileFrame
   });
   Menu w;
   w.g.director().services().http = std::make_unique<CurlHttpClient>();
-  w.g.director().services().rankServer = server.base();
+  gameServices(w.g.director()).rankServer = server.base();
   w.press();
   auto start = std::chrono::steady_clock::now();
   auto slowest = std::chrono::steady_clock::duration::zero();

@@ -13,6 +13,7 @@
 #include "engine/services/log.h"
 #include "engine/services/recording_http_client.h"
 #include "engine/services/settings_store.h"
+#include "game/scene_kit/game_services.h"
 
 namespace pobbly::test {
 
@@ -47,7 +48,7 @@ struct TestWorld {
     auto h2 = std::make_unique<RecordingHttpClient>();
     http = h2.get();
     s.http = std::move(h2);
-    s.rankServer = kRankServer;
+    s.app = std::make_unique<GameServices>(kRankServer);
     director = std::make_unique<Director>(std::move(s), std::move(assetsRoot));
   }
 

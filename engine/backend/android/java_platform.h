@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/renderer.h"
 #include "engine/backend/android/jni_host_bridge.h"
+#include "engine/render/renderer.h"
 
 namespace pobbly::android {
 

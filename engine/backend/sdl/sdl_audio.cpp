@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/services/log.h"
 #include "engine/backend/desktop/run_time_library.h"
+#include "engine/services/log.h"
 
 namespace pobbly {
 

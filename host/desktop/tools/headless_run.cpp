@@ -11,10 +11,11 @@
 #include "engine/backend/screenshot_path.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
+#include "game/scene_kit/game_services.h"
 #include "host/desktop/tools/bot.h"
-#include "host/desktop/window/desktop_host.h"
 #include "host/desktop/tools/run_session.h"
 #include "host/desktop/tools/script_runner.h"
+#include "host/desktop/window/desktop_host.h"
 
 namespace pobbly {
 
@@ -85,7 +86,7 @@ int runHeadless(RunSession& session, std::FILE* out, std::FILE* err) {
   // With a rank server the bot's requests are answered in wall time while its games run in
   // game time: before each frame it waits for the replies in flight, so that its uploads and
   // proofs reach the server before it leaves their game.
-  const bool talksToServer = !d.rankServer().empty();
+  const bool talksToServer = !gameServices(d).rankServer.empty();
   if (session.script()) {
     runner = std::make_unique<ScriptRunner>(
         *session.script(), d, *session.settableClock(),

@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/backend/desktop/curl_http_client.h"
+#include "engine/backend/desktop/sqlite_settings_store.h"
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/services/audio.h"
 #include "engine/services/audio_recorder.h"
 #include "engine/services/clock.h"
-#include "engine/backend/desktop/curl_http_client.h"
 #include "engine/services/host_bridge.h"
 #include "engine/services/log.h"
-#include "engine/backend/sdl/sdl_audio.h"
-#include "engine/backend/desktop/sqlite_settings_store.h"
-#include "host/desktop/window/asset_packs.h"
 #include "game/app/required_pictures.h"
+#include "game/scene_kit/game_services.h"
+#include "host/desktop/window/asset_packs.h"
 #include "host/desktop/window/data_dir.h"
 
 namespace pobbly {
@@ -99,7 +100,9 @@ std::unique_ptr<DesktopWorld> makeDesktopWorld(const CommandLine& cl, std::strin
   s.host = std::move(host);
   s.clock = clock ? std::move(clock) : std::make_unique<SystemClock>();
   s.random = std::make_unique<StdRandom>();
-  if (!rankServerAddress(cl, std::getenv("POBBLY_RANK_SERVER"), s.rankServer, error)) return nullptr;
+  std::string rankServer;
+  if (!rankServerAddress(cl, std::getenv("POBBLY_RANK_SERVER"), rankServer, error)) return nullptr;
+  s.app = std::make_unique<GameServices>(std::move(rankServer));
   s.http = std::make_unique<CurlHttpClient>();
   world->director = std::make_unique<Director>(std::move(s), world->assetsDir);
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/sdl_audio.h"
 #include "engine/core/director.h"
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
-#include "engine/backend/sdl/sdl_audio.h"
 #include "host/desktop/window/command_line.h"
 #include "host/desktop/window/desktop_host.h"
 
