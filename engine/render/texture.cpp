@@ -35,11 +35,17 @@ Texture::Texture(std::string path, std::string file, Image image,
       image_(std::move(image)),
       width_(image_.width),
       height_(image_.height),
+      state_(image_.empty() ? TextureState::Waiting : TextureState::Decoded),
       surface_(std::move(surface)) {}
 
 Texture::Texture(std::string path, std::string file, int width, int height,
                  std::shared_ptr<TextureSurfaceState> surface)
-    : path_(std::move(path)), file_(std::move(file)), width_(width), height_(height), surface_(std::move(surface)) {}
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      width_(width),
+      height_(height),
+      state_(TextureState::Waiting),
+      surface_(std::move(surface)) {}
 
 Texture::~Texture() {
   // The renderer may already be gone, so the handle is not destroyed here: the next draw with
@@ -53,7 +59,7 @@ TextureHandle Texture::handle(Renderer& renderer) {
   uint64_t generation = surface_ ? surface_->generation : 0;
   if (handle_ && (renderer_ != &renderer || generation_ != generation)) {
     // Uploaded to a surface that is no longer drawn: that handle means nothing here.
-    handle_ = 0;
+    forgetHandle();
   }
   if (handle_) return handle_;
   if (surface_) surface_->releaseFor(renderer);
@@ -61,23 +67,26 @@ TextureHandle Texture::handle(Renderer& renderer) {
     if (ahead_.valid()) image_ = ahead_.get();
     // Without pixels from ahead (a file that does not decode), the file is tried here as ever.
     if (image_.empty() && (file_.empty() || !loadImage(file_, image_))) {
-      undecodable_ = true;
+      state_ = TextureState::Undecodable;
       return 0;
     }
-    undecodable_ = false;
+    state_ = TextureState::Decoded;
     width_ = image_.width;
     height_ = image_.height;
   }
   handle_ = renderer.createTexture(image_);
   renderer_ = &renderer;
   generation_ = generation;
+  if (!handle_) return 0;
+  state_ = TextureState::Uploaded;
   // A file can be decoded again; keep only the pixels that exist nowhere else.
-  if (handle_ && !file_.empty()) image_ = Image{};
+  if (!file_.empty()) image_ = Image{};
   return handle_;
 }
 
 void Texture::decodeAhead() {
-  if (file_.empty() || !image_.empty() || handle_ || ahead_.valid()) return;
+  // A file not decoded yet, or one that did not decode when last needed (tried again).
+  if (file_.empty() || (state_ != TextureState::Waiting && state_ != TextureState::Undecodable)) return;
   try {
     ahead_ = std::async(std::launch::async, [file = file_] {
       Image image;
@@ -85,6 +94,7 @@ void Texture::decodeAhead() {
       endImageThread();
       return image;
     });
+    state_ = TextureState::DecodingAhead;
   } catch (const std::system_error&) {
     // No thread to be had: the first draw decodes the file itself.
   }
@@ -93,6 +103,7 @@ void Texture::decodeAhead() {
 void Texture::forgetHandle() {
   handle_ = 0;
   renderer_ = nullptr;
+  if (state_ == TextureState::Uploaded) state_ = image_.empty() ? TextureState::Waiting : TextureState::Decoded;
 }
 
 TextureCache::TextureCache(std::string assetsRoot)
@@ -127,7 +138,7 @@ size_t TextureCache::uploadWaiting(Renderer& renderer, size_t most) {
   size_t tried = 0;
   for (auto& [path, tex] : files_) {
     if (tried == most) break;
-    if (tex->hasHandle() || tex->undecodable()) continue;
+    if (tex->state() == TextureState::Uploaded || tex->state() == TextureState::Undecodable) continue;
     tex->handle(renderer);
     ++tried;
   }

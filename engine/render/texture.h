@@ -33,6 +33,15 @@ struct TextureSurfaceState {
   void releaseFor(Renderer& r);
 };
 
+// Where a texture's pixels are.
+enum class TextureState {
+  Waiting,        // a file's picture, not decoded (yet, or again after its upload was lost)
+  DecodingAhead,  // decodeAhead's thread decodes it; the next draw takes its pixels
+  Decoded,        // the pixels are here, not uploaded (a generated picture, or an upload failed)
+  Uploaded,       // the renderer holds it; only a generated picture keeps its pixels as well
+  Undecodable,    // the file could not be decoded when it was needed: it draws nothing
+};
+
 class Texture {
  public:
   // file: where the pixels come from again once dropped; empty for generated pictures, whose
@@ -55,20 +64,16 @@ class Texture {
   // The renderer's handle, uploading on first use (and again after the surface was lost);
   // 0 when the pixels cannot be had or the upload fails.
   TextureHandle handle(Renderer& renderer);
-  bool hasHandle() const { return handle_ != 0; }
   // The drawing surface is gone: its textures went with it, upload again on the next draw.
   void forgetHandle();
 
-  // The file could not be decoded when it was needed: it draws nothing.
-  bool undecodable() const { return undecodable_; }
+  TextureState state() const { return state_; }
 
   // Starts decoding the file's pixels on a thread of its own, so that the first draw finds them
   // decoded (a window decodes its first screen's pictures while it makes its renderer); that
   // draw waits for the thread if it is still at work. Nothing for a texture whose pixels or
   // handle it has already, or one made from pixels.
   void decodeAhead();
-  // A decoding started by decodeAhead that no draw has taken yet.
-  bool decodingAhead() const { return ahead_.valid(); }
 
   // The decoded pixels while kept (before upload, or always for generated pictures).
   const Image* pixels() const { return image_.empty() ? nullptr : &image_; }
@@ -82,7 +87,7 @@ class Texture {
   TextureHandle handle_ = 0;
   Renderer* renderer_ = nullptr;
   uint64_t generation_ = 0;
-  bool undecodable_ = false;
+  TextureState state_;
   std::shared_ptr<TextureSurfaceState> surface_;
   std::future<Image> ahead_;  // the pixels decodeAhead's thread decodes
 };

@@ -134,6 +134,7 @@ TEST(TextureCache, FilePixelsAreDroppedAfterUploadAndDecodedAgainWhenTheSurfaceI
   TextureCache cache(dir.str());
   RecordingRenderer r;
   auto tex = cache.get("p.png");
+  EXPECT_EQ(tex->state(), TextureState::Waiting);
   EXPECT_EQ(tex->pixels(), nullptr) << "a PNG is decoded when first drawn";
   EXPECT_EQ(tex->width(), 3) << "its size read from its header";
   EXPECT_EQ(tex->height(), 2);
@@ -143,10 +144,11 @@ TEST(TextureCache, FilePixelsAreDroppedAfterUploadAndDecodedAgainWhenTheSurfaceI
   EXPECT_NE(h, 0u);
   EXPECT_EQ(tex->handle(r), h) << "uploaded once";
   EXPECT_EQ(r.uploads.size(), 1u);
+  EXPECT_EQ(tex->state(), TextureState::Uploaded);
   EXPECT_EQ(tex->pixels(), nullptr) << "the file can give them again";
 
   cache.forgetHandles();
-  EXPECT_FALSE(tex->hasHandle());
+  EXPECT_EQ(tex->state(), TextureState::Waiting);
   TextureHandle again = tex->handle(r);
   EXPECT_NE(again, h);
   ASSERT_EQ(r.uploads.size(), 2u);
@@ -171,9 +173,10 @@ TEST(TextureCache, PicturesNotDrawnYetAreUploadedAheadAndBrokenOnesSkipped) {
   a->handle(r);  // drawn already
   ASSERT_EQ(r.uploads.size(), 1u);
   EXPECT_EQ(cache.uploadWaiting(r, 1), 1u);
-  EXPECT_TRUE(b->hasHandle()) << "the next one waiting, in path order";
+  EXPECT_EQ(b->state(), TextureState::Uploaded) << "the next one waiting, in path order";
+  EXPECT_EQ(cut->state(), TextureState::Waiting);
   EXPECT_EQ(cache.uploadWaiting(r, 5), 1u) << "the cut one is tried";
-  EXPECT_TRUE(cut->undecodable());
+  EXPECT_EQ(cut->state(), TextureState::Undecodable);
   EXPECT_EQ(cut->handle(r), 0u);
   EXPECT_EQ(cache.uploadWaiting(r, 5), 0u) << "nothing left to do";
   EXPECT_EQ(r.uploads.size(), 2u);
@@ -192,18 +195,18 @@ TEST(TextureCache, PicturesDecodedAheadDrawWithThePixelsDecodedThere) {
   auto a = cache.find("a.png"), cut = cache.find("cut.png");
   ASSERT_TRUE(a && cut) << "made by decodeAhead";
   EXPECT_EQ(cache.find("missing.png"), nullptr);
-  EXPECT_TRUE(a->decodingAhead());
+  EXPECT_EQ(a->state(), TextureState::DecodingAhead);
   EXPECT_EQ(a->pixels(), nullptr) << "the thread's pixels are the draw's to take";
   EXPECT_NE(a->handle(r), 0u);  // waits for its thread
-  EXPECT_FALSE(a->decodingAhead());
+  EXPECT_EQ(a->state(), TextureState::Uploaded);
   ASSERT_EQ(r.uploads.size(), 1u);
   EXPECT_EQ(r.uploads[0].width, 3);
   EXPECT_EQ(pixelAt(r.uploads[0], 2, 1), probe(2, 1));
   EXPECT_EQ(cut->handle(r), 0u);
-  EXPECT_TRUE(cut->undecodable());
+  EXPECT_EQ(cut->state(), TextureState::Undecodable);
   EXPECT_EQ(r.uploads.size(), 1u);
   a->decodeAhead();  // drawn already: nothing to decode
-  EXPECT_FALSE(a->decodingAhead());
+  EXPECT_EQ(a->state(), TextureState::Uploaded);
 }
 
 TEST(TextureCache, GeneratedPicturesKeepTheirPixelsAndLiveOnlyWhileHeld) {
@@ -212,9 +215,11 @@ TEST(TextureCache, GeneratedPicturesKeepTheirPixelsAndLiveOnlyWhileHeld) {
   auto tex = cache.fromImage("text:hello", makeImage(3, 2, probe));
   ASSERT_NE(tex, nullptr);
   EXPECT_EQ(cache.find("text:hello"), tex);
+  EXPECT_EQ(tex->state(), TextureState::Decoded);
   tex->handle(r);
   ASSERT_NE(tex->pixels(), nullptr) << "no file to decode again";
   cache.forgetHandles();
+  EXPECT_EQ(tex->state(), TextureState::Decoded);
   tex->handle(r);
   ASSERT_EQ(r.uploads.size(), 2u);
   EXPECT_EQ(pixelAt(r.uploads[1], 1, 1), probe(1, 1));

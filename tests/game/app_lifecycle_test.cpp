@@ -43,8 +43,8 @@ TEST(Launch, TheFirstScreensPicturesAreThoseTheFirstFrameDraws) {
   for (const std::string& p : pictures) {
     auto tex = g.director().textures().find(p);
     ASSERT_NE(tex, nullptr) << p;
-    EXPECT_TRUE(tex->hasHandle()) << p << " is not drawn in the first frame";
-    EXPECT_FALSE(tex->decodingAhead()) << p << ": the draw took the pixels decoded ahead";
+    EXPECT_EQ(tex->state(), TextureState::Uploaded)
+        << p << " is not drawn in the first frame, or its pixels decoded ahead were not taken";
   }
 }
 
