@@ -55,7 +55,6 @@ class IntervalAction : public Action {
   void step() override;
   bool isDone() const override { return elapsed_ >= frames_ && stepped_; }
   int durationFrames() const override { return frames_; }
-  int elapsedFrames() const { return elapsed_; }
 
  protected:
   virtual void update(float t) = 0;

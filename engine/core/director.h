@@ -90,7 +90,6 @@ class Director {
   SpriteFrameCache& spriteFrames() { return *frames_; }
   FontCache& fonts() { return *fonts_; }
   ParticleConfigCache& particleConfigs() { return *particleConfigs_; }
-  const std::string& assetsRoot() const { return assetsRoot_; }
   std::string assetPath(const std::string& relative) const;
 
   // --- the drawing surface and settings of the main loop ---

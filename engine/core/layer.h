@@ -27,9 +27,7 @@ class Layer : public Node, public TouchHandler {
   // keeps the priority and swallowing set before (0 and no swallowing unless set).
   void setTouchEnabled(bool enabled);
   void setTouchEnabled(bool enabled, int priority, bool swallows);
-  bool isTouchEnabled() const { return touchEnabled_; }
   void setKeypadEnabled(bool enabled);
-  bool isKeypadEnabled() const { return keypadEnabled_; }
 
   void onEnter() override;
   void onExit() override;

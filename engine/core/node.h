@@ -63,7 +63,6 @@ class Node : public std::enable_shared_from_this<Node> {
   Vec2 anchorPoint() const { return anchor_; }
   void setAnchorPoint(Vec2 a) { anchor_ = a; }
   // Layers and scenes place their origin at their position, whatever their anchor.
-  bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
   void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
   float scaleX() const { return scaleX_; }
   float scaleY() const { return scaleY_; }

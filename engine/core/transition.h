@@ -23,7 +23,6 @@ class Transition : public Scene {
   bool finished() const { return elapsed_ >= frames_; }
   float progress() const;
   Scene* incoming() const { return in_.get(); }
-  Scene* outgoing() const { return out_.get(); }
   // Hand the scenes over when the transition ends.
   std::shared_ptr<Scene> takeIncoming() { return std::move(in_); }
   std::shared_ptr<Scene> takeOutgoing() { return std::move(out_); }

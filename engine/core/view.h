@@ -36,7 +36,6 @@ struct Viewport {
     }
     return v;
   }
-  bool coversOutput() const { return x == 0 && y == 0 && width == outputWidth && height == outputHeight; }
   // A point in output pixels (origin top left, y down) in design points (origin bottom left);
   // a point on a bar lies outside the design area.
   Vec2 toDesign(float px, float py) const {
@@ -61,7 +60,6 @@ class DrawingView {
   // A window or a browser page keeps the design's proportion whatever policy the game asks for
   // (a phone's screen is filled by exact fit); set by such hosts.
   void setKeepProportion(bool keep) { keepProportion_ = keep; }
-  bool keepsProportion() const { return keepProportion_; }
   // The colour of the frame outside the design area (the bars), set by the game.
   void setBackdrop(Color4 colour) { backdrop_ = colour; }
   Color4 backdrop() const { return backdrop_; }

@@ -40,9 +40,6 @@ class Animate : public IntervalAction {
   void startWithTarget(Node* target) override;
   ActionPtr clone() const override { return create(animation_); }
   std::string name() const override { return "Animate"; }
-  const Animation& animation() const { return animation_; }
-  // The index of the frame last shown, -1 before the first step.
-  int currentFrameIndex() const { return index_; }
 
  protected:
   void update(float t) override;

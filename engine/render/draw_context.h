@@ -31,7 +31,6 @@ class DrawContext {
 
   // Multiplies every colour's alpha (scene cross-fades), 0..1.
   void setGlobalAlpha(float a);
-  float globalAlpha() const { return alpha_; }
 
   // A quad covering (0,0)-(size) in the current transform, showing texRect (pixels, origin
   // top-left) of the texture; a null texture draws a solid colour. A texture whose pixels

@@ -225,7 +225,6 @@ void ParticleSystem::update() {
     auto keep = shared_from_this();
     auto fn = onFinished_;
     if (fn) fn();
-    if (autoRemove_) removeFromParent(true);
   }
 }
 

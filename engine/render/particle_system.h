@@ -34,7 +34,6 @@ class ParticleSystem : public Node {
   static bool preload(Director& director, const std::string& plistPath);
 
   const ParticleConfig& config() const { return config_; }
-  const std::string& plistPath() const { return plistPath_; }
   Texture* texture() const { return texture_.get(); }
 
   // Additive blending on or off (the list's blend functions choose the start).
@@ -43,15 +42,11 @@ class ParticleSystem : public Node {
 
   // Called once, on the frame the system finishes; the callback may remove the system.
   void setOnFinished(std::function<void()> fn) { onFinished_ = std::move(fn); }
-  // Removes the system from its parent when it finishes.
-  void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
 
   // Emission has ended and no particle is alive.
   bool isFinished() const { return !active_ && particles_.empty(); }
   bool isActive() const { return active_; }
   int particleCount() const { return static_cast<int>(particles_.size()); }
-  // Ends emission now; live particles live out their lives.
-  void stopSystem() { active_ = false; }
   // Seeds the system's generator (the default seed comes from the list's path).
   void setSeed(uint32_t seed) { rng_ = seed ? seed : 1; }
 
@@ -92,7 +87,6 @@ class ParticleSystem : public Node {
   bool additive_ = false;
   bool active_ = true;
   bool finishedNotified_ = false;
-  bool autoRemove_ = false;
   int elapsedFrames_ = 0;
   float emitCounter_ = 0;
   std::function<void()> onFinished_;

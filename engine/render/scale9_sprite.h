@@ -23,8 +23,6 @@ class Scale9Sprite : public Node {
 
   // The size it is drawn at. Below the sum of the corners, the corners shrink to fit.
   void setPreferredSize(Size size) { setContentSize(size); }
-  Size preferredSize() const { return contentSize(); }
-  Rect capInsets() const { return insets_; }
   void setColor(Color4 rgb) { color_ = {rgb.r, rgb.g, rgb.b, 255}; }
   Color4 color() const { return color_; }
   Texture* texture() const { return texture_.get(); }

@@ -44,7 +44,7 @@ void Sprite::draw(DrawContext& dc) {
   Color4 c = color_;
   c.a = displayedOpacity();
   if (c.a == 0) return;
-  dc.drawQuad(frame_->texture.get(), frame_->rect, contentSize(), c, blend_);
+  dc.drawQuad(frame_->texture.get(), frame_->rect, contentSize(), c, BlendMode::Alpha);
 }
 
 std::string Sprite::shows() const {

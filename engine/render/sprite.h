@@ -37,8 +37,6 @@ class Sprite : public Node {
   // Tint; the alpha comes from the node's opacity, so color.a is ignored.
   void setColor(Color4 rgb) { color_ = {rgb.r, rgb.g, rgb.b, 255}; }
   Color4 color() const { return color_; }
-  void setBlendMode(BlendMode blend) { blend_ = blend; }
-  BlendMode blendMode() const { return blend_; }
 
   void draw(DrawContext& dc) override;
   const char* className() const override { return "Sprite"; }
@@ -49,7 +47,6 @@ class Sprite : public Node {
  private:
   std::shared_ptr<SpriteFrame> frame_;
   Color4 color_;
-  BlendMode blend_ = BlendMode::Alpha;
 };
 
 }  // namespace pobbly

@@ -24,8 +24,6 @@ class TextLabel : public Node {
   const std::string& string() const { return text_; }
   void setColor(Color4 rgb) { color_ = {rgb.r, rgb.g, rgb.b, 255}; }
   Color4 color() const { return color_; }
-  const std::string& fontName() const { return fontName_; }
-  float fontSize() const { return fontSize_; }
   // The rendered text, or nullptr for an empty text.
   Texture* texture() const { return texture_.get(); }
 

@@ -124,7 +124,6 @@ class TextureCache {
   void clear();
 
   std::string fileFor(const std::string& assetPath) const;
-  const std::string& assetsRoot() const { return root_; }
   size_t size() const { return files_.size(); }
 
  private:

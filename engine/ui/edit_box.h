@@ -22,7 +22,6 @@ class TextLabel;
 class EditBox : public Node, public TouchHandler, public TextInputTarget {
  public:
   enum class ReturnType { Default, Done, Send, Search, Go };
-  enum class InputMode { Any, SingleLine };
   // Notifications to the box's delegate, on the main thread.
   class Delegate {
    public:
@@ -49,7 +48,6 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
   // Sets the text, cut to the length limit; the delegate is not told.
   void setText(std::string utf8);
   const std::string& text() const { return text_; }
-  const std::string& composition() const { return composition_; }
   void setFont(std::string fontName, float fontSize);
   void setFontColor(Color4 color);
   void setPlaceHolder(std::string utf8);
@@ -64,8 +62,6 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
   int maxLength() const { return maxLength_; }
   void setReturnType(ReturnType type) { returnType_ = type; }
   ReturnType returnType() const { return returnType_; }
-  void setInputMode(InputMode mode) { inputMode_ = mode; }
-  InputMode inputMode() const { return inputMode_; }
   // Not owned: the delegate outlives the box (it is the layer holding it).
   void setDelegate(Delegate* delegate) { delegate_ = delegate; }
 
@@ -118,7 +114,6 @@ class EditBox : public Node, public TouchHandler, public TextInputTarget {
   std::optional<Color4> caretColor_;
   int maxLength_ = 0;
   ReturnType returnType_ = ReturnType::Default;
-  InputMode inputMode_ = InputMode::Any;
   Delegate* delegate_ = nullptr;
   bool editing_ = false;
   bool touchRegistered_ = false;

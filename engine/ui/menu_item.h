@@ -120,7 +120,6 @@ class MenuItemToggle : public MenuItem {
   // Shows item i; an index out of range is ignored.
   void setSelectedIndex(int i);
   MenuItem* selectedItem() const;
-  const std::vector<std::shared_ptr<MenuItem>>& subItems() const { return items_; }
 
   void activate() override;
   void selected() override;

@@ -28,7 +28,6 @@ EditBox* NameEntryPanel::show() {
   field->setCaretColor(kNameCaretColor);
   field->setMaxLength(kNameMaxCharacters);
   field->setReturnType(EditBox::ReturnType::Go);
-  field->setInputMode(EditBox::InputMode::SingleLine);
   field->setDelegate(delegate_);
   EditBox* raw = field.get();
   layer.addChild(field, kZNameEntry, kTagNameField);

@@ -15,7 +15,6 @@ constexpr std::array<std::string_view, static_cast<size_t>(ProofResult::Count)> 
     "ticket_used",  "ticket_clock"};
 }  // namespace
 
-std::string_view endpointName(Endpoint e) { return kEndpointNames[static_cast<size_t>(e)]; }
 std::string_view proofResultName(ProofResult r) { return kProofResultNames[static_cast<size_t>(r)]; }
 
 void Metrics::recordProof(ProofResult result, double seconds) {

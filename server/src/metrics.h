@@ -45,8 +45,6 @@ enum class ProofResult : unsigned char {
 };
 std::string_view proofResultName(ProofResult r);
 
-std::string_view endpointName(Endpoint e);
-
 class Metrics {
  public:
   void recordRequest(Endpoint endpoint, Status status, double seconds);

@@ -87,7 +87,6 @@ void JavaSettingsStore::flush() {
     failing_ = false;
     return;
   }
-  ++failedFlushes_;
   if (!failing_ && log_)
     log_->write("settings: the flush was not committed; " + std::to_string(dirty_.size()) +
                 " keys stay unsaved until the next flush");

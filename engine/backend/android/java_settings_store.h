@@ -28,8 +28,6 @@ class JavaSettingsStore final : public SettingsStore {
   void close() override;
 
   bool isOpen() const { return static_cast<bool>(std::get_if<HostHandle>(&db_)); }
-  // Flushes whose commit the Java side refused (their keys stayed changed).
-  int failedFlushes() const { return failedFlushes_; }
 
   // The rows as they cross to Java: type ("i", "b" or "s"), key, value, for each key.
   static void appendRow(std::vector<std::string>& rows, const std::string& key, const SettingValue& value);
@@ -42,7 +40,6 @@ class JavaSettingsStore final : public SettingsStore {
   HostValue db_;
   Log* log_;
   std::optional<HostMethod> commit_;
-  int failedFlushes_ = 0;
   bool failing_ = false;  // the current run of failed flushes was logged
 };
 

@@ -35,8 +35,6 @@ class Gles2Renderer : public Renderer {
   // and every texture handle given out so far stops meaning anything. The texture cache must
   // be told as well (TextureCache::forgetHandles) so that it uploads again.
   void contextLost();
-  // The framebuffer frames go to, e.g. when an offscreen output is made again.
-  void setOutputFramebuffer(uint32_t framebuffer) { output_ = framebuffer; }
 
   using Renderer::setViewport;
   void setViewport(const Viewport& viewport) override;
@@ -54,9 +52,6 @@ class Gles2Renderer : public Renderer {
   // After the host swapped buffers the output's content is undefined.
   void frameShown();
 
-  Size design() const { return design_; }
-  int pixelWidth() const { return pixelW_; }
-  int pixelHeight() const { return pixelH_; }
   size_t textureCount() const { return textures_.size(); }
 
  private:
@@ -79,7 +74,7 @@ class Gles2Renderer : public Renderer {
   void applyClip();
   bool readOutput(Image& out);
 
-  uint32_t output_;
+  const uint32_t output_;
   FrameKeeper frames_;
   std::string error_;
   uint32_t program_ = 0;

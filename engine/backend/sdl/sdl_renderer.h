@@ -48,12 +48,9 @@ class SdlRenderer : public Renderer {
   // Rectangles as copies and fills rather than triangles: on by default for SDL's software
   // renderer, where a copy is a blit; a GPU renderer draws a batch's triangles in one call.
   void setCopyRectangles(bool on) { copyRectangles_ = on; }
-  bool copiesRectangles() const { return copyRectangles_; }
 
   SDL_Renderer* sdl() const { return renderer_; }
-  Size design() const { return design_; }
   int pixelWidth() const { return pixelW_; }
-  int pixelHeight() const { return pixelH_; }
   // The SDL texture behind a handle, or nullptr.
   SDL_Texture* sdlTexture(TextureHandle texture) const;
   size_t textureCount() const { return textures_.size(); }
