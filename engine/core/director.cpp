@@ -125,7 +125,20 @@ Director::WatchId Director::watchInput(std::function<void(const InputEvent&)> wa
   return nextWatch_;
 }
 
-void Director::unwatchInput(WatchId id) { forget(inputWatchers_, id); }
+void Director::unwatchInput(WatchId id) {
+  forget(inputWatchers_, id);
+  forget(sceneInputWatchers_, id);
+}
+
+Director::WatchId Director::watchSceneInput(std::function<void(const InputEvent&)> watcher) {
+  sceneInputWatchers_.emplace_back(++nextWatch_, std::move(watcher));
+  return nextWatch_;
+}
+
+void Director::deliverToScene(const InputEvent& e) {
+  for (size_t i = 0; i < sceneInputWatchers_.size(); ++i) sceneInputWatchers_[i].second(e);
+  dispatch(e);
+}
 
 Director::WatchId Director::watchClock(std::function<void(int64_t)> watcher) {
   clockWatchers_.emplace_back(++nextWatch_, std::move(watcher));
@@ -164,7 +177,24 @@ void Director::step() {
     events.swap(input_);
     for (const auto& e : events) {
       for (size_t i = 0; i < inputWatchers_.size(); ++i) inputWatchers_[i].second(e);
-      dispatch(e);
+      switch (e.kind) {
+        case InputEvent::KeyDown:
+          if (e.id >= kFirstKey && e.id <= kLastKey) keyFocus_.keyDown(static_cast<Key>(e.id));
+          break;
+        case InputEvent::KeyUp:
+          if (e.id >= kFirstKey && e.id <= kLastKey) keyFocus_.keyUp(static_cast<Key>(e.id));
+          break;
+        case InputEvent::Pointer:
+          keyFocus_.hide();
+          break;
+        case InputEvent::Down:
+        case InputEvent::Move:
+          keyFocus_.hide();  // a finger or the mouse is in use again
+          deliverToScene(e);
+          break;
+        default:
+          deliverToScene(e);
+      }
     }
   }
   actions_.setInputPhase(false);
@@ -177,6 +207,8 @@ void Director::step() {
   }
   services_.http->pump();
   for (auto& hook : hooks_) hook();
+  // The highlight follows what this step opened, moved or took away.
+  keyFocus_.follow();
 }
 
 namespace {
@@ -238,6 +270,10 @@ void Director::dispatch(const InputEvent& e) {
       if (e.kind == InputEvent::ReplaceText) t->replaceText(e.text);
       break;
     }
+    case InputEvent::KeyDown:
+    case InputEvent::KeyUp:
+    case InputEvent::Pointer:
+      break;  // the keyboard's focus takes these in step()
     case InputEvent::Back: {
       auto layers = keypadLayers_;
       for (Layer* l : layers)
@@ -261,6 +297,7 @@ void Director::draw(Renderer& renderer, const std::function<void(Renderer&)>& ov
     dc.flush();
     ActionManager::putBack(shown);
   }
+  keyFocus_.draw(renderer);
   if (over) over(renderer);
   renderer.endFrame();
 }
@@ -270,6 +307,9 @@ void Director::touchMove(int id, Vec2 p) { input_.push_back({InputEvent::Move, i
 void Director::touchUp(int id, Vec2 p) { input_.push_back({InputEvent::Up, id, p}); }
 void Director::touchCancel(int id) { input_.push_back({InputEvent::Cancel, id, {}}); }
 void Director::backKey() { input_.push_back({InputEvent::Back, 0, {}}); }
+void Director::keyDown(Key key) { input_.push_back({InputEvent::KeyDown, static_cast<int>(key), {}}); }
+void Director::keyUp(Key key) { input_.push_back({InputEvent::KeyUp, static_cast<int>(key), {}}); }
+void Director::pointerMoved() { input_.push_back({InputEvent::Pointer, 0, {}}); }
 void Director::typeText(std::string utf8) { input_.push_back({InputEvent::Text, 0, {}, std::move(utf8)}); }
 void Director::composeText(std::string utf8) { input_.push_back({InputEvent::Compose, 0, {}, std::move(utf8)}); }
 void Director::textBackspace() { input_.push_back({InputEvent::Backspace, 0, {}}); }

@@ -13,6 +13,7 @@
 
 #include "engine/core/action_manager.h"
 #include "engine/core/geometry.h"
+#include "engine/core/key_focus.h"
 #include "engine/core/notification_center.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/text_input.h"
@@ -138,7 +139,9 @@ class Director {
   // --- input, queued for the next step (design points) ---
   struct InputEvent {
     // Text, Compose, Backspace, Return and ReplaceText go to the node holding the text focus.
-    enum Kind { Down, Move, Up, Cancel, Back, Text, Compose, Backspace, Return, ReplaceText } kind;
+    // KeyDown and KeyUp (id: the Key) and Pointer (a pointer moved with no button down) go to
+    // the keyboard's focus, which turns presses into touches.
+    enum Kind { Down, Move, Up, Cancel, Back, Text, Compose, Backspace, Return, ReplaceText, KeyDown, KeyUp, Pointer } kind;
     int id = 0;
     Vec2 p{};
     std::string text{};  // Text, Compose, ReplaceText
@@ -148,6 +151,10 @@ class Director {
   using WatchId = uint64_t;
   WatchId watchInput(std::function<void(const InputEvent&)> watcher);
   void unwatchInput(WatchId id);
+  // Watchers of what reaches the scene: the queued touches, back key and text, and the touches
+  // that key presses make, each as it is dispatched; not the keys and pointer moves themselves.
+  // A game's proof is made of these, so it holds touches however they were given.
+  WatchId watchSceneInput(std::function<void(const InputEvent&)> watcher);
   WatchId watchClock(std::function<void(int64_t seconds)> watcher);
   void unwatchClock(WatchId id);
   // Any event as it was recorded (replays, proofs).
@@ -157,6 +164,15 @@ class Director {
   void touchUp(int id, Vec2 p);
   void touchCancel(int id);
   void backKey();
+  // Keys for the keyboard's focus (key_focus.h), and a pointer's move that hides its highlight.
+  void keyDown(Key key);
+  void keyUp(Key key);
+  void pointerMoved();
+  KeyFocus& keyFocus() { return keyFocus_; }
+  const KeyFocus& keyFocus() const { return keyFocus_; }
+  // An event made in this step from the keys (a press's touch): its watchers see it and it is
+  // dispatched at once.
+  void deliverToScene(const InputEvent& e);
   // Text entry for the node holding the focus (dropped when none does).
   void typeText(std::string utf8);
   void composeText(std::string utf8);
@@ -221,10 +237,12 @@ class Director {
   WatchedClock watchedClock_{*this};
   WatchId nextWatch_ = 0;
   std::vector<std::pair<WatchId, std::function<void(const InputEvent&)>>> inputWatchers_;
+  std::vector<std::pair<WatchId, std::function<void(const InputEvent&)>>> sceneInputWatchers_;
   std::vector<std::pair<WatchId, std::function<void(int64_t)>>> clockWatchers_;
   TextInputTarget* textTarget_ = nullptr;
   std::weak_ptr<Node> textOwner_;
   std::function<void(const TextInputRequest*)> textInputListener_;
+  KeyFocus keyFocus_{*this};
 };
 
 }  // namespace pobbly

@@ -18,6 +18,7 @@ class Action;
 struct ActionEntry;
 class Director;
 class DrawContext;
+class FocusStops;
 
 constexpr int kNoTag = -1;
 
@@ -127,6 +128,14 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // What the node shows, for state dumps ("UI/kuang.png", a frame name, a text, a number).
   virtual std::string shows() const { return {}; }
+
+  // --- the keyboard's highlight (key_focus.h) ---
+  // Adds the focus stops this node offers; true when that answers for its whole subtree, whose
+  // nodes are then not asked. A plain node offers none and lets its children answer.
+  virtual bool addFocusStops(FocusStops&) { return false; }
+  // Shows or takes away its own look of holding the highlight, for a node whose stops say it
+  // has one (a button's pressed look).
+  virtual void showKeyFocus(bool) {}
 
  protected:
   Director& director_;

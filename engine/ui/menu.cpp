@@ -1,6 +1,7 @@
 #include "engine/ui/menu.h"
 
 #include "engine/core/director.h"
+#include "engine/core/key_focus.h"
 #include "engine/ui/scroll_view.h"
 
 namespace pobbly {
@@ -44,6 +45,20 @@ MenuItem* Menu::itemAt(Vec2 worldPoint) const {
     if (item && item->isVisible() && item->isEnabled() && item->rect().contains(local)) return item;
   }
   return nullptr;
+}
+
+bool Menu::addFocusStops(FocusStops& out) {
+  if (!enabled_) return true;
+  const Size screen = director_.designSize();
+  for (MenuItem* item : items()) {
+    if (!item->isVisible() || !item->isEnabled()) continue;
+    const Vec2 centre = worldCentreOf(*item);
+    // Off the screen (a panel waiting beside it) or scrolled out of its view: no touch reaches it.
+    if (centre.x < 0 || centre.x > screen.width || centre.y < 0 || centre.y > screen.height) continue;
+    if (!isInsideClipsAbove(*item, centre)) continue;
+    out.add({item->self(), 0, worldBoxOf(*item), centre, 0, item->hasPressedLook()});
+  }
+  return true;
 }
 
 bool Menu::onTouchBegan(const Touch& touch) {

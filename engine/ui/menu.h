@@ -35,6 +35,10 @@ class Menu : public Layer {
   // The visible, enabled item under a point in world (design) coordinates, the topmost first.
   MenuItem* itemAt(Vec2 worldPoint) const;
 
+  // Its visible, enabled items whose centres are on the screen and not cut away by a scroll
+  // view, in drawing order; nothing while it is disabled.
+  bool addFocusStops(FocusStops& out) override;
+
   bool onTouchBegan(const Touch& touch) override;
   void onTouchMoved(const Touch& touch) override;
   void onTouchEnded(const Touch& touch) override;

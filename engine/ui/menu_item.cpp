@@ -93,6 +93,10 @@ void MenuItemSprite::setEnabled(bool enabled) {
   updateImages();
 }
 
+bool MenuItemSprite::hasPressedLook() const {
+  return pressedSprite_ && normalSprite_ && pressedSprite_->shows() != normalSprite_->shows();
+}
+
 std::string MenuItemSprite::imagePath() const {
   Sprite* shown = visibleImage();
   return shown ? shown->shows() : std::string{};
@@ -185,6 +189,11 @@ void MenuItemToggle::unselected() {
 void MenuItemToggle::setEnabled(bool enabled) {
   MenuItem::setEnabled(enabled);
   for (auto& item : items_) item->setEnabled(enabled);
+}
+
+bool MenuItemToggle::hasPressedLook() const {
+  MenuItem* item = selectedItem();
+  return item && item->hasPressedLook();
 }
 
 std::string MenuItemToggle::imagePath() const {

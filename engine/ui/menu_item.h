@@ -32,6 +32,9 @@ class MenuItem : public Node {
   virtual void selected() { selected_ = true; }
   virtual void unselected() { selected_ = false; }
   bool isSelected() const { return selected_; }
+  // Whether its pressed look differs from its normal one: the keyboard's highlight shows it.
+  virtual bool hasPressedLook() const { return false; }
+  void showKeyFocus(bool on) override { on ? selected() : unselected(); }
 
   virtual void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isEnabled() const { return enabled_; }
@@ -77,6 +80,7 @@ class MenuItemSprite : public MenuItem {
   void unselected() override;
   void setEnabled(bool enabled) override;
   std::string imagePath() const override;
+  bool hasPressedLook() const override;
 
  private:
   void replaceImage(std::shared_ptr<Sprite>& slot, std::shared_ptr<Sprite> sprite);
@@ -126,6 +130,7 @@ class MenuItemToggle : public MenuItem {
   void unselected() override;
   void setEnabled(bool enabled) override;
   std::string imagePath() const override;
+  bool hasPressedLook() const override;
 
  private:
   std::vector<std::shared_ptr<MenuItem>> items_;

@@ -7,6 +7,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
+#include "engine/core/key_focus.h"
 #include "engine/render/animation.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
@@ -76,10 +77,21 @@ void MainActivity::addActivity() {
   if (resume) resume->setEnabled(settings.getInt(keys::kCunDang, 0) != 0);
   auto menu = Menu::create(director_, {newGame, resume, settingsButton, rank, shop});
   menu->setPosition(0, 0);
-  addChild(menu, kZButtonMenu);
+  addChild(menu, kZButtonMenu, kTagButtonMenu);
 
   schedule("BirdAction", kBirdEverySeconds, [this] { BirdAction(); });
   guide::showOnBuild(director_, *this, guide::Where::MainMenu);
+}
+
+bool MainActivity::addFocusStops(FocusStops& out) {
+  // Every dialog lies above the button menu and clears menuActive while it is open.
+  if (menuActive == 0) {
+    collectTopmostFocusStops(*this, kZButtonMenu, out);
+    return true;
+  }
+  for (int tag : {kTagButtonMenu, kTagSettingsPanel})
+    if (Node* n = getChildByTag(tag)) collectFocusStops(*n, out);
+  return true;
 }
 
 void MainActivity::newGameCallback() {

@@ -36,6 +36,9 @@ class MainActivity : public BasicActivity, public ScrollViewDelegate, public Sho
   bool init() override;
   // The exit box.
   void onBackKey() override;
+  // What the keyboard's highlight can stand on: an open dialog's buttons alone, otherwise the
+  // menu's buttons and then the settings panel's while it is in view.
+  bool addFocusStops(FocusStops& out) override;
   // The help text's scroll view tells of its scrolling; the menu has nothing to do then.
   void scrollViewDidScroll(ScrollView*) override {}
 

@@ -18,6 +18,7 @@ inline constexpr float kCoinBalanceScale = 0.75f;
 inline constexpr Vec2 kPlayerNameAt{200, 75};  // in the panel
 inline constexpr float kPlayerNameSize = 35;
 inline constexpr int kZButtonMenu = 10;
+inline constexpr int kTagButtonMenu = 1236;
 inline constexpr Vec2 kContinueAt{245, 230};
 inline constexpr Vec2 kSettingsAt{425, 57};
 inline constexpr Vec2 kRankAt{430, 780};

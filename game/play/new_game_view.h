@@ -76,6 +76,11 @@ class NewGameView : public BasicActivity,
   void ShangChengCallback();
   void GuanBiSHangChengCallcback();
   void onBackKey() override { BackButtonCallback(); }
+  // What the keyboard's highlight can stand on (keyboard_stops.cpp): the open panel's buttons,
+  // or in play the board's cells and the control panel's buttons, with 1, 2 and 3 for the props.
+  bool addFocusStops(FocusStops& out) override;
+  // The name box's return key confirms the name, as its OK button does.
+  void editBoxReturn(EditBox*) override { UpRank(); }
   bool onTouchBegan(const Touch& touch) override;
   void onTouchMoved(const Touch& touch) override;
   void onTouchEnded(const Touch& touch) override;

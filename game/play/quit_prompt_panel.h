@@ -23,9 +23,10 @@ class QuitPromptPanel {
   // Sets or clears the tick.
   void toggleSave();
   bool saveTicked() const;
+  // The prompt once made (on screen or waiting off it).
+  Node* prompt() const;
 
  private:
-  Node* prompt() const;
   void build();
   void showTick(Node& prompt);
 

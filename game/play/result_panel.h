@@ -22,6 +22,8 @@ class ResultPanel {
   void show();
   // The final score and the best score on the panel.
   void showScores(int32_t finalScore, int32_t best);
+  // The panel while it is shown.
+  Node* node() const { return panel_.lock().get(); }
 
  private:
   PanelHost& host_;

@@ -6,7 +6,7 @@ namespace pobbly {
 
 ProofRecorder::ProofRecorder(Director& director) : director_(director), base_(director.frameIndex()) {
   proof_.settings = recordedSettings(director.settings().values());
-  input_ = director.watchInput([this](const Director::InputEvent& e) {
+  input_ = director.watchSceneInput([this](const Director::InputEvent& e) {
     // What the scene never sees is left out: events of the step that made it (they went to the
     // scene before it) and those a transition holds back.
     if (frame() == 0 || director_.isTransitioning()) return;
