@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -48,6 +49,10 @@ enum class Key : int {
 };
 inline constexpr int kFirstKey = static_cast<int>(Key::Left);
 inline constexpr int kLastKey = static_cast<int>(Key::Digit9);
+// Keys by name, as scripts and replays write them: "left", "right", "up", "down", "tab",
+// "shift+tab", "space", "enter", "1" to "9".
+std::string_view keyName(Key key);
+std::optional<Key> keyNamed(std::string_view name);
 
 // The finger id of the touches that key presses make.
 inline constexpr int kKeyTouchId = 100;
@@ -78,6 +83,10 @@ class FocusStops {
   std::optional<Vec2> shortcut(int digit) const;
   bool empty() const { return stops_.empty(); }
   void append(const FocusStops& other);
+  size_t size() const { return stops_.size(); }
+  // The stops from `first` on are shown by the ring, not their own look (a pressed look too
+  // like the normal one to be seen).
+  void useRingFrom(size_t first);
 
  private:
   std::vector<FocusStop> stops_;

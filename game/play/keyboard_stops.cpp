@@ -40,7 +40,11 @@ bool NewGameView::addFocusStops(FocusStops& out) {
   }
   if (Node* panel = controlPanel()) {
     Node* props = panel->getChildByTag(kTagPropMenu);
+    const size_t firstProp = out.size();
     if (props) collectFocusStops(*props, out);
+    // A prop button's pressed picture is hardly told from the two it blinks between: the ring
+    // shows the highlight there.
+    out.useRingFrom(firstProp);
     for (const auto& child : panel->children())
       if (child.get() != props) collectFocusStops(*child, out);
     for (size_t i = 0; i < std::size(kPropButtonPlaces); ++i)

@@ -166,6 +166,9 @@ TEST(Script, MalformedLinesSayWhereAndWhat) {
         Case{"await 11\n", "s.txt:1: await waits 0 to 10 s, not '11'"},
         Case{"await soon\n", "s.txt:1: await waits 0 to 10 s, not 'soon'"}, Case{"await 1 2\n", "s.txt:1: usage: await"},
         Case{"clock soon\n", "s.txt:1: clock needs whole Unix seconds"}, Case{"back 1\n", "s.txt:1: usage: back"},
+        Case{"key\n", "s.txt:1: usage: key NAME..."}, Case{"keydown tab space\n", "s.txt:1: usage: keydown NAME"},
+        Case{"key tab escape\n", "s.txt:1: unknown key 'escape' (left, right,"},
+        Case{"pointer 1 2\n", "s.txt:1: usage: pointer"},
         Case{"dump\n", "s.txt:1: usage: dump PATH"}, Case{"frobnicate 1\n", "s.txt:1: unknown command 'frobnicate'"}}) {
     std::string error;
     EXPECT_FALSE(parseScript(k.text, "s.txt", error)) << k.text;

@@ -207,6 +207,34 @@ void SdlBackend::toggleFullscreen() {
   updateFrameSize();
 }
 
+std::optional<Key> SdlBackend::focusKey(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_TAB:
+      return key.mod & KMOD_SHIFT ? Key::BackTab : Key::Tab;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    default:
+      break;
+  }
+  // SDL numbers 1 to 9 in a row, on the main keys and on the keypad.
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (key.scancode - SDL_SCANCODE_1));
+  if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (key.scancode - SDL_SCANCODE_KP_1));
+  return std::nullopt;
+}
+
 Vec2 SdlBackend::windowToDesign(float x, float y) const {
   // Mouse positions come in window points; on a high-density display the frame has more pixels.
   int ww = 0, wh = 0;
@@ -259,7 +287,15 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
       director_.touchDown(kMouseTouchId, windowToDesign(float(e.button.x), float(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (!mouseDown_) {
+        // The mouse is in use again: the keyboard's highlight goes (told once a frame).
+        if (director_.keyFocus().shown() && pointerFrame_ != director_.frameIndex()) {
+          pointerFrame_ = director_.frameIndex();
+          director_.pointerMoved();
+        }
+        break;
+      }
       director_.touchMove(kMouseTouchId, windowToDesign(float(e.motion.x), float(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
@@ -299,6 +335,11 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
           break;
         }
       }
+      // The arrows and Tab repeat while held; a press does not.
+      if (auto k = focusKey(e.key.keysym); k && (!e.key.repeat || *k <= Key::BackTab)) {
+        director_.keyDown(*k);
+        break;
+      }
       if (e.key.repeat) break;
       if (key == SDL_SCANCODE_F11) {
         toggleFullscreen();
@@ -308,6 +349,9 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& application) {
         director_.backKey();
       break;
     }
+    case SDL_KEYUP:
+      if (auto k = focusKey(e.key.keysym)) director_.keyUp(*k);
+      break;
     case SDL_TEXTINPUT:
       if (director_.textInputFocus()) director_.typeText(e.text.text);
       break;

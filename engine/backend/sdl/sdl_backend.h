@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/core/key_focus.h"
 #include "engine/render/damage_renderer.h"
 
 namespace pobbly {
@@ -121,6 +123,8 @@ class SdlBackend {
   void enterForeground(Application& application);
   void cancelTouches();
   Vec2 windowToDesign(float x, float y) const;  // window points
+  // The key of the keyboard's focus (key_focus.h) that an SDL key is, if any.
+  static std::optional<Key> focusKey(const SDL_Keysym& key);
   int fingerId(SDL_FingerID finger, bool create);
   void drawFrame();
 
@@ -145,6 +149,7 @@ class SdlBackend {
   bool minimized_ = false;
   bool redraw_ = true;
   bool mouseDown_ = false;
+  uint64_t pointerFrame_ = UINT64_MAX;  // the frame a pointer's move was last told in
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;
   uint64_t steps_ = 0;

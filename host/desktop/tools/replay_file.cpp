@@ -48,24 +48,32 @@ const char* kindName(Kind k) {
       return "return";
     case Kind::ReplaceText:
       return "replaceText";
+    case Kind::KeyDown:
+      return "keyDown";
+    case Kind::KeyUp:
+      return "keyUp";
+    case Kind::Pointer:
+      return "pointer";
   }
   return "?";
 }
 
 std::optional<Kind> kindNamed(const std::string& s) {
   for (Kind k : {Kind::Down, Kind::Move, Kind::Up, Kind::Cancel, Kind::Back, Kind::Text, Kind::Compose, Kind::Backspace,
-                 Kind::Return, Kind::ReplaceText})
+                 Kind::Return, Kind::ReplaceText, Kind::KeyDown, Kind::KeyUp, Kind::Pointer})
     if (s == kindName(k)) return k;
   return std::nullopt;
 }
 
 bool isTouch(Kind k) { return k == Kind::Down || k == Kind::Move || k == Kind::Up || k == Kind::Cancel; }
 bool carriesText(Kind k) { return k == Kind::Text || k == Kind::Compose || k == Kind::ReplaceText; }
+bool isKey(Kind k) { return k == Kind::KeyDown || k == Kind::KeyUp; }
 
 json inputJson(const ReplayLog::Input& in) {
   const auto& e = in.event;
   json row = json::array({in.frame, kindName(e.kind)});
   if (carriesText(e.kind)) row.push_back(e.text);
+  if (isKey(e.kind)) row.push_back(std::string(keyName(static_cast<Key>(e.id))));
   if (!isTouch(e.kind)) return row;
   row.push_back(e.id);
   if (e.kind != Kind::Cancel) {
@@ -131,6 +139,12 @@ ReplayLog::Input inputFrom(const json& row, const std::string& what, uint64_t fr
   if (!kind) refuse("unknown input event " + printable(name));
   ReplayLog::Input in{frame, {*kind, 0, {}}};
   if (carriesText(*kind)) in.event.text = textValue(element(row, 2, what), what + "'s text");
+  if (isKey(*kind)) {
+    const std::string name = textValue(element(row, 2, what), what + "'s key");
+    auto key = keyNamed(name);
+    if (!key) refuse("unknown key " + printable(name));
+    in.event.id = static_cast<int>(*key);
+  }
   if (!isTouch(*kind)) return in;
   in.event.id = integer<int>(element(row, 2, what), what + "'s finger");
   if (*kind != Kind::Cancel)

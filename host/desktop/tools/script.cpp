@@ -113,6 +113,19 @@ ScriptCommand parseLine(std::string_view body, int line) {
   } else if (name == "back") {
     cmd.kind = Kind::Back;
     expectArgs(0, 0, "back");
+  } else if (name == "key" || name == "keydown" || name == "keyup") {
+    cmd.kind = name == "key" ? Kind::Key : name == "keydown" ? Kind::KeyDown : Kind::KeyUp;
+    const std::string usage = name == "key" ? "key NAME..." : name + " NAME";
+    expectArgs(1, name == "key" ? args.size() : 1, usage.c_str());
+    for (std::string_view a : args) {
+      auto k = keyNamed(a);
+      if (!k)
+        fail("unknown key '" + printable(a) + "' (left, right, up, down, tab, shift+tab, space, enter, 1 to 9)");
+      cmd.keys.push_back(*k);
+    }
+  } else if (name == "pointer") {
+    cmd.kind = Kind::Pointer;
+    expectArgs(0, 0, "pointer");
   } else if (name == "advance") {
     cmd.kind = Kind::Frames;
     expectArgs(1, 1, "advance SECONDS");

@@ -8,6 +8,11 @@
 //   press IMAGE          taps the visible menu item that shows IMAGE ("button/playAgain.png")
 //   type TEXT            types TEXT (the rest of the line) into the text field that has the focus
 //   back                 the device's back key
+//   key NAME...          each key pressed and let go in turn ("left", "right", "up", "down",
+//                        "tab", "shift+tab", "space", "enter", "1" to "9"): the keyboard's
+//                        highlight moves, or presses where it stands
+//   keydown NAME, keyup NAME   a key goes down, comes up
+//   pointer              the mouse moves (with no button down): the highlight goes
 //   advance SECONDS      runs that much game time (a whole number of 1/60 s frames)
 //   frames N             runs N frames
 //   await [SECONDS]      game time stands still while the requests in flight are answered (in
@@ -26,12 +31,33 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/key_focus.h"
 #include "engine/services/settings_store.h"
 
 namespace pobbly {
 
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Cancel, Tap, Press, Type, Back, Frames, Await, Clock, Set, Screenshot, Dump, Quit };
+  enum class Kind {
+    Down,
+    Move,
+    Up,
+    Cancel,
+    Tap,
+    Press,
+    Type,
+    Back,
+    Key,
+    KeyDown,
+    KeyUp,
+    Pointer,
+    Frames,
+    Await,
+    Clock,
+    Set,
+    Screenshot,
+    Dump,
+    Quit
+  };
   Kind kind = Kind::Quit;
   int line = 0;         // 1-based line in the file
   Vec2 point;           // down, move, up, tap
@@ -41,6 +67,7 @@ struct ScriptCommand {
   int waitMs = 0;       // await
   std::string text;     // press: the image; type: the text; set: the key; screenshot, dump: the path
   SettingValue value;   // set
+  std::vector<pobbly::Key> keys;  // key, keydown, keyup
 };
 
 struct Script {

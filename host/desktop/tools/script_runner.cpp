@@ -56,6 +56,18 @@ bool ScriptRunner::execute(const ScriptCommand& cmd, std::string& message) {
       return input([&] { director_.touchCancel(cmd.finger); });
     case Kind::Back:
       return input([&] { director_.backKey(); });
+    case Kind::Key:
+      for (Key k : cmd.keys) {
+        input([&] { director_.keyDown(k); });
+        input([&] { director_.keyUp(k); });
+      }
+      return true;
+    case Kind::KeyDown:
+      return input([&] { director_.keyDown(cmd.keys.front()); });
+    case Kind::KeyUp:
+      return input([&] { director_.keyUp(cmd.keys.front()); });
+    case Kind::Pointer:
+      return input([&] { director_.pointerMoved(); });
     case Kind::Tap:
       return tap(cmd.point);
     case Kind::Press: {

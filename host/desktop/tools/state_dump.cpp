@@ -106,6 +106,13 @@ json stateDump(Director& director) {
   Scene* scene = director.currentScene();
   d["scene"] = scene ? nodeDump(director, *scene) : json(nullptr);
   if (NewGameView* v = gameLayer(scene)) d["board"] = boardDump(v->probe());
+  // While the keyboard's highlight is shown: its box and where a press touches.
+  if (auto f = director.keyFocus().focused()) {
+    const Rect& b = f->box;
+    d["keyFocus"] = {{"box", {rounded(b.origin.x), rounded(b.origin.y), rounded(b.size.width), rounded(b.size.height)}},
+                     {"press", pair(f->press.x, f->press.y)},
+                     {"ring", !f->ownLook}};
+  }
 
   json settings = json::object();
   for (const auto& [key, value] : director.settings().values()) settings[key] = settingValue(value);
