@@ -11,15 +11,14 @@
 namespace pobbly {
 namespace {
 
-using test::Scratch;
 using Kind = Director::InputEvent::Kind;
 
 TEST(KeyboardScript, AGameByKeysAloneGoesFromTheMenuToItsEndAndItsReplayPlaysBackExactly) {
-  Scratch dir;
+  TempDir dir;
   CommandLine rec = test::headless();
   rec.script = std::string(POBBLY_SOURCE_DIR) + "/tests/scripts/keyboard_game.txt";
-  rec.record = dir.path("keys.replay");
-  rec.dump = dir.path("recorded.json");
+  rec.record = dir.file("keys.replay");
+  rec.dump = dir.file("recorded.json");
   auto r = test::run(rec);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "") << "the exit box's leave ended the run";
@@ -46,7 +45,7 @@ TEST(KeyboardScript, AGameByKeysAloneGoesFromTheMenuToItsEndAndItsReplayPlaysBac
 
   CommandLine play = test::headless();
   play.replay = rec.record;
-  play.dump = dir.path("replayed.json");
+  play.dump = dir.file("replayed.json");
   r = test::run(play);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(test::readText(play.dump), test::readText(rec.dump));
@@ -59,32 +58,32 @@ Color4 pixel(const Image& img, Vec2 design) {
 }
 
 TEST(KeyboardScript, TheHighlightShowsAsThePressedLookOnAButtonAndAsARingRoundACellUntilTheMouseMoves) {
-  Scratch dir;
+  TempDir dir;
   CommandLine cl = test::headless();
   cl.script = dir.write("s.txt",
                         "clock 1700000000\nset jiaocheng int 20\nadvance 2.5\n"
-                        "key tab\ndump " + dir.path("menu.json") + "\n"
+                        "key tab\ndump " + dir.file("menu.json") + "\n"
                         "key enter\nadvance 3.5\nkey right up\n"
-                        "screenshot " + dir.path("ring.png") + "\ndump " + dir.path("ring.json") + "\n"
-                        "pointer\nscreenshot " + dir.path("gone.png") + "\ndump " + dir.path("gone.json") + "\n");
+                        "screenshot " + dir.file("ring.png") + "\ndump " + dir.file("ring.json") + "\n"
+                        "pointer\nscreenshot " + dir.file("gone.png") + "\ndump " + dir.file("gone.json") + "\n");
   auto r = test::run(cl);
   ASSERT_EQ(r.code, 0) << r.err;
 
-  nlohmann::json menu = test::readJson(dir.path("menu.json"));
+  nlohmann::json menu = test::readJson(dir.file("menu.json"));
   EXPECT_EQ(menu["keyFocus"]["ring"], false) << "new game shows its own pressed look";
   EXPECT_NE(menu["scene"].dump().find("button/new-btn1.png"), std::string::npos);
 
-  nlohmann::json ring = test::readJson(dir.path("ring.json"));
+  nlohmann::json ring = test::readJson(dir.file("ring.json"));
   ASSERT_TRUE(ring.contains("keyFocus"));
   EXPECT_EQ(ring["keyFocus"]["press"], nlohmann::json::parse("[108.0, 310.0]")) << "cell (1, 1)";
   EXPECT_EQ(ring["keyFocus"]["ring"], true);
-  EXPECT_FALSE(test::readJson(dir.path("gone.json")).contains("keyFocus"));
+  EXPECT_FALSE(test::readJson(dir.file("gone.json")).contains("keyFocus"));
 
   // The ring's light edge lies just inside the cell's box; without the highlight the board's own
   // picture is there.
   Image shown, gone;
-  ASSERT_TRUE(loadImage(dir.path("ring.png"), shown));
-  ASSERT_TRUE(loadImage(dir.path("gone.png"), gone));
+  ASSERT_TRUE(loadImage(dir.file("ring.png"), shown));
+  ASSERT_TRUE(loadImage(dir.file("gone.png"), gone));
   const auto& box = ring["keyFocus"]["box"];
   const Vec2 onEdge{box[0].get<float>() + 1, box[1].get<float>() + box[3].get<float>() / 2};
   const Color4 light{255, 236, 120, 255};
