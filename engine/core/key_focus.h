@@ -16,43 +16,16 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/key.h"
 
 namespace pobbly {
 
 class Director;
 class Node;
 class Renderer;
-
-// The keys that reach the focus; the host maps its own key codes onto these.
-enum class Key : int {
-  Left = 1,
-  Right,
-  Up,
-  Down,
-  Tab,
-  BackTab,  // Shift+Tab
-  Space,
-  Enter,
-  Digit1,
-  Digit2,
-  Digit3,
-  Digit4,
-  Digit5,
-  Digit6,
-  Digit7,
-  Digit8,
-  Digit9,
-};
-inline constexpr int kFirstKey = static_cast<int>(Key::Left);
-inline constexpr int kLastKey = static_cast<int>(Key::Digit9);
-// Keys by name, as scripts and replays write them: "left", "right", "up", "down", "tab",
-// "shift+tab", "space", "enter", "1" to "9".
-std::string_view keyName(Key key);
-std::optional<Key> keyNamed(std::string_view name);
 
 // The finger id of the touches that key presses make.
 inline constexpr int kKeyTouchId = 100;

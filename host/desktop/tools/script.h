@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
-#include "engine/core/key_focus.h"
+#include "engine/core/key.h"
 #include "engine/services/settings_store.h"
 
 namespace pobbly {
