@@ -192,6 +192,10 @@ void Director::step() {
           keyFocus_.hide();  // a finger or the mouse is in use again
           deliverToScene(e);
           break;
+        case InputEvent::Cancel:
+          if (e.id == kKeyTouchId || e.id == -1) keyFocus_.pressCancelled();
+          deliverToScene(e);
+          break;
         default:
           deliverToScene(e);
       }

@@ -90,6 +90,10 @@ class KeyFocus {
   void draw(Renderer& renderer) const;
 
   bool shown() const { return shown_; }
+  // Whether a key's press is down (its touch not yet lifted).
+  bool pressing() const { return pressKey_.has_value(); }
+  // Its touch was cancelled (the window went to the background): the key's release lifts nothing.
+  void pressCancelled() { pressKey_.reset(); }
   // The highlighted stop while shown and on a stop.
   std::optional<FocusStop> focused() const;
 

@@ -123,6 +123,21 @@ TEST(KeyFocus, TheFirstKeyShowsTheHighlightTabAndTheArrowsWalkTheButtonsAndEnter
   k.w.frames(1);
   EXPECT_EQ(k.pressed, std::vector<std::string>{"a"});
   EXPECT_TRUE(a->isSelected()) << "the highlight shows again after the touch let go";
+  // A press whose touch is cancelled (the window went to the background, and the key's release
+  // may never come) holds back no other key, and its key's release presses nothing.
+  k.d().keyDown(Key::Enter);
+  k.w.frames(1);
+  EXPECT_TRUE(k.d().keyFocus().pressing());
+  k.d().touchCancel(kKeyTouchId);
+  k.w.frames(1);
+  k.key(Key::Tab);
+  EXPECT_TRUE(k.focusedOn(b.get()));
+  k.d().keyUp(Key::Enter);
+  k.w.frames(1);
+  EXPECT_EQ(k.pressed, std::vector<std::string>{"a"});
+  k.key(Key::BackTab);
+  k.key(Key::Enter);
+  EXPECT_EQ(k.pressed, (std::vector<std::string>{"a", "a"}));
 
   // A button whose pressed look is its normal one is shown by the ring.
   k.key(Key::Tab);
@@ -145,7 +160,7 @@ TEST(KeyFocus, TheFirstKeyShowsTheHighlightTabAndTheArrowsWalkTheButtonsAndEnter
   EXPECT_FALSE(e->isSelected());
   k.d().touchUp(1, {300, 100});
   k.w.frames(1);
-  EXPECT_EQ(k.pressed, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(k.pressed, (std::vector<std::string>{"a", "a", "b"}));
 }
 
 TEST(KeyFocus, AnAreaIsOneTabStopEnteredWhereItWasLeftAndItsPressesReachTheSceneAsTouches) {

@@ -259,6 +259,8 @@ void SdlBackend::cancelTouches() {
   mouseDown_ = false;
   for (auto& [finger, id] : fingers_) director_.touchCancel(id);
   fingers_.clear();
+  // So is a key's press: its release, if it comes, presses nothing.
+  if (director_.keyFocus().pressing()) director_.touchCancel(kKeyTouchId);
 }
 
 void SdlBackend::enterBackground(Application& application) {
