@@ -43,6 +43,7 @@ constexpr float kEndFontSize = 26;
 // The state line's strip along the top edge, over the game's top bar, and the end's box below it.
 constexpr float kStripHeight = 30;
 constexpr float kProgressHeight = 4;
+constexpr float kStripMargin = 12;
 constexpr float kEndBoxTop = 800;
 constexpr float kEndBoxHeight = 84;
 constexpr float kEndBoxWidth = 420;
@@ -182,9 +183,10 @@ void ProofWatch::buildLabels() {
   if (overlay_) return;
   Director& d = director();
   overlay_ = Node::create(d);
-  auto add = [&](float size, Vec2 at) -> TextLabel* {
+  auto add = [&](float size, Vec2 at, float anchorX = 0.5f) -> TextLabel* {
     auto label = TextLabel::create(d, "", kFont, size);
     if (!label) return nullptr;
+    label->setAnchorPoint({anchorX, 0.5f});
     label->setPosition(at);
     label->setColor(kTextColour);
     TextLabel* raw = label.get();
@@ -192,7 +194,10 @@ void ProofWatch::buildLabels() {
     return raw;
   };
   const Size design = d.designSize();
-  stateLine_ = add(kStateFontSize, {design.width / 2, design.height - kStripHeight / 2});
+  // The speed at the left, the time at the right: the middle of the top edge is left to a host's
+  // own button (the page's fullscreen switch).
+  stateLine_ = add(kStateFontSize, {kStripMargin, design.height - kStripHeight / 2}, 0);
+  timeLine_ = add(kStateFontSize, {design.width - kStripMargin, design.height - kStripHeight / 2}, 1);
   endLine_ = add(kEndFontSize, {design.width / 2, kEndBoxTop - kEndBoxHeight * 0.28f});
   entryLine_ = add(kEndFontSize, {design.width / 2, kEndBoxTop - kEndBoxHeight * 0.72f});
 }
@@ -222,8 +227,9 @@ void ProofWatch::drawOver(Renderer& renderer) {
                       : jumping_ ? "To the end"
                       : finished() ? "The end"
                                    : std::to_string(speed_) + "x";
-  state += "    " + clockText(played) + " / " + clockText(proof_.frames);
+  const std::string time = clockText(played) + " / " + clockText(proof_.frames);
   if (stateLine_ && stateLine_->string() != state) stateLine_->setString(state);
+  if (timeLine_ && timeLine_->string() != time) timeLine_->setString(time);
   if (endLine_ && entryLine_) {
     std::string played = finished() ? "Final score " + (end ? std::to_string(end->finalScore) : std::string("not reached: no game over")) : "";
     std::string entry = finished() ? "The entry's score " + std::to_string(proof_.finalScore) : "";

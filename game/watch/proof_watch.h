@@ -97,6 +97,7 @@ class ProofWatch {
   std::vector<Mark> marks_;
   std::shared_ptr<Node> overlay_;
   TextLabel* stateLine_ = nullptr;
+  TextLabel* timeLine_ = nullptr;
   TextLabel* endLine_ = nullptr;
   TextLabel* entryLine_ = nullptr;
 };

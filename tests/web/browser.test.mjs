@@ -4,7 +4,8 @@
 // prompt both keep the board, two tabs never lose a purchase, a fixed clock gives the desktop
 // program's picture and first board, every failure to start says its sentence with a way out,
 // the console tells a refusal from a network failure, a second visit downloads little and the
-// page plays with the network cut, it is installable, and a finished game ranks verified; on a
+// page plays with the network cut, it is installable, a finished game ranks verified, and a
+// verified game is watched through the leaderboard's link to its score; on a
 // plain pobbly-rankd --web, a proof the stopped server never answered is kept and verifies after
 // a reload once the server is back.
 //
@@ -447,6 +448,106 @@ test("a fresh scripts/web page ranks a finished game: the proof is played again 
                               {timeout: 10000});
   assert.equal(await board.textContent("#rows td.score"), String(final));
   assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+// What the page's origin keeps of the player: every localStorage item, and the IndexedDB
+// databases by name.
+const storageOf = (page) => page.evaluate(async () => ({
+  local: Object.fromEntries(Object.keys(localStorage).sort().map((k) => [k, localStorage.getItem(k)])),
+  indexedDB: indexedDB.databases ? (await indexedDB.databases()).map((d) => d.name).sort() : [],
+}));
+
+test("a verified bot game is watched through the leaderboard's link to the entry's score, paused and sped up on the way, the player's storage untouched", async () => {
+  // A bot game of the desktop program, uploaded to the page's server with its key and verified.
+  const key = fs.readFileSync(path.join(web.dataDir, "sign-key"), "utf8").trim();
+  const env = {...process.env, POBBLY_SIGN_KEY: key, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy",
+               ASAN_OPTIONS: "detect_leaks=0"};
+  execFileSync(desktop, ["--headless", "--autoplay", "--skip-guide", "--seed", "4", "--rank-server", web.base],
+               {env, stdio: "pipe"});
+  let entry;
+  for (const deadline = Date.now() + 120000; Date.now() < deadline; await new Promise((r) => setTimeout(r, 250))) {
+    entry = (await (await fetch(`${web.base}/api/top`)).json()).entries.find((e) => e.verified && e.game);
+    if (entry) break;
+  }
+  assert.ok(entry, "the bot's game is verified and kept");
+
+  // A player's storage on the same origin: a finished guide, coins and a device of their own.
+  const ctx = await browser.newContext({viewport: {width: DESIGN_W, height: DESIGN_H + 60}});
+  await ctx.addInitScript(() => {
+    if (localStorage.getItem("pobbly.settings") !== null) return;
+    localStorage.setItem("pobbly.settings", JSON.stringify({jiaocheng: {i: 20}, Jinb: {i: 777}}));
+    localStorage.setItem("pobbly.device-id", "0123456789abcdef0123456789abcdef");
+  });
+  const board = await ctx.newPage();
+  await board.goto(`${web.base}/`);
+  await board.waitForSelector(`#rows td.watch a[href$="${entry.game}"]`, {timeout: 10000});
+  const link = await board.getAttribute(`#rows td.watch a[href$="${entry.game}"]`, "href");
+  assert.equal(link, `/play/?watch=${entry.game}`);
+  const before = await storageOf(board);
+
+  const page = await ctx.newPage();
+  const errors = watchErrors(page);
+  await page.goto(`${web.base}${link}&test`);
+  await page.waitForFunction(ready, null, {timeout: 60000});
+  await page.waitForSelector("#watch:not([hidden])");
+  const watched = () => page.evaluate(() => window.pobbly.watch());
+  assert.equal((await watched()).proofScore, entry.score);
+  await page.waitForFunction(() => window.pobbly.watch().frame > 120, null, {timeout: 30000, polling: 100});
+  // Clicks on the game reach nothing: were they taken, the game would end otherwise.
+  for (const p of [{x: 108, y: 310}, {x: 214, y: 363}, {x: 60, y: 110}]) await tap(page, p);
+
+  await page.click("#watch-pause");
+  await page.waitForFunction(() => window.pobbly.watch().paused, null, {timeout: 5000});
+  const held = (await watched()).frame;
+  await page.waitForTimeout(600);
+  assert.equal((await watched()).frame, held, "paused, the game stands still");
+  await picture(page, "watch_paused");
+  await page.click("#watch-pause");
+  await page.click('#watch [data-speed="2"]');
+  await page.waitForFunction((f) => window.pobbly.watch().frame > f + 60 && window.pobbly.watch().speed === 2, held,
+                             {timeout: 30000, polling: 100});
+  await page.keyboard.press("4");  // 8x
+  assert.equal((await watched()).speed, 8);
+  await page.waitForFunction(() => window.pobbly.watch().finished, null, {timeout: 240000, polling: 250});
+  const end = await watched();
+  assert.equal(end.finalScore, entry.score, "the game played again ends at the entry's score");
+  assert.equal(end.frame, end.frames);
+  assert.equal((await state(page)).board.finalScore, entry.score);
+  // The bar says both scores once it has followed the end.
+  await page.waitForFunction((score) => document.getElementById("watch-text").textContent.split(String(score)).length === 3,
+                             entry.score, {timeout: 5000});
+  await page.waitForTimeout(1500);  // the result panel comes in under the scores
+  await picture(page, "watch_end");
+  assert.deepEqual(await storageOf(page), before, "the player's storage is as it was");
+  assert.deepEqual(errors, []);
+
+  // The desktop program watches the same game, from the same link, to the same score.
+  const dump = path.join(os.tmpdir(), `pobbly-watch-${process.pid}.json`);
+  try {
+    const said = execFileSync(desktop, ["--headless", "--watch", `${web.base}${link}`, "--dump", dump], {env}).toString();
+    assert.match(said, new RegExp(`final score ${entry.score}, the entry's ${entry.score}`));
+    assert.equal(JSON.parse(fs.readFileSync(dump, "utf8")).board.finalScore, entry.score);
+  } finally {
+    fs.rmSync(dump, {force: true});
+  }
+
+  // An entry whose game the server does not keep says so; a game another version of the game
+  // verified says why it is not played.
+  const none = await ctx.newPage();
+  await none.goto(`${web.base}/play/?watch=${"0".repeat(32)}&test`);
+  await waitForProblem(none, "noGame");
+  await picture(none, "watch_no_game");
+  const other = await ctx.newPage();
+  await other.route("**/api/game/*", async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({response, headers: {...response.headers(), "x-pobbly-game-version": "9.9"}});
+  });
+  await other.goto(`${web.base}${link}&test`);
+  await waitForProblem(other, "unplayable");
+  assert.match(await other.textContent("#problem-detail"), /verified by Pobbly 9\.9/);
+  await picture(other, "watch_other_version");
+  assert.deepEqual(await storageOf(other), before);
   await ctx.close();
 });
 

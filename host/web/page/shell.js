@@ -5,7 +5,11 @@
 // pointer, touch, key and visibility events to the game, plays its sounds through Web Audio
 // (started on the first touch, as browsers require), offers fullscreen, asks once that the
 // browser keep the page's storage, and registers the service worker that makes it playable
-// offline. Test hooks (window.pobbly) only with ?test in the address.
+// offline. With ?watch=ID it plays back instead the game the rank server keeps for a leaderboard
+// entry (GET /api/game/ID), with its own controls (pause, 1x/2x/4x/8x, jump to the end, also on
+// Space, 1-4 and End): no input of the page reaches that game, and the watch neither takes the
+// game's tab lock nor reads or writes the player's storage. Test hooks (window.pobbly) only
+// with ?test in the address.
 "use strict";
 
 (function () {
@@ -18,6 +22,7 @@
   const fullscreenButton = document.getElementById("fullscreen");
   const params = new URLSearchParams(window.location.search);
   const testing = params.has("test");
+  const watchId = params.get("watch");
   const words = window.pobblyWords;
   const assets = window.pobblyAssets;
   const problem = window.pobblyProblem;
@@ -212,13 +217,13 @@
   const TOUCH_DOWN = 3, TOUCH_MOVE = 4, TOUCH_UP = 5, TOUCH_CANCEL = 6;
   const running = () => !!(window.Module && Module.calledRun && !game.handedOver);
   function send(kind, id, clientX, clientY) {
-    if (!running()) return;
+    if (!running() || watchId !== null) return;
     const r = canvas.getBoundingClientRect();
     Module._pobbly_pointer(kind, id, clientX - r.left, clientY - r.top);
   }
   function firstGesture() {
     audio.start();
-    askToKeepStorage();
+    if (watchId === null) askToKeepStorage();
   }
 
   canvas.addEventListener("mousedown", (e) => {
@@ -239,6 +244,15 @@
     }, {passive: false});
   }
   window.addEventListener("keydown", (e) => {
+    // The watch's keys act wherever the focus is (a bar button the pointer last pressed too).
+    if (watchId !== null) {
+      if (watchControls.handles(e.key)) {
+        firstGesture();
+        if (!e.repeat) watchControls.key(e.key);
+        e.preventDefault();
+      }
+      return;
+    }
     if (e.target instanceof HTMLButtonElement) return;
     firstGesture();
     if ((e.key === "Escape" || e.key === "Backspace") && !e.repeat) {
@@ -291,6 +305,50 @@
                                      () => {});
   }
 
+  // --- watching a game ---------------------------------------------------------------------
+  // The bar under the game: pause and go on, the four speeds, the jump to the end, and a line
+  // with the time played or, at the end, the final score beside the entry's. It follows the
+  // watch's state a few times a second.
+  const watchControls = {
+    bar: document.getElementById("watch"),
+    text: document.getElementById("watch-text"),
+    pause: document.getElementById("watch-pause"),
+    toEnd: document.getElementById("watch-end"),
+    speeds: Array.from(document.querySelectorAll("#watch [data-speed]")),
+    control(what, value) { if (running()) Module._pobbly_watch_control(what, value || 0); this.update(); canvas.focus(); },
+    state() { return JSON.parse(Module.UTF8ToString(Module._pobbly_watch_state()) || "null"); },
+    show() {
+      this.pause.addEventListener("click", () => { firstGesture(); this.control(0); });
+      this.toEnd.addEventListener("click", () => { firstGesture(); this.control(2); });
+      for (const b of this.speeds) b.addEventListener("click", () => { firstGesture(); this.control(1, Number(b.dataset.speed)); });
+      this.bar.hidden = false;
+      this.update();
+      setInterval(() => this.update(), 250);
+    },
+    speedKeys: {"1": 1, "2": 2, "3": 4, "4": 8},
+    handles(key) { return key in this.speedKeys || key === " " || key === "End"; },
+    key(key) {
+      if (key in this.speedKeys) this.control(1, this.speedKeys[key]);
+      else if (key === " ") this.control(0);
+      else if (key === "End") this.control(2);
+    },
+    update() {
+      if (!running()) return;
+      const s = this.state();
+      if (!s) return;
+      const clock = (frames) => { const t = Math.floor(frames / 60); return Math.floor(t / 60) + ":" + String(t % 60).padStart(2, "0"); };
+      this.pause.textContent = s.paused ? words.watchPlay : words.watchPause;
+      this.toEnd.textContent = words.watchEnd;
+      this.pause.setAttribute("aria-pressed", String(s.paused));
+      for (const b of this.speeds) b.setAttribute("aria-pressed", String(Number(b.dataset.speed) === s.speed));
+      this.toEnd.disabled = s.finished || s.jumping;
+      this.text.textContent = s.finished
+        ? words.watchScores.replace("%1", s.finalScore === null ? "-" : s.finalScore).replace("%2", s.proofScore)
+        : clock(s.frame) + " / " + clock(s.frames);
+      this.bar.dataset.finished = String(s.finished);
+    },
+  };
+
   // --- one tab at a time ----------------------------------------------------------------
   // The game's lock (Web Locks) is held by the tab that plays. A second tab says the game is
   // open in another tab and offers to take it over: it asks the holder (BroadcastChannel) to
@@ -331,7 +389,8 @@
     }, 4000);
   }
   function claim() {
-    if (!navigator.locks) return load();
+    // Watching writes nothing and leaves the game to whichever tab plays it.
+    if (!navigator.locks || watchId !== null) return load();
     let asked = false;
     try { asked = window.sessionStorage.getItem(TAKE_OVER) === "1"; window.sessionStorage.removeItem(TAKE_OVER); } catch (e) {}
     if (asked) return takeOver();
@@ -380,6 +439,25 @@
     }
     return bytes;
   }
+  // The game to watch, as the rank server keeps it: its bytes and the version of the game that
+  // verified it. A refusal says its sentence: no such game (404), or none to be had now.
+  async function fetchWatched() {
+    const refuse = (kind, action) => Object.assign(new Error(kind), {watchProblem: kind, action});
+    let response;
+    try {
+      response = await fetch("/api/game/" + encodeURIComponent(watchId));
+    } catch (e) {
+      console.warn("pobbly: the game to watch did not download: " + e);
+      throw refuse("watchFailed", {label: words.retry, run: reload});
+    }
+    if (response.status === 404) throw refuse("noGame");
+    if (!response.ok) {
+      console.warn("pobbly: the game to watch: HTTP " + response.status);
+      throw refuse("watchFailed", {label: words.retry, run: reload});
+    }
+    return {bytes: new Uint8Array(await response.arrayBuffer()), version: response.headers.get("X-Pobbly-Game-Version")};
+  }
+
   async function load() {
     if (game.started || game.handedOver) return;
     game.started = true;
@@ -390,13 +468,20 @@
     const total = assets.sizes["pobbly.wasm"] + assets.sizes["pobbly.data"];
     let received = 0;
     const progress = (n) => { received += n; fill.style.width = (100 * Math.min(1, received / total)).toFixed(1) + "%"; };
-    let wasm, data;
+    let wasm, data, watched;
     try {
-      [wasm, data] = await Promise.all([download("pobbly.wasm", progress), download("pobbly.data", progress)]);
+      [wasm, data, watched] = await Promise.all([download("pobbly.wasm", progress), download("pobbly.data", progress),
+                                                 watchId === null ? null : fetchWatched()]);
     } catch (e) {
+      if (e && e.watchProblem) return problem(e.watchProblem, e.action);
       return failedDownload(e && e.message ? e.message : String(e));
     }
     if (game.handedOver) return;
+    if (watched) {
+      args.push("--watch");
+      if (watched.version !== null) args.push("--watch-version=" + watched.version);
+      Module.preRun.push(() => Module.FS.writeFile("/watch.proof", watched.bytes));
+    }
     Module.wasmBinary = wasm;
     Module.getPreloadedPackage = () => data.buffer;
     const script = document.createElement("script");
@@ -423,6 +508,11 @@
     onRuntimeInitialized() {
       fill.style.width = "100%";
     },
+    // The game to watch is one this build cannot play: the game's sentence says why.
+    pobblyCannotWatch(why) {
+      cannotRun = true;
+      problem("unplayable", null, why);
+    },
     // main found no way to run the game (no WebGL context on the canvas, a failed launch).
     pobblyCannotRun(kind) {
       cannotRun = true;
@@ -438,6 +528,7 @@
         if (Module._pobbly_frames_drawn() > 0) {
           firstFrameAt = performance.now();
           loading.hidden = true;
+          if (watchId !== null) watchControls.show();
           if (testing) window.pobblyReady = true;
           const watch = (t) => { governor.frame(t); if (!game.handedOver) requestAnimationFrame(watch); };
           requestAnimationFrame(watch);
@@ -464,6 +555,7 @@
       framesDrawn: () => Module._pobbly_frames_drawn(),
       frameCost: () => Module._pobbly_frame_cost(),
       pixelRatio: () => ratio.current,
+      watch: () => JSON.parse(Module.UTF8ToString(Module._pobbly_watch_state()) || "null"),
     };
   }
 
