@@ -171,7 +171,11 @@ int runWindowedWatch(const CommandLine& cl, ProofWatch& watch, SdlAudio* audio, 
     std::fprintf(err, "pobbly: cannot open a window: %s\n", backend.error().c_str());
     return 1;
   }
-  if (!cl.screenshot.empty()) backend.screenshotAtEnd(cl.screenshot);
+  if (cl.screenshotEvery > 0) backend.screenshotEvery(cl.screenshotEvery, cl.screenshot);
+  // A numbered series ("shots/w_%03d.png") is its own record; only a plain path also gets the
+  // last frame, as the game's window does.
+  const bool numberedSeries = cl.screenshotEvery > 0 && cl.screenshot.find('%') != std::string::npos;
+  if (!cl.screenshot.empty() && !numberedSeries) backend.screenshotAtEnd(cl.screenshot);
   if (cl.frames >= 0) backend.stopAfterSteps(static_cast<uint64_t>(cl.frames));
   WatchApplication app(watch);
   int rc = backend.run(app);
