@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <random>
 
 #include "engine/core/sha256.h"
 
@@ -26,7 +27,16 @@ void lower(std::atomic<int64_t>& hint, int64_t value) {
 
 }  // namespace
 
-ReplayWindow::ReplayWindow(size_t maxKeys, int64_t windowSeconds) : maxKeys_(maxKeys), windowSeconds_(windowSeconds) {}
+ReplayWindow::ReplayWindow(size_t maxKeys, int64_t windowSeconds)
+    : maxKeys_(maxKeys), windowSeconds_(windowSeconds), secret_(uint64_t{std::random_device{}()} << 32 ^ std::random_device{}()) {}
+
+uint64_t ReplayWindow::placeOf(const Compact& key) const {
+  // SplitMix64's finaliser over the signature's first bytes and the secret.
+  uint64_t x = key.high ^ secret_;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
 
 ReplayWindow::Compact ReplayWindow::compact(const ReplayKey& key, int64_t windowSeconds) {
   std::string_view text = key.text;
@@ -60,7 +70,7 @@ ReplayWindow::Compact ReplayWindow::compact(const ReplayKey& key, int64_t window
 
 bool ReplayWindow::find(const Shard& shard, const Compact& key, size_t& at) const {
   const size_t mask = shard.slots.size() - 1;
-  for (size_t i = key.high & mask;; i = (i + 1) & mask) {
+  for (size_t i = placeOf(key) & mask;; i = (i + 1) & mask) {
     const Compact& slot = shard.slots[i];
     if (slot.t == 0) {
       at = i;

@@ -41,7 +41,7 @@ class ReplayWindow {
   // bit for a ticket's (signed as a rank query is, kept apart from the others). A key that does
   // not read as "[ticket:]imei:t:sign" is known by its text's digest instead.
   struct Compact {
-    uint64_t high = 0, low = 0;  // of the signature; `high` picks the shard and the slot
+    uint64_t high = 0, low = 0;  // of the signature
     int64_t t = 0;               // 0 marks an empty slot
     bool operator==(const Compact&) const = default;
   };
@@ -60,7 +60,11 @@ class ReplayWindow {
   };
 
   int64_t expiresAt(const Compact& key) const { return (key.t & ~kTicketTag) + windowSeconds_ + 1; }
-  Shard& shardOf(const Compact& key) { return shards_[key.high >> 60]; }
+  // Where a key lies: its signature bytes mixed with a secret of this process. Anyone holding
+  // the game's key can sign requests, and could pick signatures that crowd one stretch of a
+  // table; without the secret, no one knows which stretch.
+  uint64_t placeOf(const Compact& key) const;
+  Shard& shardOf(const Compact& key) { return shards_[placeOf(key) >> 60]; }
   // Whether the live key is held; when not, where it would go.
   bool find(const Shard& shard, const Compact& key, size_t& at) const;
   void insert(Shard& shard, const Compact& key, size_t at);
@@ -72,6 +76,7 @@ class ReplayWindow {
 
   const size_t maxKeys_;
   const int64_t windowSeconds_;
+  const uint64_t secret_;
   std::atomic<size_t> count_{0};
   std::mutex reclaimMutex_;
   // When the first key held may expire (its shard's earliest); a reclaim before it frees nothing.

@@ -67,7 +67,8 @@ TEST(ReplayWindow, KeysOfAnEarlierRunTicketsAndUnreadableKeys) {
 }
 
 // Sized by its count: a hundred thousand keys take a few megabytes, and once they expire and
-// others come, their room is used again rather than added to.
+// others come, their room is used again rather than added to (a table may double as its share
+// of the keys varies from round to round, and no more).
 TEST(ReplayWindow, MemoryFollowsTheCountOfKeys) {
   constexpr size_t kKeys = 100000;
   ReplayWindow window(kKeys, kWindow);
@@ -79,7 +80,7 @@ TEST(ReplayWindow, MemoryFollowsTheCountOfKeys) {
     const int64_t now = kNow + round * (kWindow + 1);
     for (uint64_t n = 0; n < kKeys; ++n)
       ASSERT_EQ(window.admit(keyOf(round * kKeys + n, now), now), Seen::First) << round << " " << n;
-    EXPECT_LE(window.bytes(), full) << round;
+    EXPECT_LE(window.bytes(), full + full / 4) << round;
     EXPECT_EQ(window.size(), kKeys);
   }
 }
