@@ -33,8 +33,7 @@ class ProofClock : public Clock {
 
 }  // namespace
 
-ProofPlayback::ProofPlayback(const GameProof& proof, const std::string& assetsDir, Outputs outputs)
-    : proof_(proof) {
+ProofPlayback::ProofPlayback(const GameProof& proof, const std::string& assetsDir, Outputs outputs) : proof_(proof) {
   Services s;
   s.settings = std::make_unique<MemorySettingsStore>();
   for (const auto& [key, value] : startSettings(proof.settings)) {

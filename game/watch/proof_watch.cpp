@@ -97,8 +97,7 @@ std::string clockText(uint64_t frames) {
 
 ProofWatch::ProofWatch(GameProof proof, const std::string& assetsDir, std::unique_ptr<AudioEngine> audio,
                        std::unique_ptr<Log> log)
-    : proof_(std::move(proof)),
-      playback_(proof_, assetsDir, [&] {
+    : proof_(std::move(proof)), playback_(proof_, assetsDir, [&] {
         auto gate = std::make_unique<EffectsGate>(audio ? std::move(audio) : std::make_unique<RecordingAudio>(0));
         effects_ = gate.get();
         return ProofPlayback::Outputs{std::move(gate), std::move(log)};
@@ -206,8 +205,7 @@ void ProofWatch::drawOver(Renderer& renderer) {
   buildLabels();
   const Size design = director().designSize();
   std::vector<Vertex> v;
-  for (const Mark& m : marks_)
-    mark(v, m.at, m.down ? 1.0f : float(m.fade) / kMarkFadeSteps);
+  for (const Mark& m : marks_) mark(v, m.at, m.down ? 1.0f : float(m.fade) / kMarkFadeSteps);
 
   // The state line's strip, with the progress along its bottom edge.
   const float top = design.height, bottom = design.height - kStripHeight;
@@ -223,17 +221,19 @@ void ProofWatch::drawOver(Renderer& renderer) {
   }
   if (!v.empty()) renderer.drawTriangles(0, BlendMode::Alpha, v.data(), v.size());
 
-  std::string state = paused_   ? "Paused at " + std::to_string(speed_) + "x"
-                      : jumping_ ? "To the end"
+  std::string state = paused_      ? "Paused at " + std::to_string(speed_) + "x"
+                      : jumping_   ? "To the end"
                       : finished() ? "The end"
                                    : std::to_string(speed_) + "x";
   const std::string time = clockText(played) + " / " + clockText(proof_.frames);
   if (stateLine_ && stateLine_->string() != state) stateLine_->setString(state);
   if (timeLine_ && timeLine_->string() != time) timeLine_->setString(time);
   if (endLine_ && entryLine_) {
-    std::string played = finished() ? "Final score " + (end ? std::to_string(end->finalScore) : std::string("not reached: no game over")) : "";
+    std::string final =
+        finished() ? "Final score " + (end ? std::to_string(end->finalScore) : std::string("not reached: no game over"))
+                   : "";
     std::string entry = finished() ? "The entry's score " + std::to_string(proof_.finalScore) : "";
-    if (endLine_->string() != played) endLine_->setString(played);
+    if (endLine_->string() != final) endLine_->setString(final);
     if (entryLine_->string() != entry) entryLine_->setString(entry);
     const bool same = end && end->finalScore == proof_.finalScore;
     endLine_->setColor(same ? kSameColour : kOtherColour);

@@ -2,8 +2,6 @@
 // score the checker finds, leave the installation's folder untouched, and a game this build
 // cannot play (another game version, no proof, none kept on the server) is refused with its
 // reason; in the window, the watcher's keys act on the watch and nothing reaches the game.
-#include "host/desktop/tools/watch_run.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "game/proof/game_version.h"
 #include "game/watch/proof_to_watch.h"
 #include "game/watch/proof_watch.h"
+#include "host/desktop/tools/watch_run.h"
 #include "tests/desktop/headless_support.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -178,9 +177,9 @@ TEST(Watch, TheWindowsKeysActOnTheWatchAndNoInputReachesTheGame) {
   }
   EXPECT_FALSE(takeWatchEvent(key(SDL_SCANCODE_F11), w, close)) << "the window's fullscreen";
   // The game's own keys (the back key) and every press, touch and text are kept from it.
-  for (SDL_Event e : {key(SDL_SCANCODE_BACKSPACE), key(SDL_SCANCODE_A), event(SDL_MOUSEBUTTONDOWN),
-                      event(SDL_MOUSEMOTION), event(SDL_MOUSEBUTTONUP), event(SDL_FINGERDOWN), event(SDL_TEXTINPUT),
-                      event(SDL_TEXTEDITING)})
+  for (SDL_Event e :
+       {key(SDL_SCANCODE_BACKSPACE), key(SDL_SCANCODE_A), event(SDL_MOUSEBUTTONDOWN), event(SDL_MOUSEMOTION),
+        event(SDL_MOUSEBUTTONUP), event(SDL_FINGERDOWN), event(SDL_TEXTINPUT), event(SDL_TEXTEDITING)})
     EXPECT_TRUE(takeWatchEvent(e, w, close)) << e.type;
   EXPECT_FALSE(close);
   EXPECT_FALSE(takeWatchEvent(event(SDL_WINDOWEVENT), w, close));

@@ -1,5 +1,6 @@
 #include "host/desktop/tools/watch_run.h"
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -120,9 +121,7 @@ int runHeadlessWatch(const CommandLine& cl, ProofWatch& watch, const std::string
   const uint64_t frames = cl.frames >= 0 ? static_cast<uint64_t>(cl.frames) : watch.proof().frames;
   while (watch.playback().frame() < frames && (!watch.finished() || cl.frames >= 0)) {
     watch.realStep();
-    if (every && watch.playback().frame() % every == 0 &&
-        !shot(screenshotPath(cl.screenshot, ++shots)))
-      return 1;
+    if (every && watch.playback().frame() % every == 0 && !shot(screenshotPath(cl.screenshot, ++shots))) return 1;
   }
   const bool numbered = every && cl.screenshot.find('%') != std::string::npos;
   if (!cl.screenshot.empty() && !shot(numbered ? screenshotPath(cl.screenshot, ++shots) : cl.screenshot)) return 1;
@@ -144,8 +143,8 @@ int runHeadlessWatch(const CommandLine& cl, ProofWatch& watch, const std::string
   return 1;
 }
 
-int runWindowedWatch(const CommandLine& cl, ProofWatch& watch, SdlAudio* audio, const std::string& what,
-                     std::FILE* out, std::FILE* err, std::function<bool()> quitRequested) {
+int runWindowedWatch(const CommandLine& cl, ProofWatch& watch, SdlAudio* audio, const std::string& what, std::FILE* out,
+                     std::FILE* err, std::function<bool()> quitRequested) {
   bool close = false;
   SdlBackendOptions options;
   options.title = "Pobbly: watching a game";
@@ -216,9 +215,9 @@ bool takeWatchEvent(const SDL_Event& e, ProofWatch& watch, bool& close) {
       if (key == SDL_SCANCODE_F11) return false;  // the window's fullscreen
       if (e.key.repeat) return true;
       static constexpr SDL_Scancode kSpeedKeys[][2] = {{SDL_SCANCODE_1, SDL_SCANCODE_KP_1},
-                                                        {SDL_SCANCODE_2, SDL_SCANCODE_KP_2},
-                                                        {SDL_SCANCODE_3, SDL_SCANCODE_KP_3},
-                                                        {SDL_SCANCODE_4, SDL_SCANCODE_KP_4}};
+                                                       {SDL_SCANCODE_2, SDL_SCANCODE_KP_2},
+                                                       {SDL_SCANCODE_3, SDL_SCANCODE_KP_3},
+                                                       {SDL_SCANCODE_4, SDL_SCANCODE_KP_4}};
       for (size_t i = 0; i < std::size(kSpeedKeys); ++i)
         if (key == kSpeedKeys[i][0] || key == kSpeedKeys[i][1]) watch.setSpeed(ProofWatch::kSpeeds[i]);
       if (key == SDL_SCANCODE_SPACE) watch.togglePause();
