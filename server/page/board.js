@@ -1,13 +1,14 @@
 // The leaderboard: pages of 100 records from /api/top, a search by name, and a refresh every
 // few seconds ("?refresh=N" sets the seconds). Names are put in as text, never as markup. A
 // verified score (its game's proof played again on the server) is marked with a tick, and links
-// to its game, watched in the web build (/play/?watch=<id>), when the server keeps it.
+// to its game, watched in the web build (/play/?watch=<id>), when the server keeps it; a server
+// that serves no web build links the game's proof itself, for `pobbly --watch`.
 (function () {
   'use strict';
   const pageSize = 100;
   const params = new URLSearchParams(location.search);
   const refreshSeconds = Math.max(1, Number(params.get('refresh')) || 5);
-  const state = { offset: 0, query: '', total: 0 };
+  const state = { offset: 0, query: '', total: 0, webBuild: false };
   const el = (id) => document.getElementById(id);
 
   function cell(text, className) {
@@ -17,14 +18,22 @@
     return td;
   }
 
-  // The link to watch a kept game; nothing for an entry without one.
+  // The link to watch a kept game, or to its proof where no web build is served; nothing for an
+  // entry without one.
   function watchCell(entry) {
     const td = cell('', 'watch');
     if (entry.verified && /^[0-9a-f]{32}$/.test(entry.game || '')) {
       const link = document.createElement('a');
-      link.href = '/play/?watch=' + entry.game;
-      link.textContent = 'watch';
-      link.title = 'Watch this game played again, as it was played';
+      if (state.webBuild) {
+        link.href = '/play/?watch=' + entry.game;
+        link.textContent = 'watch';
+        link.title = 'Watch this game played again, as it was played';
+      } else {
+        link.href = '/api/game/' + entry.game;
+        link.download = entry.game + '.proof';
+        link.textContent = 'proof';
+        link.title = 'The game\'s proof, to watch with pobbly --watch (this server serves no web build)';
+      }
       td.append(link);
     }
     return td;
@@ -88,6 +97,12 @@
     if (state.offset + pageSize < state.total) state.offset += pageSize;
     load();
   });
-  load();
-  setInterval(load, refreshSeconds * 1000);
+  // Whether the web build is served here decides where the watch links go; the board loads once
+  // that is known, either way.
+  fetch('/play/', { method: 'HEAD', cache: 'no-store' })
+    .then((reply) => { state.webBuild = reply.ok; }, () => {})
+    .finally(() => {
+      load();
+      setInterval(load, refreshSeconds * 1000);
+    });
 })();

@@ -12,6 +12,9 @@ namespace {
 
 constexpr size_t kMaxPage = 100;
 constexpr size_t kMaxSearch = 64;
+// Far past any board, and the largest offset Redis's scripts hold exactly as a number: past it
+// they refuse the range, and the store would be counted unavailable for a client's number.
+constexpr size_t kMaxOffset = (size_t{1} << 53) - 1;
 
 bool parseCount(std::string_view text, size_t& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -61,7 +64,7 @@ void answerTop(Request& request, Responder& responder, EndpointContext& context)
   bool ok = true;
   for (const auto& [key, value] : request.target.params) {
     if (key == "offset")
-      ok = ok && parseCount(value, offset);
+      ok = ok && parseCount(value, offset) && offset <= kMaxOffset;
     else if (key == "limit")
       ok = ok && parseCount(value, limit) && limit >= 1 && limit <= kMaxPage;
     else if (key == "q") {

@@ -186,8 +186,15 @@ TEST_P(BoardTest, TopPagesAndSearch) {
   HttpReply limited = client.get("/api/top?q=dog");
   EXPECT_EQ(limited.status, 429) << limited.body;
   EXPECT_EQ(client.get("/api/top?offset=0&limit=1").status, 200);
-  for (const char* bad : {"/api/top?limit=0", "/api/top?limit=101", "/api/top?offset=-1"})
+  // An offset past 2^53 - 1, which no board reaches and Redis's scripts cannot hold, is bad
+  // input, never a store unavailable; up to it a page past the end is empty, on both stores.
+  for (const char* bad : {"/api/top?limit=0", "/api/top?limit=101", "/api/top?offset=-1",
+                          "/api/top?offset=9007199254740992", "/api/top?q=cat&offset=18446744073709551615"})
     EXPECT_EQ(client.get(bad).status, 400) << bad;
+  HttpReply farthest = client.get("/api/top?offset=9007199254740991");
+  ASSERT_EQ(farthest.status, 200) << farthest.body;
+  EXPECT_TRUE(nlohmann::json::parse(farthest.body)["entries"].empty());
+  EXPECT_NE(client.get("/metrics").body.find("\npobbly_store_errors_total 0\n"), std::string::npos);
 }
 
 // A board kept in Redis before the name index existed is indexed when a server first connects.

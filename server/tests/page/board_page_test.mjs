@@ -140,12 +140,14 @@ try {
       assert.deepEqual(rows, [['bot', String(game.score), '\u2714'], ['Zed', '1000', ''], ['Alice', '300', '']]);
     });
 
+    // This server serves no web build, so the link is to the game's proof, not to a page that is not there.
     await check('links the verified row, and only it, to its game kept on the server', async () => {
       const top = await (await fetch(`${base}/api/top?limit=1`)).json();
       assert.match(top.entries[0].game, /^[0-9a-f]{32}$/);
       const links = await page.$$eval('#rows td.watch a', (as) => as.map((a) =>
         [a.closest('tr').querySelector('td.name').textContent, a.getAttribute('href'), a.textContent]));
-      assert.deepEqual(links, [['bot', `/play/?watch=${top.entries[0].game}`, 'watch']]);
+      assert.deepEqual(links, [['bot', `/api/game/${top.entries[0].game}`, 'proof']]);
+      assert.equal((await fetch(`${base}/play/`, { method: 'HEAD' })).status, 404);
       const kept = await fetch(`${base}/api/game/${top.entries[0].game}`);
       assert.equal(kept.status, 200);
       assert.equal(kept.headers.get('content-type'), 'application/octet-stream');
