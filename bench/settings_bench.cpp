@@ -7,28 +7,30 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/backend/desktop/sqlite_settings_store.h"
 #include "engine/services/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path benchFolder() {
+// Where the store's folder goes: $POBBLY_BENCH_DIR, or the system's temporary folder (empty).
+fs::path benchBase() {
   const char* base = std::getenv("POBBLY_BENCH_DIR");
-  std::string pattern = ((base && *base) ? fs::path(base) : fs::temp_directory_path()) / "pobbly-settings-bench-XXXXXX";
-  return mkdtemp(pattern.data());
+  return (base && *base) ? fs::path(base) : fs::path();
 }
 
 struct Sample {
@@ -49,10 +51,17 @@ double threadCpuUs() {
 // pause and must run beside the flushes).
 void BM_SettingsFlushOneKey(benchmark::State& state) {
   const auto gap = std::chrono::microseconds(state.range(0));
-  const fs::path dir = benchFolder();
+  // A folder of its own, removed with the store however the benchmark ends.
+  std::optional<pobbly::TempDir> dir;
+  try {
+    dir.emplace("pobbly-settings-bench", benchBase());
+  } catch (const std::runtime_error& failed) {
+    state.SkipWithError(failed.what());
+    return;
+  }
   pobbly::RecordingLog log;
   std::string error;
-  auto store = pobbly::SqliteSettingsStore::open((dir / "settings.db").string(), &error, &log);
+  auto store = pobbly::SqliteSettingsStore::open(dir->file("settings.db"), &error, &log);
   if (!store) {
     state.SkipWithError(error.c_str());
     return;
@@ -85,7 +94,6 @@ void BM_SettingsFlushOneKey(benchmark::State& state) {
   }
   const auto stats = store->stats();
   store->close();
-  fs::remove_all(dir);
 
   std::vector<double> sorted;
   for (const auto& s : samples) sorted.push_back(s.wallUs);

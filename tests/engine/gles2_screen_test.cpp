@@ -18,6 +18,7 @@
 #include "engine/ui/scroll_view.h"
 #include "game/menu/menu_constants.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace pobbly {
 namespace {
@@ -76,9 +77,10 @@ Difference compare(const Image& a, const Image& b) {
 }
 
 // Both pictures and their difference, for looking at when the comparison fails.
+// They go to a folder of this run's own, made at the first failure, so two runs side by side
+// never write over each other's pictures.
 std::string keepPictures(const std::string& name, const Image& sdl, const Image& gl) {
-  const auto dir = std::filesystem::temp_directory_path() / "pobbly-gles2-screen";
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = makeFolderOfItsOwn("pobbly-gles2-screen");
   Image diff = sdl;
   for (size_t i = 0; i + 3 < diff.rgba.size(); i += 4) {
     int worst = 0;

@@ -1,6 +1,5 @@
-// A folder of its own under the system's temporary folder, made for one test and removed with
-// everything in it when the object goes. mkdtemp names it, so tests running side by side never
-// meet in one folder.
+// Folders of their own under the system's temporary folder (or a base folder given), named by
+// mkdtemp, so tests and benchmarks running side by side never meet in one folder.
 #pragma once
 
 #include <stdlib.h>
@@ -12,13 +11,20 @@
 
 namespace pobbly {
 
+// A new empty folder "<prefix>-XXXXXX" under `base` (the system's temporary folder when empty).
+// It stays when the program ends: for what is kept to be looked at afterwards.
+inline std::filesystem::path makeFolderOfItsOwn(const std::string& prefix, const std::filesystem::path& base = {}) {
+  std::string pattern = ((base.empty() ? std::filesystem::temp_directory_path() : base) / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder from " + pattern);
+  return pattern;
+}
+
+// A folder of its own made for one test (or one benchmark) and removed with everything in it
+// when the object goes.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pobbly-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder from " + pattern);
-    path = pattern;
-  }
+  explicit TempDir(const std::string& prefix = "pobbly-test", const std::filesystem::path& base = {})
+      : path(makeFolderOfItsOwn(prefix, base)) {}
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
