@@ -440,12 +440,15 @@ TopPage MemoryBoard::top(size_t offset, size_t limit, std::string_view search) c
     past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
     end = before(past);
   }
-  page.total = static_cast<int64_t>(end - begin);
-  if (limit == 0 || begin + offset >= end) return page;
+  const size_t found = end - begin;
+  page.total = static_cast<int64_t>(found);
+  // The offset is compared with the count found, never added to the start first: a client's
+  // offset near the top of size_t would wrap the sum back inside the index.
+  if (limit == 0 || offset >= found) return page;
   nameIndex_.visitFrom(begin + offset, [&](uint32_t n) {
     const int64_t place = static_cast<int64_t>(order.countBefore([&](uint32_t other) { return boardLess(other, n); })) + 1;
     page.entries.push_back(entryOf(n, place));
-    return page.entries.size() < limit && begin + offset + page.entries.size() < end;
+    return page.entries.size() < limit && offset + page.entries.size() < found;
   });
   return page;
 }

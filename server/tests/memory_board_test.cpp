@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -302,6 +303,23 @@ TEST(MemoryBoard, EachProvenScoreKeepsTheGameThatProvedIt) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"a", gameIdText(id(8))}, {"b", ""}, {"c", gameIdText(id(4))}};
   EXPECT_EQ(page, expected);
+}
+
+// An offset so large that the search's start plus it passes the end of size_t: the page is
+// empty, as for any offset past the names found, and never holds names the search does not find.
+TEST(MemoryBoard, ASearchPagedPastTheEndOfItsCountFindsNothing) {
+  MemoryBoard board;
+  const char* names[] = {"ann", "bob", "bo", "cat", "dan"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    board.put(std::string(31, '0') + char('a' + i), {names[i], static_cast<int64_t>(100 + i), i + 1});
+  const size_t huge = std::numeric_limits<size_t>::max();
+  for (size_t offset : {size_t{2}, size_t{3}, huge, huge - 1, huge - 2}) {
+    TopPage page = board.top(offset, 10, "bo");
+    EXPECT_EQ(page.total, 2) << offset;
+    EXPECT_TRUE(page.entries.empty()) << offset << ": " << page.entries.front().name;
+  }
+  ASSERT_EQ(board.top(1, 10, "bo").entries.size(), 1u);
+  EXPECT_EQ(board.top(1, 10, "bo").entries[0].name, "bob");
 }
 
 }  // namespace
