@@ -54,7 +54,7 @@ for round in $(seq 1 "$rounds"); do
     for _ in $(seq 1 500); do [ -s "$dir/ready" ] && break; sleep 0.02; done
     address="$(cat "$dir/ready")"
     python3 "$here/presign.py" fill "$key" "$address" 1000
-    python3 "$here/presign.py" uploads "$key" "$dir/up-" $((40000 * seconds)) 2 "$round" 0 1 1000
+    python3 "$here/presign.py" uploads "$key" "$dir/up-" $((100000 * seconds)) 2 "$round" 0 1 1000
     for n in 0 1; do echo "/api/top?offset=0&limit=100" > "$dir/top-$n.txt"; done
     for kind in up top; do
       redis-cli -p "$port" config resetstat >/dev/null

@@ -66,7 +66,7 @@ wait_for() { for _ in $(seq 1 500); do [ -s "$1" ] && return 0; sleep 0.02; done
 
 # Each getrank batch asks from devices of its own, every fifth of them with a record (myrank);
 # the uploads come from devices with a record, so the board keeps its size through the run.
-count=$((150000 * seconds))  # enough for 150000 requests a second; past that they repeat (reported)
+count=$((300000 * seconds))  # enough for 300000 requests a second; past that they repeat (reported)
 devices="$(python3 "$here/presign.py" devices "$count")"
 batches_per_server=$((rounds))
 declare -A url
