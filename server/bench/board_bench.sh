@@ -140,18 +140,18 @@ for store in $stores; do
       mkdir -p "$dir"
       if [ "$store" = sqlite ]; then
         [ "$board" = full ] && cp "$boards/board-sqlite/board.db" "$dir/board.db"
-        spec="sqlite:$dir/board.db"
+        store_at="sqlite:$dir/board.db"
       else
         [ "$board" = full ] && cp "$boards/board-redis/dump.rdb" "$dir/dump.rdb"
         start_redis "$dir"
-        spec="redis://127.0.0.1:$redis_port"
+        store_at="redis://127.0.0.1:$redis_port"
       fi
       [ "$board" = full ] && sign_chunk "$run" 0
       began="$(now_ns)"
       # A server that bounds its replay window gets room for a minute of uploads at full speed.
       bound=()
       "${binary[$name]}" --help 2>&1 | grep -q -- --max-replay-keys && bound=(--max-replay-keys 20000000)
-      POBBLY_SIGN_KEY="$key" taskset -c "$server_cpus" "${binary[$name]}" --listen 127.0.0.1:0 --store "$spec" \
+      POBBLY_SIGN_KEY="$key" taskset -c "$server_cpus" "${binary[$name]}" --listen 127.0.0.1:0 --store "$store_at" \
         --threads "$threads" --rate-device 0 --rate-address 0 --rate-search 0 --access-log off "${bound[@]}" \
         --ready-file "$dir/ready" 2>"$dir/err" &
       server=$!
@@ -178,9 +178,9 @@ for store in $stores; do
         [ "$chunk" -lt $((chunks - 1)) ] && { sign_chunk "$run" $((chunk + 1)) & signer=$!; } || signer=""
         outs=()
         n=0
-        for spec_kind in getrank:32 setrank:16 top:8 page:8; do
-          kind="${spec_kind%%:*}"
-          taskset -c "${wrk_cpu[$n]}" wrk -t1 -c"${spec_kind##*:}" -d10s --latency -s "$here/requests.lua" \
+        for kind_conns in getrank:32 setrank:16 top:8 page:8; do
+          kind="${kind_conns%%:*}"
+          taskset -c "${wrk_cpu[$n]}" wrk -t1 -c"${kind_conns##*:}" -d10s --latency -s "$here/requests.lua" \
             "http://$address" -- "$work/req-$run-$chunk-$kind-" > "$dir/wrk-$kind" &
           outs+=($!)
           n=$((n + 1))

@@ -22,8 +22,8 @@ def main():
     key, address = sys.argv[1].encode(), sys.argv[2]
     first, count = int(sys.argv[3]), int(sys.argv[4])
     proofs = []
-    for spec in sys.argv[5:]:
-        path, score = spec.rsplit(":", 1)
+    for entry in sys.argv[5:]:
+        path, score = entry.rsplit(":", 1)
         proofs.append((open(path, "rb").read(), int(score)))
     host, port = address.rsplit(":", 1)
     counts = {"verified": 0, "other": 0, "bytes": 0}

@@ -30,16 +30,16 @@ key="bench-key-$RANDOM"
 
 # Bot games started 290 s ago by their clocks, so that time stamps of now fit the window.
 clock=$(($(date +%s) - 290))
-specs=()
+proof_scores=()
 for seed in 1 2 3 4 5 6 7 8; do
   line="$(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$root/build/release/record_proof" "$seed" "$work/p$seed.proof" "$clock")"
-  specs+=("$work/p$seed.proof:$(echo "$line" | awk '{print $2}' | tr -d ,)")
+  proof_scores+=("$work/p$seed.proof:$(echo "$line" | awk '{print $2}' | tr -d ,)")
 done
 
 results="$work/results"
 : > "$results"
 run() {  # BUILD_LABEL BINARY STORE ROUND
-  local label="$1" binary="$2" store="$3" round="$4" dir="$work/run-$1-$3-$4" redis_pid="" spec
+  local label="$1" binary="$2" store="$3" round="$4" dir="$work/run-$1-$3-$4" redis_pid="" store_at
   mkdir -p "$dir"
   if [ "$store" = redis ]; then
     local port=$((20000 + RANDOM % 20000))
@@ -47,18 +47,18 @@ run() {  # BUILD_LABEL BINARY STORE ROUND
     redis_pid=$!
     pids+=("$redis_pid")
     for _ in $(seq 1 200); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.02; done
-    spec="redis://127.0.0.1:$port"
+    store_at="redis://127.0.0.1:$port"
   else
-    spec="sqlite:$dir/board.db"
+    store_at="sqlite:$dir/board.db"
   fi
-  POBBLY_SIGN_KEY="$key" "$binary" --listen 127.0.0.1:0 --store "$spec" --proof-workers 4 --rate-device 0 \
+  POBBLY_SIGN_KEY="$key" "$binary" --listen 127.0.0.1:0 --store "$store_at" --proof-workers 4 --rate-device 0 \
     --rate-address 0 --access-log off --ready-file "$dir/ready" 2>"$dir/rankd.err" &
   local server=$!
   pids+=("$server")
   for _ in $(seq 1 500); do [ -s "$dir/ready" ] && break; sleep 0.02; done
   local address result rss memory=0 file=0
   address="$(cat "$dir/ready")"
-  result="$(cd "$here" && python3 keep_games.py "$key" "$address" $((1 << 40)) "$count" "${specs[@]}")"
+  result="$(cd "$here" && python3 keep_games.py "$key" "$address" $((1 << 40)) "$count" "${proof_scores[@]}")"
   rss="$(awk '/VmRSS/ {print $2 * 1024}' "/proc/$server/status")"
   if [ "$store" = redis ]; then memory="$(redis-cli -p "$port" info memory | awk -F: '/^used_memory:/ {print $2}' | tr -d '\r')"; fi
   kill -TERM "$server"

@@ -72,7 +72,7 @@ batches_per_server=$((rounds))
 declare -A url
 start_server() {  # NAME STORE
   local name="$1" store="$2" ready="$work/$1-$2.ready" address
-  local spec="sqlite:$work/$name.db"
+  local store_at="sqlite:$work/$name.db"
   if [ "$store" = redis ]; then
     local port
     port="$(free_port)"
@@ -83,9 +83,9 @@ start_server() {  # NAME STORE
       --appendonly yes --appendfsync "${REDIS_APPENDFSYNC:-always}" --save "" >"$work/redis-$name/log" 2>&1 &
     pids+=($!)
     for _ in $(seq 1 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
-    spec="redis://127.0.0.1:$port"
+    store_at="redis://127.0.0.1:$port"
   fi
-  POBBLY_SIGN_KEY="$key" taskset -c "$server_cpus" "${binary[$name]}" --listen 127.0.0.1:0 --store "$spec" \
+  POBBLY_SIGN_KEY="$key" taskset -c "$server_cpus" "${binary[$name]}" --listen 127.0.0.1:0 --store "$store_at" \
     --threads "$threads" --rate-device 0 --rate-address 0 --rate-search 0 --access-log off --ready-file "$ready" \
     2>"$work/$name-$store.err" &
   pids+=($!)
