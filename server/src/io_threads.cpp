@@ -30,6 +30,11 @@ void IoThreads::stop() {
   for (auto& context : contexts_) context->stop();
 }
 
+void IoThreads::discard() {
+  guards_.clear();
+  contexts_.clear();
+}
+
 void IoThreads::join() {
   for (auto& thread : threads_)
     if (thread.joinable()) thread.join();

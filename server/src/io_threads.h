@@ -29,6 +29,10 @@ class IoThreads {
   // Stops every thread at once, whatever is left.
   void stop();
   void join();
+  // Once the threads are joined: destroys the contexts and, with them, the handlers still queued
+  // there (completions posted after a thread ended, such as the store's last answers when it
+  // closes), so the connections those hold go while the server that owns them is still there.
+  void discard();
 
  private:
   using Guard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;

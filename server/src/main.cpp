@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
   watchdog.join();
   proofs.close();
   store->close();
+  // The last answers of the proofs and the store may have been queued for connections whose
+  // threads have ended: they go now, before the server the connections report to.
+  connectionThreads.discard();
   log.flush();
   std::cerr << "pobbly-rankd: stopped\n";
   return 0;
